@@ -1,0 +1,70 @@
+# Helpers that give every deliverable the same shape: a versioned shared library with an
+# export header, public headers installed flat under include/<library>, and one exported
+# CMake package ("Velkaron") through which a host program finds all of them.
+
+include(GenerateExportHeader)
+include(CMakePackageConfigHelpers)
+
+set_property(GLOBAL PROPERTY VELKARON_LIBRARIES "")
+
+# velkaron_add_library(<target> EXPORT_MACRO <MACRO> EXPORT_HEADER <file.h>)
+# Creates the shared library lib<target>.so.<version>.
+function(velkaron_add_library target)
+    cmake_parse_arguments(ARG "" "EXPORT_MACRO;EXPORT_HEADER" "" ${ARGN})
+    add_library(${target} SHARED)
+    add_library(Velkaron::${target} ALIAS ${target})
+    set_target_properties(${target} PROPERTIES
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR}
+        EXPORT_NAME ${target})
+
+    set(include_dir "${CMAKE_CURRENT_BINARY_DIR}/include")
+    generate_export_header(${target}
+        EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
+        EXPORT_FILE_NAME "${include_dir}/${ARG_EXPORT_HEADER}")
+    target_include_directories(${target} PUBLIC
+        "$<BUILD_INTERFACE:${include_dir}>"
+        "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>")
+
+    install(TARGETS ${target} EXPORT VelkaronTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES "${include_dir}/${ARG_EXPORT_HEADER}"
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target})
+    set_property(GLOBAL APPEND PROPERTY VELKARON_LIBRARIES ${target})
+endfunction()
+
+# velkaron_add_sources(<target> [SOURCES ...] [PUBLIC_HEADERS ...] [PRIVATE_HEADERS ...])
+# Adds one folder of a library: its sources, its headers on the include path (code includes
+# headers by file name), and its public headers to the installed ones.
+function(velkaron_add_sources target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
+    target_sources(${target} PRIVATE ${ARG_SOURCES} ${ARG_PUBLIC_HEADERS} ${ARG_PRIVATE_HEADERS})
+    target_include_directories(${target} PUBLIC
+        "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>")
+    if(ARG_PUBLIC_HEADERS)
+        install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target})
+    endif()
+endfunction()
+
+# Installs the exported targets and the package files, once, at the end of the top level.
+function(velkaron_install_package)
+    get_property(libraries GLOBAL PROPERTY VELKARON_LIBRARIES)
+    if(NOT libraries)
+        return()
+    endif()
+    set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Velkaron)
+    install(EXPORT VelkaronTargets NAMESPACE Velkaron:: DESTINATION ${package_dir})
+    configure_package_config_file(
+        "${PROJECT_SOURCE_DIR}/cmake/VelkaronConfig.cmake.in"
+        "${PROJECT_BINARY_DIR}/VelkaronConfig.cmake"
+        INSTALL_DESTINATION ${package_dir})
+    write_basic_package_version_file(
+        "${PROJECT_BINARY_DIR}/VelkaronConfigVersion.cmake"
+        COMPATIBILITY SameMajorVersion)
+    install(FILES
+        "${PROJECT_BINARY_DIR}/VelkaronConfig.cmake"
+        "${PROJECT_BINARY_DIR}/VelkaronConfigVersion.cmake"
+        DESTINATION ${package_dir})
+endfunction()

@@ -1,0 +1,41 @@
+# velkaron_add_test(<name> SOURCES ... [LIBRARIES ...] [ENVIRONMENT VAR=value ...]
+#                   [LABELS ...] [TIMEOUT seconds] [RUN_SERIAL])
+#
+# Builds one QtTest program and registers it with CTest. Every test program gets a private,
+# temporary HOME and XDG folders before main() runs (tests/support/testenvironment.cpp), so
+# nothing reads or writes the real home. Tests run headless with the offscreen platform,
+# the C.UTF-8 locale and UTC unless their ENVIRONMENT says otherwise.
+#
+# Labels say which real servers a test needs; scripts/test.sh starts them all:
+#   postgres  - PGHOST/PGPORT/PGUSER/PGPASSWORD of a throwaway cluster
+#   pulse     - PULSE_SERVER of a private pulseaudio with null sinks s1, s2 and source src1
+#   display   - DISPLAY of an Xvfb server
+function(velkaron_add_test name)
+    cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test velkaron_testenvironment velkarontestsupport
+        ${ARG_LIBRARIES})
+    add_test(NAME ${name} COMMAND ${name})
+
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 180)
+    endif()
+    set(environment
+        QT_QPA_PLATFORM=offscreen
+        LC_ALL=C.UTF-8
+        LANG=C.UTF-8
+        TZ=UTC
+        QT_LOGGING_RULES=qt.qpa.*=false
+        VELKARON_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        VELKARON_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}
+        ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "${environment}")
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_RUN_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+endfunction()

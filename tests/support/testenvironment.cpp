@@ -1,0 +1,61 @@
+// Gives every test program a private home before anything reads a folder. The folder table
+// of the core library is built once per process from HOME and the XDG variables, so they
+// must be set before main(). Child processes started by a test inherit the environment
+// (VELKARON_TEST_ENVIRONMENT marks it) and keep whatever the test gave them.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+class TestEnvironment
+{
+public:
+    TestEnvironment()
+    {
+        if (std::getenv("VELKARON_TEST_ENVIRONMENT"))
+            return;
+
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaron-test-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("velkaron test environment: mkdtemp");
+            std::abort();
+        }
+        m_root = pattern;
+
+        const std::string home = m_root + "/home";
+        const std::string runtime = m_root + "/runtime";
+        for (const std::string &dir : {home, home + "/.config", home + "/.local/share",
+                                       home + "/.cache", runtime}) {
+            std::filesystem::create_directories(dir);
+        }
+        ::chmod(runtime.c_str(), 0700);
+
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("VELKARON_TEST_ENVIRONMENT", m_root.c_str(), 1);
+    }
+
+    ~TestEnvironment()
+    {
+        if (m_root.empty() || std::getenv("VELKARON_KEEP_TEST_HOME"))
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    std::string m_root;
+};
+
+TestEnvironment environment;
+
+} // namespace
