@@ -117,4 +117,59 @@ void wireProxy(ReaderProxy *proxy, IReader *device, Qt::ConnectionType operation
     QObject::connect(device, &IReader::error, proxy, &IReader::error);
 }
 
+void wireProxy(TTSServiceProxy *proxy, ITTSService *service, Qt::ConnectionType operations)
+{
+    const Qt::ConnectionType type = operationType(proxy, service, operations);
+    QObject::connect(proxy, &TTSServiceProxy::voice, service, &ITTSService::voice, type);
+    QObject::connect(proxy, &TTSServiceProxy::setVoice, service, &ITTSService::setVoice, type);
+    QObject::connect(proxy, &TTSServiceProxy::rate, service, &ITTSService::rate, type);
+    QObject::connect(proxy, &TTSServiceProxy::setRate, service, &ITTSService::setRate, type);
+    QObject::connect(proxy, &TTSServiceProxy::pitch, service, &ITTSService::pitch, type);
+    QObject::connect(proxy, &TTSServiceProxy::setPitch, service, &ITTSService::setPitch, type);
+    QObject::connect(
+        proxy, &TTSServiceProxy::setDefaults, service, &ITTSService::setDefaults, type);
+    QObject::connect(proxy, &TTSServiceProxy::start, service, &ITTSService::start, type);
+    QObject::connect(proxy, &TTSServiceProxy::cancel, service, &ITTSService::cancel, type);
+    QObject::connect(
+        proxy, &TTSServiceProxy::continue_speech, service, &ITTSService::continue_speech, type);
+    QObject::connect(proxy, &TTSServiceProxy::test, service, &ITTSService::test, type);
+
+    using JobProcess = void (ITTSService::*)(const QUuid &, const bool &);
+    using TextProcess = void (ITTSService::*)(const QString &, const bool &);
+    QObject::connect(
+        service, JobProcess(&ITTSService::process), proxy, JobProcess(&ITTSService::process));
+    QObject::connect(
+        service, TextProcess(&ITTSService::process), proxy, TextProcess(&ITTSService::process));
+}
+
+void wireProxy(ASRServiceProxy *proxy, IASRService *service, Qt::ConnectionType operations)
+{
+    const Qt::ConnectionType type = operationType(proxy, service, operations);
+    QObject::connect(proxy, &ASRServiceProxy::process, service, &IASRService::process, type);
+
+    QObject::connect(service, &IASRService::state, proxy, &IASRService::state);
+    QObject::connect(service, &IASRService::result, proxy, &IASRService::result);
+}
+
+void wireProxy(
+    InteractionServiceProxy *proxy, IInteractionService *service, Qt::ConnectionType operations)
+{
+    const Qt::ConnectionType type = operationType(proxy, service, operations);
+    using Proxy = InteractionServiceProxy;
+    using Service = IInteractionService;
+    QObject::connect(proxy, &Proxy::state, service, &Service::state, type);
+    QObject::connect(proxy, &Proxy::timeout, service, &Service::timeout, type);
+    QObject::connect(proxy, &Proxy::setTimeout, service, &Service::setTimeout, type);
+    QObject::connect(proxy, &Proxy::filters, service, &Service::filters, type);
+    QObject::connect(proxy, &Proxy::addFilter, service, &Service::addFilter, type);
+    QObject::connect(proxy, &Proxy::resetAllFilters, service, &Service::resetAllFilters, type);
+    QObject::connect(proxy, &Proxy::check, service, &Service::check, type);
+    QObject::connect(proxy, &Proxy::update, service, &Service::update, type);
+    QObject::connect(proxy, &Proxy::finish, service, &Service::finish, type);
+
+    QObject::connect(service, &Service::stateChanged, proxy, &Service::stateChanged);
+    QObject::connect(service, &Service::started, proxy, &Service::started);
+    QObject::connect(service, &Service::finished, proxy, &Service::finished);
+}
+
 } // namespace standins

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "asrserviceproxy.h"
 #include "dispenserproxy.h"
+#include "interactionserviceproxy.h"
 #include "joystickproxy.h"
 #include "keyboardproxy.h"
 #include "paymentterminalproxy.h"
 #include "printerproxy.h"
 #include "readerproxy.h"
 #include "scannerproxy.h"
+#include "ttsserviceproxy.h"
 
 /*
  * Connects a proxy to the real object the way a host does: each operation signal of the
@@ -35,5 +38,11 @@ void wireProxy(
     JoystickProxy *proxy, IJoystick *device, Qt::ConnectionType operations = Qt::AutoConnection);
 void wireProxy(
     ReaderProxy *proxy, IReader *device, Qt::ConnectionType operations = Qt::AutoConnection);
+void wireProxy(TTSServiceProxy *proxy, ITTSService *service,
+    Qt::ConnectionType operations = Qt::AutoConnection);
+void wireProxy(ASRServiceProxy *proxy, IASRService *service,
+    Qt::ConnectionType operations = Qt::AutoConnection);
+void wireProxy(InteractionServiceProxy *proxy, IInteractionService *service,
+    Qt::ConnectionType operations = Qt::AutoConnection);
 
 } // namespace standins

@@ -1,12 +1,18 @@
+#include "interactionguifilter.h"
+#include "interactionuserfilter.h"
 #include "objectthread.h"
 #include "proxywiring.h"
+#include "standinasrservice.h"
 #include "standindispenser.h"
+#include "standininteractionservice.h"
 #include "standinjoystick.h"
 #include "standinkeyboard.h"
 #include "standinpaymentterminal.h"
 #include "standinprinter.h"
 #include "standinreader.h"
 #include "standinscanner.h"
+#include "standinttsservice.h"
+#include "warningcollector.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -84,6 +90,16 @@ using Dispenser = Rig<DispenserProxy, StandinDispenser, IDispenser>;
 using Keyboard = Rig<KeyboardProxy, StandinKeyboard, IKeyboard>;
 using Joystick = Rig<JoystickProxy, StandinJoystick, IJoystick>;
 using Reader = Rig<ReaderProxy, StandinReader, IReader>;
+using TTS = Rig<TTSServiceProxy, StandinTTSService, ITTSService>;
+using ASR = Rig<ASRServiceProxy, StandinASRService, IASRService>;
+using Interactions = Rig<InteractionServiceProxy, StandinInteractionService, IInteractionService>;
+
+// A filter that outlives every row that passes it around.
+static InteractionFilter *sharedFilter()
+{
+    static InteractionUserFilter filter(InteractionUserFilter::All);
+    return &filter;
+}
 
 static payment::Sale testSale()
 {
@@ -115,18 +131,30 @@ static QString describe(const payment::Sale &sale)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Recorded arguments in a comparable form: a sale is compared by its fields.
+// Recorded arguments in a comparable form: records are compared by their fields.
 static QVariantList comparable(const QVariantList &arguments)
 {
     QVariantList result;
     for (const QVariant &argument : arguments) {
-        if (argument.userType() == qMetaTypeId<payment::Sale>())
+        if (argument.userType() == qMetaTypeId<payment::Sale>()) {
             result.append(describe(argument.value<payment::Sale>()));
-        else
+        } else if (argument.userType() == qMetaTypeId<ID>()) {
+            const ID id = argument.value<ID>();
+            result.append(QStringLiteral("ID %1 %2").arg(id.id()).arg(id.uuid().toString()));
+        } else if (argument.userType() == qMetaTypeId<ASRResult>()) {
+            const ASRResult heard = argument.value<ASRResult>();
+            result.append(QStringLiteral("ASR %1 %2 %3")
+                              .arg(heard.id.toString(), heard.text)
+                              .arg(heard.isFinal));
+        } else {
             result.append(argument);
+        }
     }
     return result;
 }
+
+static const QUuid utterance
+    = QUuid::fromString(QStringLiteral("{9a1c6d2e-57b0-4c8e-b1f4-2d3e4f5a6b7c}"));
 
 static void addDeviceRows()
 {
@@ -230,11 +258,97 @@ static void addDeviceRows()
         "connected", [](IReader *r) { return r->connected(); }, {}, false, none, true);
 }
 
+static void addServiceRows()
+{
+    const auto none = [](auto &) {};
+    QTest::newRow("TTSService::voice") << TTS::operation(
+        "voice", [](ITTSService *t) { return t->voice(); }, {}, QString(),
+        [](StandinTTSService &t) { t.setVoice(QStringLiteral("anna")), t.calls().clear(); },
+        QStringLiteral("anna"));
+    QTest::newRow("TTSService::setVoice") << TTS::command("setVoice",
+        [](ITTSService *t) { t->setVoice(QStringLiteral("irina")); }, {QStringLiteral("irina")});
+    QTest::newRow("TTSService::rate") << TTS::operation(
+        "rate", [](ITTSService *t) { return t->rate(); }, {}, 0,
+        [](StandinTTSService &t) { t.setRate(50), t.calls().clear(); }, 50);
+    QTest::newRow("TTSService::setRate")
+        << TTS::command("setRate", [](ITTSService *t) { t->setRate(70); }, {70});
+    QTest::newRow("TTSService::pitch") << TTS::operation(
+        "pitch", [](ITTSService *t) { return t->pitch(); }, {}, 0,
+        [](StandinTTSService &t) { t.setPitch(30), t.calls().clear(); }, 30);
+    QTest::newRow("TTSService::setPitch")
+        << TTS::command("setPitch", [](ITTSService *t) { t->setPitch(20); }, {20});
+    QTest::newRow("TTSService::setDefaults")
+        << TTS::command("setDefaults", [](ITTSService *t) { t->setDefaults(); });
+    // Job ids are fresh; what matters is whether one came back.
+    QTest::newRow("TTSService::start") << TTS::operation(
+        "start", [](ITTSService *t) { return !t->start(QStringLiteral("Привет")).isNull(); },
+        {QStringLiteral("Привет"), true, true, QStringLiteral("ID 0 %1").arg(QUuid().toString()), 0,
+            false},
+        false, none, true);
+    QTest::newRow("TTSService::start, every argument") << TTS::operation(
+        "start",
+        [](ITTSService *t) {
+            return !t->start(QStringLiteral("Hi"), false, false, ID(7, utterance),
+                         Replica::Interview, true)
+                        .isNull();
+        },
+        {QStringLiteral("Hi"), false, false, QStringLiteral("ID 7 %1").arg(utterance.toString()), 5,
+            true},
+        false, none, true);
+    QTest::newRow("TTSService::cancel")
+        << TTS::command("cancel", [](ITTSService *t) { t->cancel(); });
+    QTest::newRow("TTSService::continue_speech")
+        << TTS::command("continue_speech", [](ITTSService *t) { t->continue_speech(); });
+    QTest::newRow("TTSService::test") << TTS::command("test", [](ITTSService *t) { t->test(); });
+
+    QTest::newRow("ASRService::process")
+        << ASR::command("process", [](IASRService *a) { a->process(true); }, {true});
+
+    QTest::newRow("InteractionService::state") << Interactions::operation(
+        "state", [](IInteractionService *i) { return int(i->state()); }, {}, 0,
+        [](StandinInteractionService &i) { i.update(), i.calls().clear(); }, 1);
+    QTest::newRow("InteractionService::timeout") << Interactions::operation(
+        "timeout", [](IInteractionService *i) { return i->timeout(); }, {}, 0,
+        [](StandinInteractionService &i) { i.setTimeout(5000), i.calls().clear(); }, 5000);
+    QTest::newRow("InteractionService::setTimeout") << Interactions::command(
+        "setTimeout", [](IInteractionService *i) { i->setTimeout(3000); }, {3000});
+    QTest::newRow("InteractionService::filters") << Interactions::operation(
+        "filters", [](IInteractionService *i) { return i->filters(Interaction::Start).size(); },
+        {int(Interaction::Start)}, 0,
+        [](StandinInteractionService &i) {
+            i.addFilter(Interaction::Start, sharedFilter()), i.calls().clear();
+        },
+        1);
+    QTest::newRow("InteractionService::addFilter") << Interactions::command("addFilter",
+        [](IInteractionService *i) { i->addFilter(Interaction::Update, sharedFilter()); },
+        {int(Interaction::Update), QVariant::fromValue(sharedFilter())});
+    QTest::newRow("InteractionService::resetAllFilters") << Interactions::command("resetAllFilters",
+        [](IInteractionService *i) { i->resetAllFilters(Interaction::Both); },
+        {int(Interaction::Both)});
+    QTest::newRow("InteractionService::check") << Interactions::command("check",
+        [](IInteractionService *i) {
+            i->check(Interaction::HumanSpeech,
+                QVariant::fromValue(ASRResult {utterance, QStringLiteral("Здравствуйте"), true}));
+        },
+        {0, QStringLiteral("ASR %1 Здравствуйте 1").arg(utterance.toString())});
+    QTest::newRow("InteractionService::update")
+        << Interactions::command("update", [](IInteractionService *i) { i->update(); });
+    QTest::newRow("InteractionService::finish")
+        << Interactions::command("finish", [](IInteractionService *i) { i->finish(); });
+}
+
 class TestProxies : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Installed after QtTest's own message handler, which it passes every message on to.
+    void initTestCase() { m_warnings = std::make_unique<velkaron::test::WarningCollector>(); }
+    void cleanupTestCase() { m_warnings.reset(); }
+    void init() { m_warnings->clear(); }
+    // A call or notification Qt cannot carry is dropped with nothing but a warning.
+    void cleanup() { QCOMPARE(m_warnings->warnings(), QStringList()); }
+
     void withoutReceiver_data() { addRows(); }
     void withoutReceiver();
     void directReceiver_data() { addRows(); }
@@ -248,15 +362,21 @@ private slots:
     void propertiesReadThroughOperations();
     void slotsInvokedByNameReachTheReceiver();
     void notificationsAreRelayed();
+    void serviceNotificationsAreRelayed();
+    void ttsStartShorterForms_data();
+    void ttsStartShorterForms();
 
 private:
     static void addRows();
+
+    std::unique_ptr<velkaron::test::WarningCollector> m_warnings;
 };
 
 void TestProxies::addRows()
 {
     QTest::addColumn<ProxyCase>("row");
     addDeviceRows();
+    addServiceRows();
 }
 
 void TestProxies::withoutReceiver()
@@ -402,6 +522,97 @@ void TestProxies::notificationsAreRelayed()
     QCOMPARE(terminalErrors.at(0).at(0), QVariant(42));
     // The proxy answers the operation error() through the same wiring.
     QCOMPARE(static_cast<IPaymentTerminal &>(terminalProxy).error(), 42);
+}
+
+void TestProxies::serviceNotificationsAreRelayed()
+{
+    InteractionServiceProxy interactionProxy;
+    TTSServiceProxy ttsProxy;
+    auto *interactions = new StandinInteractionService;
+    auto *tts = new StandinTTSService;
+    std::unique_ptr<QObject> ownInteractions(interactions), ownTts(tts);
+    velkaron::test::ObjectThread worker;
+    worker.adopt(interactions);
+    worker.adopt(tts);
+    standins::wireProxy(&interactionProxy, interactions);
+    standins::wireProxy(&ttsProxy, tts);
+
+    QSignalSpy stateChanged(&interactionProxy, &IInteractionService::stateChanged);
+    QSignalSpy started(&interactionProxy, &IInteractionService::started);
+    QSignalSpy finished(&interactionProxy, &IInteractionService::finished);
+    IInteractionService &interaction = interactionProxy;
+    interaction.update();
+    QCOMPARE(interaction.state(), IInteractionService::State::Interaction);
+    QTRY_COMPARE(started.count(), 1);
+    QCOMPARE(started.at(0).at(0).value<Interaction::Reason>(), Interaction::User);
+    interaction.finish();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(stateChanged.count(), 2);
+    QCOMPARE(stateChanged.at(1).at(0).value<IInteractionService::State>(),
+        IInteractionService::State::NonInteraction);
+
+    using JobProcess = void (ITTSService::*)(const QUuid &, const bool &);
+    using TextProcess = void (ITTSService::*)(const QString &, const bool &);
+    QSignalSpy jobs(&ttsProxy, JobProcess(&ITTSService::process));
+    QSignalSpy texts(&ttsProxy, TextProcess(&ITTSService::process));
+    ITTSService &speech = ttsProxy;
+    const QUuid job = speech.start(QStringLiteral("Добрый день"));
+    QVERIFY(!job.isNull());
+    QTRY_COMPARE(jobs.count(), 1);
+    speech.cancel();
+    QTRY_COMPARE(jobs.count(), 2);
+    QCOMPARE(jobs, (QList<QVariantList> {{job, true}, {job, false}}));
+    QCOMPARE(texts,
+        (QList<QVariantList> {
+            {QStringLiteral("Добрый день"), true}, {QStringLiteral("Добрый день"), false}}));
+}
+
+void TestProxies::ttsStartShorterForms_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<bool>("throughProxy");
+    for (int given = 1; given <= 6; ++given) {
+        QTest::addRow("service, %d arguments", given) << given << false;
+        QTest::addRow("proxy, %d arguments", given) << given << true;
+    }
+}
+
+// Calls by name may leave out trailing arguments: the service's slot, and the proxy's signal
+// (which emits its full form), then see the defaults in their place.
+void TestProxies::ttsStartShorterForms()
+{
+    QFETCH(int, given);
+    QFETCH(bool, throughProxy);
+    StandinTTSService tts;
+    TTSServiceProxy proxy;
+    standins::wireProxy(&proxy, &tts);
+
+    const QString text = QStringLiteral("Привет");
+    const bool no = false;
+    const bool yes = true;
+    const ID id(7, utterance);
+    const Replica::Type type = Replica::Interview;
+    const QGenericArgument arguments[6] = {Q_ARG(QString, text), Q_ARG(bool, no), Q_ARG(bool, no),
+        Q_ARG(ID, id), Q_ARG(Replica::Type, type), Q_ARG(bool, yes)};
+    auto argument
+        = [&](int index) { return index < given ? arguments[index] : QGenericArgument(); };
+    QUuid job;
+    QVERIFY(QMetaObject::invokeMethod(throughProxy ? static_cast<QObject *>(&proxy) : &tts, "start",
+        Q_RETURN_ARG(QUuid, job), argument(0), argument(1), argument(2), argument(3), argument(4),
+        argument(5)));
+    QVERIFY(!job.isNull());
+
+    const QVariantList expected = {
+        text,
+        given <= 1,
+        given <= 2,
+        given > 3 ? QStringLiteral("ID 7 %1").arg(utterance.toString())
+                  : QStringLiteral("ID 0 %1").arg(QUuid().toString()),
+        given > 4 ? 5 : 0,
+        given > 5,
+    };
+    QCOMPARE(tts.calls().count(QStringLiteral("start")), 1);
+    QCOMPARE(comparable(tts.calls().last(QStringLiteral("start"))), expected);
 }
 
 QTEST_GUILESS_MAIN(TestProxies)
