@@ -5,6 +5,7 @@
 # the input that caused it is kept in <build>/artifacts/.
 #   VELKARON_FUZZ_SECONDS  time per target (default 15)
 #   VELKARON_FUZZ_BUILD_DIR  build folder (default build/fuzz)
+#   VELKARON_FUZZ_JOBS  parallel compile jobs (default: all processors)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,7 +17,7 @@ targets=(fuzz_action fuzz_replica_actions fuzz_replica_url fuzz_userdata)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DCMAKE_CXX_COMPILER=clang++ -DVELKARON_BUILD_FUZZ=ON -DVELKARON_BUILD_TESTS=OFF \
     -DVELKARON_BUILD_PLATFORM=OFF -DVELKARON_BUILD_BENCH=OFF -DVELKARON_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzzers
+cmake --build "$build" -j "${VELKARON_FUZZ_JOBS:-$(nproc)}" --target fuzzers
 
 source scripts/lib/sanitizers.sh
 work=$(mktemp -d)
