@@ -20,7 +20,8 @@ class VELKARONWIDGETS_EXPORT Battery : public QWidget
     Q_PROPERTY(bool showText READ isShowText WRITE setShowText)
 
 public:
-    enum Type { Percent = 0, Voltage = 1 };
+    // Of fixed width: the host may pass any value, and every value but Percent is a voltage.
+    enum Type : int { Percent = 0, Voltage = 1 };
 
     explicit Battery(QWidget *parent = nullptr);
     ~Battery() override;

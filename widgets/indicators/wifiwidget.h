@@ -18,7 +18,8 @@ class VELKARONWIDGETS_EXPORT WiFiWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum Style { DarkBlue = 0, White = 1 };
+    // Of fixed width: the host may pass any value, and every value but White is dark blue.
+    enum Style : int { DarkBlue = 0, White = 1 };
 
     explicit WiFiWidget(QWidget *parent = nullptr);
     ~WiFiWidget() override;
