@@ -1,7 +1,5 @@
 #include "popupwidget.h"
-#include "drawwidget.h"
-
-#include <QPainter>
+#include "toolkitpanel.h"
 
 PopupWidget::PopupWidget(QWidget *parent)
     : QWidget(parent, Qt::Popup)
@@ -39,11 +37,7 @@ void PopupWidget::adjustSize()
 
 void PopupWidget::paintEvent(QPaintEvent *event)
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        velkaron::drawWidget(painter, rect(), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
-    }
+    velkaron::paintToolkitPanel(this);
     QWidget::paintEvent(event);
 }
 
