@@ -2,7 +2,6 @@
 #include "locations.h"
 #include "logger.h"
 #include "logger_p.h"
-#include "scriptspackage.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -199,9 +198,6 @@ TestLogger::Run TestLogger::runLogging(const char *scenario, int timeoutMs)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    [&] {
-        QVERIFY(velkaron::test::addScriptsPackage(environment, home + QStringLiteral("/ros")));
-    }();
     run.logFolder = home + QStringLiteral("/.velkaron/log");
     run.result
         = velkaron::test::runChild(QString::fromLatin1(scenario), {}, environment, timeoutMs);
