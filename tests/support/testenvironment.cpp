@@ -31,8 +31,8 @@ public:
 
         const std::string home = m_root + "/home";
         const std::string runtime = m_root + "/runtime";
-        for (const std::string &dir :
-            {home, home + "/.config", home + "/.local/share", home + "/.cache", runtime}) {
+        for (const std::string &dir : {home, home + "/.config", home + "/.local/share",
+                                       home + "/.cache", runtime}) {
             std::filesystem::create_directories(dir);
         }
         ::chmod(runtime.c_str(), 0700);
