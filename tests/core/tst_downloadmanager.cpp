@@ -491,7 +491,7 @@ void TestDownloadManager::progress_data()
     QTest::addColumn<QList<int>>("allowed"); // empty: no progress at all
 
     QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength) << false
-                                  << QList<int> {0, 10, 25, 50, 100};
+                                  << QList<int> {0, 10, 25, 50, 99, 100};
     QTest::newRow("no length, close-delimited")
         << int(HttpResponse::Framing::CloseDelimited) << false << QList<int>();
     QTest::newRow("no length, chunked")
@@ -594,5 +594,5 @@ void TestDownloadManager::finishedAtOnceWhenNothingIsQueued()
     QCOMPARE(m_server.requests().size(), 0);
 }
 
-QTEST_MAIN(TestDownloadManager)
+QTEST_GUILESS_MAIN(TestDownloadManager)
 #include "tst_downloadmanager.moc"

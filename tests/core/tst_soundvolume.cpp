@@ -450,5 +450,5 @@ void TestSoundVolume::unresponsiveServer()
     QVERIFY(clock.elapsed() < 90000);
 }
 
-QTEST_MAIN(TestSoundVolume)
+QTEST_GUILESS_MAIN(TestSoundVolume)
 #include "tst_soundvolume.moc"
