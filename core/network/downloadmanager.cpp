@@ -16,6 +16,21 @@ bool isFileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+// Qt may finish a reply whose connection closed mid-body as if it were complete. A body that
+// came without transfer coding must have the length the server announced.
+QString missingBytes(QNetworkReply *reply, qint64 received)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || !(coding.isEmpty() || coding == "identity")
+        || received == length.toLongLong()) {
+        return QString();
+    }
+    return QStringLiteral("Connection closed after %1 of %2 bytes")
+        .arg(received)
+        .arg(length.toLongLong());
+}
+
 } // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
@@ -172,7 +187,7 @@ void DownloadManagerPrivate::startNextDownload()
             if (!output.open(QIODevice::WriteOnly))
                 problem = output.errorString();
         }
-        if (!problem.isNull()) {
+        if (!output.isOpen()) {
             if (enableLog) {
                 qCWarning(downloadmanager).noquote()
                     << QStringLiteral("Problem opening save file '%1' for download '%2': %3")
@@ -204,33 +219,35 @@ void DownloadManagerPrivate::startNextDownload()
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
 {
     const QString name = QFileInfo(output.fileName()).fileName();
-    bool failed = reply->error() != QNetworkReply::NoError;
-    if (failed) {
-        if (enableLog)
-            qCInfo(downloadmanager).noquote()
-                << QStringLiteral("Download error:") + reply->errorString();
+    QString problem;
+    bool saved = false;
+    if (reply->error() != QNetworkReply::NoError) {
+        problem = reply->errorString();
         discardOutput();
     } else {
         output.write(reply->readAll());
-        // The rename over the target, or an earlier write, may fail: then nothing was saved.
-        if (!output.commit()) {
-            failed = true;
-            if (enableLog)
-                qCInfo(downloadmanager).noquote()
-                    << QStringLiteral("Download error:") + output.errorString();
-        }
+        problem = missingBytes(reply, output.size());
+        if (!problem.isEmpty())
+            discardOutput();
+        else if (output.commit())
+            saved = true;
+        else // the rename over the target or an earlier write failed
+            problem = output.errorString();
     }
 
-    if (!failed) {
+    if (saved) {
         if (enableLog)
             qCInfo(downloadmanager).noquote() << QStringLiteral("Successful download file ") + name;
         retries = 0;
         ++receivedFiles;
-    } else if (reply->error() == QNetworkReply::ContentNotFoundError) {
-        ++receivedFiles;
-    } else if (reply->error() != QNetworkReply::OperationCanceledError
-        && ++retries <= retryBudget) {
-        queue.append(currentUrl);
+    } else {
+        if (enableLog)
+            qCInfo(downloadmanager).noquote() << QStringLiteral("Download error:") + problem;
+        if (reply->error() == QNetworkReply::ContentNotFoundError)
+            ++receivedFiles;
+        else if (reply->error() != QNetworkReply::OperationCanceledError
+            && ++retries <= retryBudget)
+            queue.append(currentUrl);
     }
 
     reply->deleteLater();
