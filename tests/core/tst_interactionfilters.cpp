@@ -4,7 +4,7 @@
 #include "interactionguifilter.h"
 #include "interactionspeechfilter.h"
 #include "interactionuserfilter.h"
-#include "warningcollector.h"
+#include "warningfreetest.h"
 
 #include <QtTest>
 
