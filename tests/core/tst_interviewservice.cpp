@@ -310,7 +310,7 @@ void TestInterviewService::failedStatements()
 
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.first().type, QtWarningMsg);
-    // The database's wording is not pinned, only the pieces' places.
+    // The database's wording is not pinned, only its place as the last quoted text.
     const QString text = warnings.first().text;
     QVERIFY2(text.startsWith(signature + QStringLiteral(" \"")) && text.endsWith(QLatin1Char('"')),
         qPrintable(text));
