@@ -2,11 +2,12 @@
 #include "combobox.h"
 #include "editvalue.h"
 #include "gallery.h"
+#include "glyphs.h"
+#include "imageprobe.h"
 #include "label.h"
 #include "lineedit.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -19,8 +20,8 @@
 
 namespace {
 
-const QChar caretLeft(0xF0D9);
-const QChar caretRight(0xF0DA);
+using velkaron::glyph::CaretLeft;
+using velkaron::glyph::CaretRight;
 
 QString toolkitSheet()
 {
@@ -118,7 +119,7 @@ private slots:
 
 void TestEditors::initTestCase()
 {
-    QVERIFY2(QFontDatabase().families().contains(QStringLiteral("FontAwesome")),
+    QVERIFY2(velkaron::test::fontInstalled(QString::fromLatin1(velkaron::glyph::fontFamily)),
              "the FontAwesome font (fonts-font-awesome) is needed");
 }
 
@@ -225,8 +226,8 @@ void TestEditors::editValueSetValue()
     QCOMPARE(editor.getValue(), stored);
     QCOMPARE(editor.getStep(), steps.last());
     QCOMPARE(valueLabel(editor)->text(), shown);
-    QCOMPARE(arrow(editor, caretLeft)->isEnabled(), downEnabled);
-    QCOMPARE(arrow(editor, caretRight)->isEnabled(), upEnabled);
+    QCOMPARE(arrow(editor, CaretLeft)->isEnabled(), downEnabled);
+    QCOMPARE(arrow(editor, CaretRight)->isEnabled(), upEnabled);
     QCOMPARE(changes.count(), 0);
 }
 
@@ -237,8 +238,8 @@ void TestEditors::editValueConstruction()
     QCOMPARE(plain.getValue(), 0.0);
     QCOMPARE(plain.getStep(), 1.0);
     QCOMPARE(valueLabel(plain)->text(), QStringLiteral("0"));
-    QVERIFY(!arrow(plain, caretLeft)->isEnabled());
-    QVERIFY(arrow(plain, caretRight)->isEnabled());
+    QVERIFY(!arrow(plain, CaretLeft)->isEnabled());
+    QVERIFY(arrow(plain, CaretRight)->isEnabled());
 
     // The step's decimals show from the start, although the step is set after the value.
     EditValue tenths(2.5, 0.1);
@@ -253,14 +254,14 @@ void TestEditors::editValueConstruction()
     EditValue rate(0, 1);
     rate.setMinimum(-10);
     rate.setMaximum(7);
-    QVERIFY(!arrow(rate, caretLeft)->isEnabled());
+    QVERIFY(!arrow(rate, CaretLeft)->isEnabled());
     rate.setValue(-3);
-    QVERIFY(arrow(rate, caretLeft)->isEnabled());
+    QVERIFY(arrow(rate, CaretLeft)->isEnabled());
     QCOMPARE(valueLabel(rate)->text(), QStringLiteral("-3"));
 
     QCOMPARE(valueLabel(plain)->minimumWidth(), 80);
     QCOMPARE(valueLabel(plain)->alignment(), Qt::AlignCenter);
-    for (QChar glyph : {caretLeft, caretRight}) {
+    for (QChar glyph : {CaretLeft, CaretRight}) {
         QCOMPARE(arrow(plain, glyph)->objectName(), QStringLiteral("btn_pic"));
         QVERIFY(arrow(plain, glyph)->autoRepeat());
     }
@@ -276,8 +277,8 @@ void TestEditors::editValueArrows()
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QSignalSpy changes(&editor, &EditValue::valueChanged);
-    QPushButton *up = arrow(editor, caretRight);
-    QPushButton *down = arrow(editor, caretLeft);
+    QPushButton *up = arrow(editor, CaretRight);
+    QPushButton *down = arrow(editor, CaretLeft);
 
     QTest::mouseClick(up, Qt::LeftButton);
     QCOMPARE(changes.count(), 1);
@@ -319,8 +320,8 @@ void TestEditors::editValueStaysLeftToRight()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
-    QVERIFY(arrow(*editor, caretLeft)->x() < valueLabel(*editor)->x());
-    QVERIFY(valueLabel(*editor)->x() < arrow(*editor, caretRight)->x());
+    QVERIFY(arrow(*editor, CaretLeft)->x() < valueLabel(*editor)->x());
+    QVERIFY(valueLabel(*editor)->x() < arrow(*editor, CaretRight)->x());
 }
 
 void TestEditors::lineEditProgress_data()

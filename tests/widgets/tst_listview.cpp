@@ -1,9 +1,10 @@
 #include "fileitemdelegate.h"
 #include "gallery.h"
+#include "glyphs.h"
+#include "imageprobe.h"
 #include "listview.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QMimeData>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -139,7 +140,7 @@ private slots:
 
 void TestListView::initTestCase()
 {
-    QVERIFY2(QFontDatabase().families().contains(QStringLiteral("FontAwesome")),
+    QVERIFY2(velkaron::test::fontInstalled(QString::fromLatin1(velkaron::glyph::fontFamily)),
              "the FontAwesome font (fonts-font-awesome) is needed");
 }
 
@@ -382,7 +383,7 @@ void TestListView::glyphDecoration()
 {
     QStandardItemModel model;
     auto *folder = new QStandardItem(QStringLiteral("Brochures"));
-    folder->setData(QString(QChar(0xF07B)), Qt::DecorationRole);
+    folder->setData(QString(velkaron::glyph::Folder), Qt::DecorationRole);
     model.appendRow(folder);
     ListView view;
     FileItemDelegate delegate;
@@ -407,7 +408,7 @@ void TestListView::glyphDecoration()
 
 void TestListView::glyphFollowsEachDecorationSize()
 {
-    const QString folder(QChar(0xF07B));
+    const QString folder(velkaron::glyph::Folder);
     QStandardItemModel model;
     model.appendRow(new QStandardItem(QString()));
     model.item(0)->setData(folder, Qt::DecorationRole);
@@ -490,10 +491,10 @@ void TestListView::gallery()
 {
     QStandardItemModel model;
     const QList<QPair<QString, QVariant>> rows {
-        {QStringLiteral("Brochures"), QString(QChar(0xF07B))},
-        {QStringLiteral("Price list.pdf"), QString(QChar(0xF1C1))},
-        {QStringLiteral("Floor plan.png"), QString(QChar(0xF1C5))},
-        {QStringLiteral("Welcome video.mp4"), QString(QChar(0xF1C8))},
+        {QStringLiteral("Brochures"), QString(velkaron::glyph::Folder)},
+        {QStringLiteral("Price list.pdf"), QString(velkaron::glyph::PdfFile)},
+        {QStringLiteral("Floor plan.png"), QString(velkaron::glyph::ImageFile)},
+        {QStringLiteral("Welcome video.mp4"), QString(velkaron::glyph::VideoFile)},
         {QStringLiteral("Team colour"), QColor(0x2f, 0x5a, 0x77)},
     };
     for (const auto &row : rows) {

@@ -1,6 +1,7 @@
 #include "editvalue.h"
 #include "editvalue_p.h"
 
+#include "glyphs.h"
 #include "toolkitstylesheet.h"
 
 #include <QHBoxLayout>
@@ -8,9 +9,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QChar caretLeft(0xF0D9);
-const QChar caretRight(0xF0DA);
 
 QPushButton *makeArrow(QChar glyph, QWidget *parent)
 {
@@ -44,8 +42,8 @@ EditValue::EditValue(EditValuePrivate &dd, QWidget *parent)
     d->valueLabel = new QLabel(this);
     d->valueLabel->setAlignment(Qt::AlignCenter);
     d->valueLabel->setMinimumWidth(80);
-    d->downButton = makeArrow(caretLeft, this);
-    d->upButton = makeArrow(caretRight, this);
+    d->downButton = makeArrow(velkaron::glyph::CaretLeft, this);
+    d->upButton = makeArrow(velkaron::glyph::CaretRight, this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);

@@ -1,6 +1,8 @@
 #include "fileitemdelegate.h"
 #include "fileitemdelegate_p.h"
 
+#include "glyphpainting.h"
+
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMap>
@@ -119,16 +121,9 @@ QPixmap FileItemDelegatePrivate::decoration(const QStyleOptionViewItem &option, 
         if (!drawable)
             return QPixmap();
         QPixmap &pixmap = cachedPixmap(decorationCaches().glyphs, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        QFont font(QStringLiteral("FontAwesome"));
-        font.setPointSize(qMax(1, int(size.height() * 0.7)));
-        font.setWeight(QFont::Light);
-        painter.setFont(font);
-        painter.setPen(QPen(option.palette.brush(colourGroup(option), QPalette::Text), 1,
-                            Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, value.toString());
-        painter.end();
+        velkaron::paintGlyph(pixmap, value.toString(),
+                             option.palette.brush(colourGroup(option), QPalette::Text).color(),
+                             velkaron::glyphFont(qMax(1, int(size.height() * 0.7))));
         return pixmap;
     }
     default:
