@@ -16,8 +16,9 @@ class PushButtonPrivate;
  * 20 pixels wider.
  *
  * The glyph pixmaps are built when the button is first polished (normally when it is first
- * shown) and at every style change: on a button already shown, setTextIcon takes effect at
- * the next style change (for example when a style sheet is set on it or an ancestor).
+ * shown) and at every style change: on a button already polished (shown, or measured by a
+ * layout), setTextIcon takes effect at the next style change (for example when a style
+ * sheet is set on it or an ancestor).
  */
 class VELKARONWIDGETS_EXPORT PushButton : public QPushButton
 {

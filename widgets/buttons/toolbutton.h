@@ -11,8 +11,8 @@ class ToolButtonPrivate;
 /*
  * A tool button for a touch screen that can show one glyph of the icon font as its icon,
  * like PushButton: drawn in the palette's text colours, highlighted while the finger is
- * down, built at the first polish or the next style change after setTextIcon. The glyph is always drawn at full
- * size. Without a text icon the button behaves as a QToolButton.
+ * down, built at the first polish or the next style change after setTextIcon. The glyph is
+ * always drawn at full size. Without a text icon the button behaves as a QToolButton.
  */
 class VELKARONWIDGETS_EXPORT ToolButton : public QToolButton
 {

@@ -1,7 +1,7 @@
 #include "dialog.h"
 #include "dialog_p.h"
-#include "drawwidget.h"
 #include "pushbutton.h"
+#include "toolkitpanel.h"
 #include "toolkitstylesheet.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -322,11 +321,7 @@ void Dialog::open()
 
 void Dialog::paintEvent(QPaintEvent *event)
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        velkaron::drawWidget(painter, rect(), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
-    }
+    velkaron::paintToolkitPanel(this);
     QDialog::paintEvent(event);
 }
 
