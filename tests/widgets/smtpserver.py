@@ -5,7 +5,8 @@ Listens on 127.0.0.1 (and ::1 on the same port where it can) on a free port, pri
 "PORT <n>" on standard output, and appends one JSON object per line to the events file for
 each thing a client did: "connect", "auth" (login and whether it was accepted), "starttls",
 "sni" (the server name the client sent during a TLS handshake), "message" (the received
-message taken apart) and "quit". It stops by itself after --lifetime seconds.
+message taken apart) and "quit". It stops by itself after --lifetime seconds, or as soon as
+the process that started it is gone.
 
 Modes: "plain" (AUTH LOGIN without TLS), "starttls" (AUTH only after STARTTLS), "nostarttls"
 (no STARTTLS offered; AUTH allowed, so that a client that logs in anyway is seen), "ssl" (TLS
@@ -18,9 +19,12 @@ import base64
 import email
 import email.policy
 import json
+import logging
+import os
 import re
 import ssl
 import sys
+import warnings
 from email.header import decode_header, make_header
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -128,6 +132,10 @@ class RecordingSMTP(SMTP):
 
 
 def main():
+    # Plain AUTH and failed handshakes are what some tests ask for; no warnings about them.
+    warnings.simplefilter("ignore")
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL + 1)
+
     parser = argparse.ArgumentParser()
     parser.add_argument("--mode", required=True,
                         choices=["plain", "starttls", "nostarttls", "ssl", "silent"])
@@ -165,7 +173,8 @@ def main():
 
     async def silent(reader, writer):
         record("connect")
-        await asyncio.sleep(args.lifetime)
+        await reader.read()  # until the client gives up
+        writer.close()
 
     async def serve():
         loop = asyncio.get_running_loop()
@@ -183,7 +192,10 @@ def main():
         except OSError:
             pass
         print(f"PORT {port}", flush=True)
-        await asyncio.sleep(args.lifetime)
+        parent = os.getppid()
+        deadline = loop.time() + args.lifetime
+        while loop.time() < deadline and os.getppid() == parent:
+            await asyncio.sleep(0.2)
         for server in servers:
             server.close()
 

@@ -24,7 +24,8 @@ class VELKARONWIDGETS_EXPORT MailSender : public QObject
     Q_OBJECT
 
 public:
-    enum Security {
+    // Of fixed width: any value the host passes is defined, and one outside 0..2 is refused.
+    enum Security : int {
         SecurityNone = 0,     // plain SMTP
         SecurityStartTls = 1, // plain connection, then STARTTLS before the login
         SecuritySsl = 2,      // TLS from connection on
