@@ -11,7 +11,7 @@ QString saveToGallery(QWidget *widget, const QString &name)
 {
     const QByteArray root = qgetenv("VELKARON_TEST_BINARY_DIR");
     const QDir folder(QString::fromLocal8Bit(root.isEmpty() ? QByteArray(".") : root)
-                      + QStringLiteral("/gallery"));
+        + QStringLiteral("/gallery"));
     if (!folder.mkpath(QStringLiteral(".")))
         return {};
 

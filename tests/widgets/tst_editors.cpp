@@ -6,8 +6,8 @@
 #include "imageprobe.h"
 #include "label.h"
 #include "lineedit.h"
+#include "toolkitsheet.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -22,14 +22,6 @@ namespace {
 
 using velkaron::glyph::CaretLeft;
 using velkaron::glyph::CaretRight;
-
-QString toolkitSheet()
-{
-    QFile file(QStringLiteral(":/libvelkaronwidgets/style.css"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 QLabel *valueLabel(EditValue &editor)
 {
@@ -62,8 +54,8 @@ public:
     {
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                       this);
+        return style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     }
 };
 
@@ -78,8 +70,8 @@ public:
 QImage renderProgress(LineEdit &edit)
 {
     edit.setStyleSheet(edit.styleSheet()
-                       + QStringLiteral("LineEdit { background: transparent; border: none;"
-                                        " selection-background-color: red; }"));
+        + QStringLiteral("LineEdit { background: transparent; border: none;"
+                         " selection-background-color: red; }"));
     return render(edit);
 }
 
@@ -120,7 +112,7 @@ private slots:
 void TestEditors::initTestCase()
 {
     QVERIFY2(velkaron::test::fontInstalled(QString::fromLatin1(velkaron::glyph::fontFamily)),
-             "the FontAwesome font (fonts-font-awesome) is needed");
+        "the FontAwesome font (fonts-font-awesome) is needed");
 }
 
 void TestEditors::controlsCarryTheToolkitSheet_data()
@@ -148,7 +140,7 @@ void TestEditors::controlsCarryTheToolkitSheet()
     else
         widget = std::make_unique<CalendarWidget>();
 
-    const QString sheet = toolkitSheet();
+    const QString sheet = velkaron::test::toolkitStyleSheet();
     QVERIFY(!sheet.isEmpty());
     QCOMPARE(widget->styleSheet(), sheet);
     // The class keeps its plain name, which the sheet's class selectors rely on.
@@ -176,8 +168,8 @@ void TestEditors::editValueSetValue_data()
         << 0.0 << 100.0 << unit << QString() << -5.0 << 0.0 << "0" << false << true;
     QTest::newRow("at the minimum")
         << 0.0 << 100.0 << unit << QString() << 0.0 << 0.0 << "0" << false << true;
-    QTest::newRow("inside")
-        << 0.0 << 100.0 << unit << QString() << 50.0 << 50.0 << "50" << true << true;
+    QTest::newRow("inside") << 0.0 << 100.0 << unit << QString() << 50.0 << 50.0 << "50" << true
+                            << true;
     QTest::newRow("maximum 0 is no upper bound")
         << 0.0 << 0.0 << unit << QString() << 1e6 << 1e6 << "1000000" << true << true;
     QTest::newRow("default minimum clamps negatives")
@@ -191,8 +183,8 @@ void TestEditors::editValueSetValue_data()
     QTest::newRow("step 0.05 shows two decimals")
         << 0.0 << 0.0 << QList<double> {0.05} << QString() << 2.5 << 2.5 << "2.50" << true << true;
     QTest::newRow("step 0.005 keeps the decimals chosen before")
-        << 0.0 << 0.0 << QList<double> {0.05, 0.005} << QString() << 1.25 << 1.25 << "1.25"
-        << true << true;
+        << 0.0 << 0.0 << QList<double> {0.05, 0.005} << QString() << 1.25 << 1.25 << "1.25" << true
+        << true;
     QTest::newRow("step 0.005 on a fresh editor keeps no decimals")
         << 0.0 << 0.0 << QList<double> {0.005} << QString() << 3.0 << 3.0 << "3" << true << true;
     QTest::newRow("step back to whole numbers")
@@ -330,7 +322,7 @@ void TestEditors::lineEditProgress_data()
     QTest::addColumn<int>("progress");
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("filledFrom"); // first filled column, -1 for none
-    QTest::addColumn<int>("filledTo");   // last filled column
+    QTest::addColumn<int>("filledTo"); // last filled column
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
@@ -407,8 +399,8 @@ void TestEditors::comboBoxElides_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("text");
 
-    const QString longText =
-        QStringLiteral("A rather long entry that cannot possibly fit into the field at all");
+    const QString longText
+        = QStringLiteral("A rather long entry that cannot possibly fit into the field at all");
     QTest::newRow("right, long") << int(Qt::ElideRight) << longText;
     QTest::newRow("left, long") << int(Qt::ElideLeft) << longText;
     QTest::newRow("middle, long") << int(Qt::ElideMiddle) << longText;
@@ -430,8 +422,8 @@ void TestEditors::comboBoxElides()
     eliding.ensurePolished();
 
     // Whatever the eliding mode, the text on show ends with an ellipsis when it is too long.
-    const QString expected =
-        eliding.fontMetrics().elidedText(text, Qt::ElideRight, eliding.editField().width());
+    const QString expected
+        = eliding.fontMetrics().elidedText(text, Qt::ElideRight, eliding.editField().width());
     QCOMPARE(expected == text, text.size() < 10);
     ProbeComboBox reference;
     reference.addItem(expected);
@@ -522,7 +514,7 @@ void TestEditors::labelMinimumSize()
     label.setElideMode(Qt::ElideRight);
     const QFontMetrics metrics = label.fontMetrics();
     QCOMPARE(label.minimumSizeHint(),
-             QSize(metrics.horizontalAdvance(QStringLiteral("...")), metrics.height()));
+        QSize(metrics.horizontalAdvance(QStringLiteral("...")), metrics.height()));
 }
 
 void TestEditors::calendarMarks()
@@ -613,7 +605,8 @@ void TestEditors::gallery()
     combo->setFixedWidth(280);
 
     auto *label = new Label(
-        QStringLiteral("A middle-elided label: /home/robot/media/brochures/spring/leaflet.pdf"), &page);
+        QStringLiteral("A middle-elided label: /home/robot/media/brochures/spring/leaflet.pdf"),
+        &page);
     label->setElideMode(Qt::ElideMiddle);
     auto *picture = new Label(&page);
     QPixmap stripes(400, 200);
@@ -633,9 +626,9 @@ void TestEditors::gallery()
     calendar->setSelectedDate(today.day() > 20 ? today.addDays(-2) : today.addDays(2));
 
     for (QWidget *widget : {static_cast<QWidget *>(volume), static_cast<QWidget *>(atMaximum),
-                            static_cast<QWidget *>(tenths), static_cast<QWidget *>(search),
-                            static_cast<QWidget *>(combo), static_cast<QWidget *>(label),
-                            static_cast<QWidget *>(picture), static_cast<QWidget *>(calendar)}) {
+             static_cast<QWidget *>(tenths), static_cast<QWidget *>(search),
+             static_cast<QWidget *>(combo), static_cast<QWidget *>(label),
+             static_cast<QWidget *>(picture), static_cast<QWidget *>(calendar)}) {
         column->addWidget(widget);
     }
     page.show();

@@ -19,11 +19,10 @@ public:
         : QProxyStyle(QStringLiteral("Fusion"))
         , m_metricSpacing(metricSpacing)
         , m_layoutSpacing(layoutSpacing)
-    {
-    }
+    { }
 
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_LayoutHorizontalSpacing || metric == PM_LayoutVerticalSpacing)
             return m_metricSpacing;
@@ -31,7 +30,7 @@ public:
     }
 
     int layoutSpacing(QSizePolicy::ControlType, QSizePolicy::ControlType, Qt::Orientation,
-                      const QStyleOption *, const QWidget *) const override
+        const QStyleOption *, const QWidget *) const override
     {
         return m_layoutSpacing;
     }
@@ -83,15 +82,12 @@ void TestFlowLayout::geometry_data()
     const Sizes three40 {s40, s40, s40};
     const QRect area(0, 0, 100, 200);
 
-    QTest::newRow("two per row, left")
-        << area << 0 << 10 << 10 << int(Qt::AlignLeft) << three40
-        << Rects {{0, 0, 40, 20}, {50, 0, 40, 20}, {0, 30, 40, 20}};
-    QTest::newRow("centred rows")
-        << area << 0 << 10 << 10 << int(Qt::AlignHCenter) << three40
-        << Rects {{5, 0, 40, 20}, {55, 0, 40, 20}, {30, 30, 40, 20}};
-    QTest::newRow("right rows")
-        << area << 0 << 10 << 10 << int(Qt::AlignRight) << three40
-        << Rects {{10, 0, 40, 20}, {60, 0, 40, 20}, {60, 30, 40, 20}};
+    QTest::newRow("two per row, left") << area << 0 << 10 << 10 << int(Qt::AlignLeft) << three40
+                                       << Rects {{0, 0, 40, 20}, {50, 0, 40, 20}, {0, 30, 40, 20}};
+    QTest::newRow("centred rows") << area << 0 << 10 << 10 << int(Qt::AlignHCenter) << three40
+                                  << Rects {{5, 0, 40, 20}, {55, 0, 40, 20}, {30, 30, 40, 20}};
+    QTest::newRow("right rows") << area << 0 << 10 << 10 << int(Qt::AlignRight) << three40
+                                << Rects {{10, 0, 40, 20}, {60, 0, 40, 20}, {60, 30, 40, 20}};
     QTest::newRow("centre wins over right")
         << area << 0 << 10 << 10 << int(Qt::AlignHCenter | Qt::AlignRight) << three40
         << Rects {{5, 0, 40, 20}, {55, 0, 40, 20}, {30, 30, 40, 20}};
@@ -110,9 +106,8 @@ void TestFlowLayout::geometry_data()
     QTest::newRow("row height is the tallest item")
         << area << 0 << 10 << 10 << int(Qt::AlignLeft) << Sizes {{40, 20}, {40, 30}, {40, 10}}
         << Rects {{0, 0, 40, 20}, {50, 0, 40, 30}, {0, 40, 40, 10}};
-    QTest::newRow("margins")
-        << QRect(0, 0, 110, 200) << 5 << 10 << 10 << int(Qt::AlignLeft) << three40
-        << Rects {{5, 5, 40, 20}, {55, 5, 40, 20}, {5, 35, 40, 20}};
+    QTest::newRow("margins") << QRect(0, 0, 110, 200) << 5 << 10 << 10 << int(Qt::AlignLeft)
+                             << three40 << Rects {{5, 5, 40, 20}, {55, 5, 40, 20}, {5, 35, 40, 20}};
     QTest::newRow("area not at the origin, centred")
         << QRect(10, 20, 100, 200) << 0 << 10 << 10 << int(Qt::AlignHCenter) << three40
         << Rects {{15, 20, 40, 20}, {65, 20, 40, 20}, {40, 50, 40, 20}};
@@ -120,7 +115,7 @@ void TestFlowLayout::geometry_data()
         << area << 0 << 10 << 10 << int(Qt::AlignHCenter)
         << Sizes {{30, 20}, {30, 20}, {80, 20}, {20, 20}, {50, 20}}
         << Rects {{15, 0, 30, 20}, {55, 0, 30, 20}, {10, 30, 80, 20}, {10, 60, 20, 20},
-                  {40, 60, 50, 20}};
+               {40, 60, 50, 20}};
 }
 
 void TestFlowLayout::geometry()
@@ -210,7 +205,7 @@ void TestFlowLayout::spacingSources()
     QCOMPARE(layout->horizontalSpacing(), 7);
     QCOMPARE(layout->verticalSpacing(), 7);
     QCOMPARE(layout->contentsMargins().left(),
-             style.pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &container));
+        style.pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &container));
 
     // Explicit spacings win.
     FlowLayout explicitSpacing(0, 4, 6);
@@ -303,8 +298,8 @@ void TestFlowLayout::gallery()
     auto *layout = new FlowLayout(&window, 10, 10, 10);
     layout->setAlignment(Qt::AlignHCenter);
     const QStringList names {QStringLiteral("Map"), QStringLiteral("Questionnaire"),
-                             QStringLiteral("Photo"), QStringLiteral("Video call"),
-                             QStringLiteral("Payments"), QStringLiteral("Help")};
+        QStringLiteral("Photo"), QStringLiteral("Video call"), QStringLiteral("Payments"),
+        QStringLiteral("Help")};
     for (const QString &name : names)
         layout->addWidget(new QPushButton(name, &window));
     window.resize(420, layout->heightForWidth(420));
@@ -323,9 +318,10 @@ void TestFlowLayout::gallery()
     QVERIFY(rows.size() >= 2);
     for (const auto &row : qAsConst(rows))
         QVERIFY2(qAbs((row.first - 10) - (409 - row.second)) <= 1,
-                 qPrintable(QStringLiteral("%1..%2").arg(row.first).arg(row.second)));
+            qPrintable(QStringLiteral("%1..%2").arg(row.first).arg(row.second)));
 
-    QVERIFY(!velkaron::test::saveToGallery(&window, QStringLiteral("flowlayout-centred")).isEmpty());
+    QVERIFY(
+        !velkaron::test::saveToGallery(&window, QStringLiteral("flowlayout-centred")).isEmpty());
 }
 
 QTEST_MAIN(TestFlowLayout)

@@ -3,8 +3,8 @@
 #include "glyphs.h"
 #include "imageprobe.h"
 #include "listview.h"
+#include "toolkitsheet.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -34,9 +34,8 @@ struct ListFixture
 {
     explicit ListFixture(bool checkable = true)
     {
-        for (const QString &name :
-             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-              QStringLiteral("E")}) {
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                 QStringLiteral("D"), QStringLiteral("E")}) {
             auto *item = new QStandardItem(name);
             item->setSizeHint(QSize(0, rowHeight));
             if (checkable) {
@@ -87,12 +86,6 @@ struct ListFixture
     ProbeListView view;
 };
 
-QString toolkitSheet()
-{
-    QFile file(QStringLiteral(":/libvelkaronwidgets/style.css"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Pixels of about the given colour inside an area.
 QRect boundsOfColour(const QImage &image, const QRect &area, const QColor &colour)
 {
@@ -141,14 +134,14 @@ private slots:
 void TestListView::initTestCase()
 {
     QVERIFY2(velkaron::test::fontInstalled(QString::fromLatin1(velkaron::glyph::fontFamily)),
-             "the FontAwesome font (fonts-font-awesome) is needed");
+        "the FontAwesome font (fonts-font-awesome) is needed");
 }
 
 void TestListView::carriesTheToolkitSheet()
 {
     ListView view;
-    QVERIFY(!toolkitSheet().isEmpty());
-    QCOMPARE(view.styleSheet(), toolkitSheet());
+    QVERIFY(!velkaron::test::toolkitStyleSheet().isEmpty());
+    QCOMPARE(view.styleSheet(), velkaron::test::toolkitStyleSheet());
     QCOMPARE(QString::fromLatin1(view.metaObject()->className()), QStringLiteral("ListView"));
 }
 
@@ -282,7 +275,8 @@ void TestListView::dropTargets()
     QSignalSpy moved(&list.view, &ListView::indexesMoved);
 
     std::unique_ptr<QMimeData> data(list.model.mimeData({list.row(4)}));
-    QDropEvent drop(QPointF(100, y), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QDropEvent drop(
+        QPointF(100, y), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
     list.view.dropEvent(&drop);
 
     QCOMPARE(list.names(), expected);
@@ -350,7 +344,7 @@ void TestListView::checkIndicatorAtTheRightEnd()
     const QRect row = list.rect(0);
     const QRect indicator = list.checkIndicator(0);
     QVERIFY2(indicator.left() > row.width() - row.height(),
-             qPrintable(QStringLiteral("indicator at %1").arg(indicator.left())));
+        qPrintable(QStringLiteral("indicator at %1").arg(indicator.left())));
     QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, indicator.center());
     QCOMPARE(list.model.item(0)->checkState(), Qt::Checked);
 
@@ -371,7 +365,8 @@ void TestListView::checkIndicatorAtTheRightEnd()
     // The text sits on the locale's reading side.
     QImage image = uncheckedImage.convertToFormat(QImage::Format_ARGB32);
     const QColor text = list.view.palette().color(QPalette::Text);
-    const QRect textPixels = boundsOfColour(image, image.rect().adjusted(0, 0, -row.height(), 0), text);
+    const QRect textPixels
+        = boundsOfColour(image, image.rect().adjusted(0, 0, -row.height(), 0), text);
     QVERIFY(!textPixels.isEmpty());
     if (textOnTheLeft)
         QVERIFY(textPixels.right() < row.width() / 2);
@@ -398,11 +393,12 @@ void TestListView::glyphDecoration()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     const QRect row = view.visualRect(model.index(0, 0));
-    const QImage image = view.viewport()->grab(row).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image
+        = view.viewport()->grab(row).toImage().convertToFormat(QImage::Format_ARGB32);
     const QRect glyph = boundsOfColour(image, QRect(0, 0, 40, row.height()), QColor(0, 150, 0));
     // A folder: wider than high, drawn large within the decoration square.
     QVERIFY2(glyph.width() >= 18 && glyph.height() >= 14,
-             qPrintable(QStringLiteral("%1x%2").arg(glyph.width()).arg(glyph.height())));
+        qPrintable(QStringLiteral("%1x%2").arg(glyph.width()).arg(glyph.height())));
     QVERIFY(glyph.width() > glyph.height());
 }
 
@@ -435,7 +431,7 @@ void TestListView::glyphFollowsEachDecorationSize()
     const int large = glyphHeight(48);
     QVERIFY2(small > 4 && small <= 16, qPrintable(QString::number(small)));
     QVERIFY2(large > 2 * small && large <= 48,
-             qPrintable(QStringLiteral("%1 after %2").arg(large).arg(small)));
+        qPrintable(QStringLiteral("%1 after %2").arg(large).arg(small)));
     QCOMPARE(glyphHeight(16), small);
 }
 
@@ -473,9 +469,9 @@ void TestListView::colourAndIconDecorations()
     };
 
     QCOMPARE(boundsOfColour(paint(0, false), QRect(0, 0, 40, 24), QColor(200, 30, 30)).size(),
-             QSize(16, 16));
+        QSize(16, 16));
     QCOMPARE(boundsOfColour(paint(1, false), QRect(0, 0, 40, 24), QColor(0, 200, 0)).size(),
-             QSize(16, 16));
+        QSize(16, 16));
     // A selected row shows the icon's pixmap for the selected mode.
     const QImage selectedRow = paint(1, true);
     QVERIFY(boundsOfColour(selectedRow, QRect(0, 0, 40, 24), QColor(0, 200, 0)).isEmpty());

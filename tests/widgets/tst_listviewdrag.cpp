@@ -69,9 +69,8 @@ void TestListViewDrag::internalMove()
         QTest::mouseMove(window, target - QPoint(0, 1));
         QTimer::singleShot(100, window, [=] {
             QTest::mouseMove(window, target);
-            QTimer::singleShot(100, window, [=] {
-                QTest::mouseRelease(window, Qt::LeftButton, {}, target);
-            });
+            QTimer::singleShot(
+                100, window, [=] { QTest::mouseRelease(window, Qt::LeftButton, {}, target); });
         });
     });
     // Ends a drag that the display server never let go of, so the test always finishes.

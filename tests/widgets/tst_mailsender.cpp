@@ -38,8 +38,7 @@ public:
     bool start(const QString &mode, const QString &certificate = {}, const QString &key = {})
     {
         m_events = m_folder.filePath(QStringLiteral("events.jsonl"));
-        QStringList arguments {
-            QString::fromLocal8Bit(qgetenv("VELKARON_TEST_SOURCE_DIR"))
+        QStringList arguments {QString::fromLocal8Bit(qgetenv("VELKARON_TEST_SOURCE_DIR"))
                 + QStringLiteral("/tests/widgets/smtpserver.py"),
             QStringLiteral("--mode"), mode, QStringLiteral("--events"), m_events,
             QStringLiteral("--user"), user, QStringLiteral("--password"), password,
@@ -82,7 +81,8 @@ public:
             return list;
         for (const QByteArray &line : file.readAll().split('\n')) {
             const QJsonObject event = QJsonDocument::fromJson(line).object();
-            if (!event.isEmpty() && (kind.isEmpty() || event.value(QStringLiteral("event")) == kind))
+            if (!event.isEmpty()
+                && (kind.isEmpty() || event.value(QStringLiteral("event")) == kind))
                 list.append(event);
         }
         return list;
@@ -105,8 +105,8 @@ struct Outcome
 };
 
 Outcome sendDirectly(MailSender &mail, const QString &subject = QStringLiteral("Hello"),
-                     const QStringList &files = {}, const QString &from = fromAddress,
-                     const QString &to = recipient, const QString &text = QStringLiteral("Text"))
+    const QStringList &files = {}, const QString &from = fromAddress, const QString &to = recipient,
+    const QString &text = QStringLiteral("Text"))
 {
     Outcome outcome;
     QObject context;
@@ -182,46 +182,43 @@ void TestMailSender::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     const QString folder = m_folder.path();
-    const QStringList ecKey {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const QStringList ecKey {QStringLiteral("-newkey"), QStringLiteral("ec"),
+        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+        QStringLiteral("-nodes")};
 
     // A test authority, a server certificate for localhost signed by it, and a self-signed
     // certificate that nobody trusts.
     QVERIFY(runOpenssl(QStringList {QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
-                           + QStringList {QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                          QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                          QStringLiteral("-days"), QStringLiteral("2"),
-                                          QStringLiteral("-subj"), QStringLiteral("/CN=Kiosk test CA"),
-                                          QStringLiteral("-addext"),
-                                          QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                          QStringLiteral("-addext"),
-                                          QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
-                       folder));
+            + QStringList {QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                QStringLiteral("-out"), QStringLiteral("ca.pem"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Kiosk test CA"),
+                QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+        folder));
     QVERIFY(runOpenssl(QStringList {QStringLiteral("req")} + ecKey
-                           + QStringList {QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                          QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                          QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-                       folder));
+            + QStringList {QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                QStringLiteral("/CN=localhost")},
+        folder));
     QFile extensions(path(QStringLiteral("server.ext")));
     QVERIFY(extensions.open(QIODevice::WriteOnly));
     extensions.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
                      "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n");
     extensions.close();
-    QVERIFY(runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                        QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                        QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                        QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                        QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                        QStringLiteral("-extfile"), QStringLiteral("server.ext")},
-                       folder));
+    QVERIFY(runOpenssl(
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+            QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+            QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+            QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
+            QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
+        folder));
     QVERIFY(runOpenssl(QStringList {QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
-                           + QStringList {QStringLiteral("-keyout"), QStringLiteral("self.key"),
-                                          QStringLiteral("-out"), QStringLiteral("self.pem"),
-                                          QStringLiteral("-days"), QStringLiteral("2"),
-                                          QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                          QStringLiteral("-addext"),
-                                          QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")},
-                       folder));
+            + QStringList {QStringLiteral("-keyout"), QStringLiteral("self.key"),
+                QStringLiteral("-out"), QStringLiteral("self.pem"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                QStringLiteral("-addext"),
+                QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")},
+        folder));
 
     // The system's trusted authorities, as the sender loads them, are the test authority.
     qputenv("SSL_CERT_FILE", QFile::encodeName(path(QStringLiteral("ca.pem"))));
@@ -249,8 +246,8 @@ void TestMailSender::account()
     QVERIFY(empty.login().isEmpty());
     QVERIFY(empty.password().isEmpty());
 
-    MailSender configured(QStringLiteral("smtp.example.org"), 587, MailSender::SecurityStartTls,
-                          user, password);
+    MailSender configured(
+        QStringLiteral("smtp.example.org"), 587, MailSender::SecurityStartTls, user, password);
     QCOMPARE(configured.host(), QStringLiteral("smtp.example.org"));
     QCOMPARE(configured.port(), 587);
     QCOMPARE(configured.security(), MailSender::SecurityStartTls);
@@ -274,18 +271,18 @@ void TestMailSender::messageShape_data()
     QTest::addColumn<bool>("subjectEncoded");
 
     QTest::newRow("ascii subject, text only")
-        << fromAddress << "Your photo from the exhibition" << "Hello!\nSee you soon."
-        << QStringList() << "kiosk@example.org" << false;
+        << fromAddress << "Your photo from the exhibition"
+        << "Hello!\nSee you soon." << QStringList() << "kiosk@example.org" << false;
     QTest::newRow("cyrillic subject, two files")
         << fromAddress << QStringLiteral("Ваша анкета") << QStringLiteral("Здравствуйте!\nСпасибо.")
         << QStringList {QStringLiteral("leaflet.pdf"), QStringLiteral("фото.png")}
         << "kiosk@example.org" << true;
     QTest::newRow("cyrillic display name")
-        << QStringLiteral("Робот Велкарон <robot@example.org>") << "Hi" << "Text"
-        << QStringList() << "robot@example.org" << false;
+        << QStringLiteral("Робот Велкарон <robot@example.org>") << "Hi"
+        << "Text" << QStringList() << "robot@example.org" << false;
     QTest::newRow("quoted ascii display name")
-        << QStringLiteral("\"Kiosk, hall 2\" <hall2@example.org>") << "Hi" << "Text"
-        << QStringList() << "hall2@example.org" << false;
+        << QStringLiteral("\"Kiosk, hall 2\" <hall2@example.org>") << "Hi"
+        << "Text" << QStringList() << "hall2@example.org" << false;
     QTest::newRow("long cyrillic subject, name and file name")
         << QStringLiteral("Робот-экскурсовод выставочного центра <guide@example.org>")
         << QStringLiteral("Результаты анкетирования посетителей выставки за сегодняшний день")
@@ -293,11 +290,11 @@ void TestMailSender::messageShape_data()
         << QStringList {QStringLiteral("очень длинное название приложенного файла с отчётом.txt")}
         << "guide@example.org" << true;
     QTest::newRow("emoji outside the basic plane")
-        << fromAddress << QStringLiteral("Спасибо \U0001F600 за визит \U0001F600\U0001F600\U0001F600")
-        << "Text" << QStringList() << "kiosk@example.org" << true;
-    QTest::newRow("bare address")
-        << QStringLiteral("kiosk@example.org") << "Hi" << "Text" << QStringList()
-        << "kiosk@example.org" << false;
+        << fromAddress
+        << QStringLiteral("Спасибо \U0001F600 за визит \U0001F600\U0001F600\U0001F600") << "Text"
+        << QStringList() << "kiosk@example.org" << true;
+    QTest::newRow("bare address") << QStringLiteral("kiosk@example.org") << "Hi"
+                                  << "Text" << QStringList() << "kiosk@example.org" << false;
 }
 
 void TestMailSender::messageShape()
@@ -321,8 +318,8 @@ void TestMailSender::messageShape()
         files.append(file.fileName());
     }
 
-    MailSender mail(QStringLiteral("127.0.0.1"), server.port(), MailSender::SecurityNone, user,
-                    password);
+    MailSender mail(
+        QStringLiteral("127.0.0.1"), server.port(), MailSender::SecurityNone, user, password);
     const Outcome outcome = sendDirectly(mail, subject, files, from, recipient, text);
     QCOMPARE(outcome.errors, 0);
     QCOMPARE(outcome.finished, 1);
@@ -336,13 +333,15 @@ void TestMailSender::messageShape()
     QCOMPARE(message.value("from").toString(), from);
     // The address itself is never encoded.
     const QString rawFrom = message.value("rawFrom").toString();
-    QVERIFY2(rawFrom == envelopeFrom || rawFrom.endsWith(QLatin1Char('<') + envelopeFrom + QLatin1Char('>')),
-             qPrintable(rawFrom));
+    QVERIFY2(rawFrom == envelopeFrom
+            || rawFrom.endsWith(QLatin1Char('<') + envelopeFrom + QLatin1Char('>')),
+        qPrintable(rawFrom));
     QCOMPARE(message.value("subject").toString(), subject);
     QVERIFY(message.value("wholeWords").toBool());
     const QString rawSubject = message.value("rawSubject").toString();
     if (subjectEncoded)
-        QVERIFY2(rawSubject.startsWith(QLatin1String("=?UTF-8?"), Qt::CaseInsensitive), qPrintable(rawSubject));
+        QVERIFY2(rawSubject.startsWith(QLatin1String("=?UTF-8?"), Qt::CaseInsensitive),
+            qPrintable(rawSubject));
     else
         QCOMPARE(rawSubject, subject);
 
@@ -382,10 +381,10 @@ void TestMailSender::securityModes()
     QFETCH(bool, tls);
 
     SmtpServer server;
-    QVERIFY(server.start(serverMode, path(QStringLiteral("server.pem")),
-                         path(QStringLiteral("server.key"))));
-    MailSender mail(QStringLiteral("localhost"), server.port(), MailSender::Security(security),
-                    user, password);
+    QVERIFY(server.start(
+        serverMode, path(QStringLiteral("server.pem")), path(QStringLiteral("server.key"))));
+    MailSender mail(
+        QStringLiteral("localhost"), server.port(), MailSender::Security(security), user, password);
     const Outcome outcome = sendDirectly(mail);
     QCOMPARE(outcome.text, QString());
     QCOMPARE(outcome.finished, 1);
@@ -413,27 +412,34 @@ void TestMailSender::failures_data()
     QTest::addColumn<QString>("certificate");
     QTest::addColumn<int>("security");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<int>("code");           // -1: whatever the failure's code
+    QTest::addColumn<int>("code"); // -1: whatever the failure's code
     QTest::addColumn<QString>("textPart");
     QTest::addColumn<bool>("closedWithQuit");
 
-    QTest::newRow("wrong password") << "plain" << "" << int(MailSender::SecurityNone)
-                                    << "wrong" << 535 << "Login" << true;
-    QTest::newRow("starttls refused") << "nostarttls" << "" << int(MailSender::SecurityStartTls)
-                                      << password << -1 << "STARTTLS" << true;
+    QTest::newRow("wrong password")
+        << "plain"
+        << "" << int(MailSender::SecurityNone) << "wrong" << 535 << "Login" << true;
+    QTest::newRow("starttls refused")
+        << "nostarttls"
+        << "" << int(MailSender::SecurityStartTls) << password << -1 << "STARTTLS" << true;
     QTest::newRow("untrusted certificate, implicit tls")
-        << "ssl" << "self" << int(MailSender::SecuritySsl) << password << -1 << "" << false;
+        << "ssl"
+        << "self" << int(MailSender::SecuritySsl) << password << -1 << "" << false;
     QTest::newRow("untrusted certificate, starttls")
-        << "starttls" << "self" << int(MailSender::SecurityStartTls) << password << -1 << ""
-        << false;
+        << "starttls"
+        << "self" << int(MailSender::SecurityStartTls) << password << -1 << "" << false;
     QTest::newRow("plain client, tls server")
-        << "ssl" << "server" << int(MailSender::SecurityNone) << password << -1 << "" << false;
-    QTest::newRow("silent server") << "silent" << "" << int(MailSender::SecurityNone) << password
-                                   << -1 << "Timeout" << false;
-    QTest::newRow("silent server, starttls") << "silent" << "" << int(MailSender::SecurityStartTls)
-                                             << password << -1 << "Timeout" << false;
-    QTest::newRow("silent server, implicit tls") << "silent" << "" << int(MailSender::SecuritySsl)
-                                                 << password << -1 << "" << false;
+        << "ssl"
+        << "server" << int(MailSender::SecurityNone) << password << -1 << "" << false;
+    QTest::newRow("silent server")
+        << "silent"
+        << "" << int(MailSender::SecurityNone) << password << -1 << "Timeout" << false;
+    QTest::newRow("silent server, starttls")
+        << "silent"
+        << "" << int(MailSender::SecurityStartTls) << password << -1 << "Timeout" << false;
+    QTest::newRow("silent server, implicit tls")
+        << "silent"
+        << "" << int(MailSender::SecuritySsl) << password << -1 << "" << false;
 }
 
 void TestMailSender::failures()
@@ -448,10 +454,10 @@ void TestMailSender::failures()
 
     SmtpServer server;
     const QString name = certificate.isEmpty() ? QStringLiteral("server") : certificate;
-    QVERIFY(server.start(serverMode, path(name + QStringLiteral(".pem")),
-                         path(name + QStringLiteral(".key"))));
-    MailSender mail(QStringLiteral("localhost"), server.port(), MailSender::Security(security),
-                    user, password);
+    QVERIFY(server.start(
+        serverMode, path(name + QStringLiteral(".pem")), path(name + QStringLiteral(".key"))));
+    MailSender mail(
+        QStringLiteral("localhost"), server.port(), MailSender::Security(security), user, password);
     mail.setTimeout(1);
 
     QElapsedTimer clock;
@@ -473,7 +479,8 @@ void TestMailSender::failures()
     if (closedWithQuit)
         QCOMPARE(server.events(QStringLiteral("quit")).size(), 1);
     // Over implicit TLS an SMTP session starts only after a successful handshake.
-    QCOMPARE(server.events(QStringLiteral("connect")).size(), serverMode == QLatin1String("ssl") ? 0 : 1);
+    QCOMPARE(server.events(QStringLiteral("connect")).size(),
+        serverMode == QLatin1String("ssl") ? 0 : 1);
 }
 
 void TestMailSender::refusedBeforeConnecting_data()
@@ -487,24 +494,25 @@ void TestMailSender::refusedBeforeConnecting_data()
 
     const int none = int(MailSender::SecurityNone);
     QTest::newRow("line feed in the recipient")
-        << none << fromAddress << "visitor@example.org\r\nBcc: evil@example.org" << "Hi"
-        << QStringList() << 0;
+        << none << fromAddress << "visitor@example.org\r\nBcc: evil@example.org"
+        << "Hi" << QStringList() << 0;
     QTest::newRow("bare carriage return in the recipient")
-        << none << fromAddress << "visitor@example.org\rRCPT TO:<evil@example.org>" << "Hi"
-        << QStringList() << 0;
+        << none << fromAddress << "visitor@example.org\rRCPT TO:<evil@example.org>"
+        << "Hi" << QStringList() << 0;
     QTest::newRow("line feed in the subject")
         << none << fromAddress << recipient << "Hi\r\nX-Injected: 1" << QStringList() << 0;
     QTest::newRow("bare line feed in the subject")
         << none << fromAddress << recipient << "Hi\nBcc: evil@example.org" << QStringList() << 0;
-    QTest::newRow("line feed in the sender")
-        << none << "kiosk@example.org\r\nBcc: evil@example.org" << recipient << "Hi"
-        << QStringList() << 0;
+    QTest::newRow("line feed in the sender") << none << "kiosk@example.org\r\nBcc: evil@example.org"
+                                             << recipient << "Hi" << QStringList() << 0;
     QTest::newRow("line feed in an attachment's name")
         << none << fromAddress << recipient << "Hi" << QStringList {"line\nbreak.txt"} << 0;
     QTest::newRow("missing attachment")
         << none << fromAddress << recipient << "Hi" << QStringList {"does-not-exist.pdf"} << 0;
-    QTest::newRow("unknown security value") << 5 << fromAddress << recipient << "Hi" << QStringList() << 0;
-    QTest::newRow("port out of range") << none << fromAddress << recipient << "Hi" << QStringList() << 70000;
+    QTest::newRow("unknown security value")
+        << 5 << fromAddress << recipient << "Hi" << QStringList() << 0;
+    QTest::newRow("port out of range")
+        << none << fromAddress << recipient << "Hi" << QStringList() << 70000;
 }
 
 void TestMailSender::refusedBeforeConnecting()
@@ -528,7 +536,7 @@ void TestMailSender::refusedBeforeConnecting()
     }
 
     MailSender mail(QStringLiteral("127.0.0.1"), port ? port : server.port(),
-                    MailSender::Security(security), user, password);
+        MailSender::Security(security), user, password);
     const Outcome outcome = sendDirectly(mail, subject, paths, from, to);
     QCOMPARE(outcome.finished, 0);
     QCOMPARE(outcome.errors, 1);
@@ -542,11 +550,11 @@ void TestMailSender::concurrentTlsSends()
     SmtpServer sslServer;
     SmtpServer untrustedServer;
     QVERIFY(startTlsServer.start(QStringLiteral("starttls"), path(QStringLiteral("server.pem")),
-                                 path(QStringLiteral("server.key"))));
+        path(QStringLiteral("server.key"))));
     QVERIFY(sslServer.start(QStringLiteral("ssl"), path(QStringLiteral("server.pem")),
-                            path(QStringLiteral("server.key"))));
-    QVERIFY(untrustedServer.start(QStringLiteral("ssl"), path(QStringLiteral("self.pem")),
-                                  path(QStringLiteral("self.key"))));
+        path(QStringLiteral("server.key"))));
+    QVERIFY(untrustedServer.start(
+        QStringLiteral("ssl"), path(QStringLiteral("self.pem")), path(QStringLiteral("self.key"))));
 
     // Rounds of sends in both TLS modes on the global pool, as the web-application host runs
     // them, with a send that fails its certificate check among them.
@@ -569,23 +577,28 @@ void TestMailSender::concurrentTlsSends()
             const bool startTls = i % 2 == 0 && !untrusted;
             const int port = untrusted ? untrustedServer.port()
                                        : (startTls ? startTlsServer.port() : sslServer.port());
-            senders.push_back(std::make_unique<MailSender>(
-                QStringLiteral("localhost"), port,
+            senders.push_back(std::make_unique<MailSender>(QStringLiteral("localhost"), port,
                 startTls ? MailSender::SecurityStartTls : MailSender::SecuritySsl, user, password));
             MailSender *mail = senders.back().get();
             mail->setTimeout(20);
-            QObject::connect(mail, &MailSender::signalFinished, mail, [&] {
-                ++finished;
-                if (QThread::currentThread() != testThread)
-                    ++offThread;
-            }, Qt::DirectConnection);
-            QObject::connect(mail, &MailSender::signalError, mail, [&](int, const QString &text) {
-                ++errors;
-                if (QThread::currentThread() != testThread)
-                    ++offThread;
-                QMutexLocker lock(&mutex);
-                errorTexts << text;
-            }, Qt::DirectConnection);
+            QObject::connect(
+                mail, &MailSender::signalFinished, mail,
+                [&] {
+                    ++finished;
+                    if (QThread::currentThread() != testThread)
+                        ++offThread;
+                },
+                Qt::DirectConnection);
+            QObject::connect(
+                mail, &MailSender::signalError, mail,
+                [&](int, const QString &text) {
+                    ++errors;
+                    if (QThread::currentThread() != testThread)
+                        ++offThread;
+                    QMutexLocker lock(&mutex);
+                    errorTexts << text;
+                },
+                Qt::DirectConnection);
             const QString subject = QStringLiteral("round %1 send %2").arg(round).arg(i);
             pool->start([mail, subject] {
                 mail->send(fromAddress, recipient, subject, QStringLiteral("Text"), {});

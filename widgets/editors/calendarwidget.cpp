@@ -7,8 +7,7 @@
 
 CalendarWidget::CalendarWidget(QWidget *parent)
     : CalendarWidget(*new CalendarWidgetPrivate, parent)
-{
-}
+{ }
 
 CalendarWidget::CalendarWidget(CalendarWidgetPrivate &dd, QWidget *parent)
     : QCalendarWidget(parent)
@@ -40,16 +39,16 @@ void CalendarWidget::paintCell(QPainter *painter, const QRect &rect, const QDate
     const QDate today = QDate::currentDate();
     if (d->markedDates.contains(date)) {
         // Marks of today's month number stand out; the others are drawn subdued.
-        const QPalette::ColorGroup group =
-            date.month() == today.month() ? QPalette::Active : QPalette::Inactive;
+        const QPalette::ColorGroup group
+            = date.month() == today.month() ? QPalette::Active : QPalette::Inactive;
         painter->setPen(Qt::NoPen);
         painter->setBrush(palette().color(group, QPalette::Highlight));
-        painter->drawEllipse(QRect(QPoint(rect.left() + 2, rect.top() + 2),
-                                   QPoint(rect.left() + 11, rect.top() + 11)));
+        painter->drawEllipse(QRect(
+            QPoint(rect.left() + 2, rect.top() + 2), QPoint(rect.left() + 11, rect.top() + 11)));
     }
     if (date == today) {
         painter->setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 1,
-                             Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRect(rect.topLeft(), rect.bottomRight() - QPoint(1, 1)));
     }

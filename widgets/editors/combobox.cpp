@@ -8,8 +8,7 @@
 
 ComboBox::ComboBox(QWidget *parent)
     : ComboBox(*new ComboBoxPrivate, parent)
-{
-}
+{ }
 
 ComboBox::ComboBox(ComboBoxPrivate &dd, QWidget *parent)
     : QComboBox(parent)
@@ -46,8 +45,9 @@ void ComboBox::paintEvent(QPaintEvent *event)
     initStyleOption(&option);
     style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
 
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText = painter.fontMetrics().elidedText(currentText(), Qt::ElideRight, field.width());
+    const QRect field
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText
+        = painter.fontMetrics().elidedText(currentText(), Qt::ElideRight, field.width());
     style()->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, this);
 }

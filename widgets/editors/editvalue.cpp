@@ -22,8 +22,7 @@ QPushButton *makeArrow(QChar glyph, QWidget *parent)
 
 EditValue::EditValue(QWidget *parent)
     : EditValue(*new EditValuePrivate, parent)
-{
-}
+{ }
 
 EditValue::EditValue(const double &value, const double &step, QWidget *parent)
     : EditValue(*new EditValuePrivate, parent)

@@ -20,7 +20,7 @@ public:
     double value = 0.0;
     double step = 1.0;
     double decimals = 0; // whole number of fraction digits
-    QString suffix;      // with its leading blank
+    QString suffix; // with its leading blank
     EditValue *q_ptr = nullptr;
 
     void showValue();

@@ -8,8 +8,7 @@
 
 Label::Label(QWidget *parent)
     : Label(*new LabelPrivate, parent)
-{
-}
+{ }
 
 Label::Label(const QString &text, QWidget *parent)
     : Label(*new LabelPrivate, parent)
@@ -53,7 +52,8 @@ void Label::setElideMode(Qt::TextElideMode mode)
 
 void Label::cacheElidedText(const int &width)
 {
-    d_func()->elidedText = fontMetrics().elidedText(text(), elideMode(), width, Qt::TextShowMnemonic);
+    d_func()->elidedText
+        = fontMetrics().elidedText(text(), elideMode(), width, Qt::TextShowMnemonic);
 }
 
 QSize Label::sizeHint() const

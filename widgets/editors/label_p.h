@@ -11,8 +11,8 @@ class LabelPrivate
 public:
     virtual ~LabelPrivate() = default;
 
-    QPixmap pixmap;      // the picture as set
-    QString elidedText;  // the text as last elided
+    QPixmap pixmap; // the picture as set
+    QString elidedText; // the text as last elided
     Qt::TextElideMode elideMode = Qt::ElideNone;
     Label *q_ptr = nullptr;
 

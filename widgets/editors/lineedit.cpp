@@ -18,8 +18,7 @@ const int buttonMargin = 60;
 
 LineEdit::LineEdit(QWidget *parent)
     : LineEdit(*new LineEditPrivate, parent)
-{
-}
+{ }
 
 LineEdit::LineEdit(const QString &text, QWidget *parent)
     : LineEdit(*new LineEditPrivate, parent)

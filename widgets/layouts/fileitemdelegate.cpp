@@ -51,8 +51,7 @@ QPalette::ColorGroup colourGroup(const QStyleOptionViewItem &option)
 
 FileItemDelegate::FileItemDelegate(QObject *parent)
     : FileItemDelegate(*new FileItemDelegatePrivate, parent)
-{
-}
+{ }
 
 FileItemDelegate::FileItemDelegate(FileItemDelegatePrivate &dd, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -79,8 +78,8 @@ void FileItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     QStyledItemDelegate::initStyleOption(option, index);
 }
 
-void FileItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const
+void FileItemDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem filled(option);
     initStyleOption(&filled, index);
@@ -91,14 +90,15 @@ void FileItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 }
 
 bool FileItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     QStyleOptionViewItem filled(option);
     initStyleOption(&filled, index);
     return QStyledItemDelegate::editorEvent(event, model, filled, index);
 }
 
-QPixmap FileItemDelegatePrivate::decoration(const QStyleOptionViewItem &option, const QVariant &value)
+QPixmap FileItemDelegatePrivate::decoration(
+    const QStyleOptionViewItem &option, const QVariant &value)
 {
     const QSize size = option.decorationSize;
     const bool drawable = size.width() > 0 && size.height() > 0;
@@ -122,8 +122,8 @@ QPixmap FileItemDelegatePrivate::decoration(const QStyleOptionViewItem &option, 
             return QPixmap();
         QPixmap &pixmap = cachedPixmap(decorationCaches().glyphs, size);
         velkaron::paintGlyph(pixmap, value.toString(),
-                             option.palette.brush(colourGroup(option), QPalette::Text).color(),
-                             velkaron::glyphFont(qMax(1, int(size.height() * 0.7))));
+            option.palette.brush(colourGroup(option), QPalette::Text).color(),
+            velkaron::glyphFont(qMax(1, int(size.height() * 0.7))));
         return pixmap;
     }
     default:

@@ -20,10 +20,10 @@ public:
     ~FileItemDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+        const QModelIndex &index) const override;
     // Uses the same option as paint, so the check indicator is hit where it is drawn.
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
+        const QModelIndex &index) override;
 
 protected:
     FileItemDelegate(FileItemDelegatePrivate &dd, QObject *parent);

@@ -7,16 +7,14 @@
 
 FlowLayout::FlowLayout(QWidget *parent, int margin, int hSpacing, int vSpacing)
     : FlowLayout(*new FlowLayoutPrivate, parent, margin, hSpacing, vSpacing)
-{
-}
+{ }
 
 FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing)
     : FlowLayout(*new FlowLayoutPrivate, nullptr, margin, hSpacing, vSpacing)
-{
-}
+{ }
 
-FlowLayout::FlowLayout(FlowLayoutPrivate &dd, QWidget *parent, int margin, int hSpacing,
-                       int vSpacing)
+FlowLayout::FlowLayout(
+    FlowLayoutPrivate &dd, QWidget *parent, int margin, int hSpacing, int vSpacing)
     : QLayout(parent)
     , d_ptr(&dd)
 {
@@ -149,13 +147,13 @@ int FlowLayoutPrivate::doLayout(const QRect &rect, bool testOnly) const
     for (QLayoutItem *item : itemList) {
         int spaceX = q->horizontalSpacing();
         if (spaceX < 0) {
-            spaceX = itemStyle(item)->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                    Qt::Horizontal);
+            spaceX = itemStyle(item)->layoutSpacing(
+                QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
         }
         int spaceY = q->verticalSpacing();
         if (spaceY < 0) {
-            spaceY = itemStyle(item)->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                    Qt::Vertical);
+            spaceY = itemStyle(item)->layoutSpacing(
+                QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
         }
 
         const QSize hint = item->sizeHint();

@@ -8,8 +8,7 @@
 
 ListView::ListView(QWidget *parent)
     : ListView(*new ListViewPrivate, parent)
-{
-}
+{ }
 
 ListView::ListView(ListViewPrivate &dd, QWidget *parent)
     : QListView(parent)
@@ -38,8 +37,8 @@ void ListView::mouseReleaseEvent(QMouseEvent *event)
     // The check area is a square of the row's height at its right end.
     QRect checkArea = visualRect(index);
     checkArea.setLeft(checkArea.width() - checkArea.height());
-    const bool inCheckArea =
-        index.data(Qt::CheckStateRole).isValid() && checkArea.contains(event->pos());
+    const bool inCheckArea
+        = index.data(Qt::CheckStateRole).isValid() && checkArea.contains(event->pos());
 
     setState(QAbstractItemView::NoState);
     d->pressedIndex = QPersistentModelIndex();
@@ -105,8 +104,8 @@ bool ListViewPrivate::dropOn(QDropEvent *event, int *row, int *column, QModelInd
     return !droppingOnItself(event, *parent);
 }
 
-QAbstractItemView::DropIndicatorPosition
-ListViewPrivate::position(const QPoint &point, const QRect &rect, const QModelIndex &index) const
+QAbstractItemView::DropIndicatorPosition ListViewPrivate::position(
+    const QPoint &point, const QRect &rect, const QModelIndex &index) const
 {
     Q_Q(const ListView);
     const int margin = 2;

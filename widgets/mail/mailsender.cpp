@@ -41,7 +41,7 @@ const int encodedWordBytes = 30;
 Context::Ptr makeClientContext()
 {
     return new Context(Context::CLIENT_USE, std::string(), std::string(), std::string(),
-                       Context::VERIFY_RELAXED, 9, true, cipherList);
+        Context::VERIFY_RELAXED, 9, true, cipherList);
 }
 
 // The TLS library's process-wide state is set up once and never torn down, so that one send
@@ -80,8 +80,7 @@ public:
     {
         try {
             close();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 };
 
@@ -168,29 +167,28 @@ std::string encodeSender(const QString &from)
 }
 
 void buildMessage(MailMessage &message, const QString &from, const QString &to,
-                  const QString &subject, const QString &text, const QStringList &files)
+    const QString &subject, const QString &text, const QStringList &files)
 {
     message.setSender(encodeSender(from));
     message.addRecipient(
         Poco::Net::MailRecipient(Poco::Net::MailRecipient::PRIMARY_RECIPIENT, to.toStdString()));
     message.setSubject(encodeWord(subject));
-    message.addContent(new Poco::Net::StringPartSource(text.toStdString(),
-                                                       "text/plain; charset=\"utf-8\""),
-                       MailMessage::ENCODING_BASE64);
+    message.addContent(
+        new Poco::Net::StringPartSource(text.toStdString(), "text/plain; charset=\"utf-8\""),
+        MailMessage::ENCODING_BASE64);
     for (const QString &path : files) {
         const QString fileName = QFileInfo(path).fileName();
         refuseLineBreaks(fileName, "attachment name");
         // Opens the file now: one that cannot be read fails the send before any connection.
         message.addAttachment(encodeWord(fileName, WordSeparator::Blank),
-                              new Poco::Net::FilePartSource(path.toStdString()),
-                              MailMessage::ENCODING_BASE64);
+            new Poco::Net::FilePartSource(path.toStdString()), MailMessage::ENCODING_BASE64);
     }
 }
 
 // Greeting, optional STARTTLS, login and transfer over a connected session. A failure the
 // server reported ends the session with QUIT before it goes on.
-void deliver(SmtpSession &session, const Account &account, const MailMessage &message,
-             Context::Ptr context)
+void deliver(
+    SmtpSession &session, const Account &account, const MailMessage &message, Context::Ptr context)
 {
     try {
         session.setTimeout(account.timeout);
@@ -241,19 +239,18 @@ void exchange(const Account &account, const MailMessage &message)
         return;
     }
     }
-    throw Poco::InvalidArgumentException("Unsupported mail security mode",
-                                         std::to_string(int(account.security)));
+    throw Poco::InvalidArgumentException(
+        "Unsupported mail security mode", std::to_string(int(account.security)));
 }
 
 } // namespace
 
 MailSender::MailSender(QObject *parent)
     : MailSender(*new MailSenderPrivate, parent)
-{
-}
+{ }
 
 MailSender::MailSender(const QString &host, const int &port, const MailSender::Security &security,
-                       const QString &login, const QString &password, QObject *parent)
+    const QString &login, const QString &password, QObject *parent)
     : MailSender(*new MailSenderPrivate, parent)
 {
     setHost(host);
@@ -333,7 +330,7 @@ void MailSender::setTimeout(const int &timeout)
 }
 
 void MailSender::send(const QString &from, const QString &to, const QString &subject,
-                      const QString &text, const QStringList &files)
+    const QString &text, const QStringList &files)
 {
     bool failed = true;
     int code = 0;

@@ -26,15 +26,15 @@ class VELKARONWIDGETS_EXPORT MailSender : public QObject
 public:
     // Of fixed width: any value the host passes is defined, and one outside 0..2 is refused.
     enum Security : int {
-        SecurityNone = 0,     // plain SMTP
+        SecurityNone = 0, // plain SMTP
         SecurityStartTls = 1, // plain connection, then STARTTLS before the login
-        SecuritySsl = 2,      // TLS from connection on
+        SecuritySsl = 2, // TLS from connection on
     };
     Q_ENUM(Security)
 
     explicit MailSender(QObject *parent = nullptr);
     MailSender(const QString &host, const int &port, const MailSender::Security &security,
-               const QString &login, const QString &password, QObject *parent = nullptr);
+        const QString &login, const QString &password, QObject *parent = nullptr);
     ~MailSender() override;
 
     QString host() const;
@@ -56,7 +56,7 @@ public:
     // as is an attachment that cannot be read; nothing is sent then. The account must not
     // change while a send runs.
     void send(const QString &from, const QString &to, const QString &subject, const QString &text,
-              const QStringList &files);
+        const QStringList &files);
 
 signals:
     // The message was handed to the server and the connection closed.
