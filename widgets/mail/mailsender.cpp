@@ -149,7 +149,7 @@ std::string encodeWord(const QString &text, WordSeparator separator = WordSepara
 // address is never encoded, so that the server still finds it.
 std::string encodeSender(const QString &from)
 {
-    static const QRegularExpression withName(QStringLiteral("^\\s*(.*?)\\s*<([^<>]*)>\\s*$"));
+    const QRegularExpression withName(QStringLiteral("^\\s*(.*?)\\s*<([^<>]*)>\\s*$"));
     const QRegularExpressionMatch match = withName.match(from);
     if (!match.hasMatch())
         return from.trimmed().toStdString();
