@@ -1,0 +1,45 @@
+#pragma once
+
+// Private implementation of Logger; not part of the library's API.
+
+#include "logger.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QSharedPointer>
+
+class LoggerPrivate
+{
+public:
+    LoggerPrivate();
+    virtual ~LoggerPrivate();
+
+    // The open file of a category, opened first when the table has none; null when the file
+    // cannot be opened (the next message of the category tries again).
+    QFile *getFile(const QString &category);
+    void openFile(const QString &category);
+
+    // "] yyyy-MM-dd hh:mm:ss,zzz: " of the local time, in the local 8-bit encoding; valid
+    // until the next call.
+    const QByteArray &stamp(qint64 msecsSinceEpoch);
+
+    // Guards everything below and serialises whole messages. Not recursive: nothing that
+    // runs while it is held may log through Qt.
+    QMutex mutex;
+    QMap<QString, QSharedPointer<QFile>> files;
+    Logger *q_ptr = nullptr;
+
+    QString logFolder;
+    // The category of the previous message and its file: consecutive messages of one
+    // category skip the look-up in the table.
+    QByteArray lastCategory;
+    QFile *lastFile = nullptr;
+    // The stamp of the second the last line was stamped in; only its milliseconds change
+    // within the second. Local time changes its offset only on whole seconds.
+    qint64 stampedSecond = -1;
+    QByteArray secondStamp;
+
+    Q_DECLARE_PUBLIC(Logger)
+};
