@@ -1,4 +1,5 @@
 #include "mailsender.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,19 +139,6 @@ bool runOpenssl(const QStringList &arguments, const QString &folder)
     return true;
 }
 
-QMutex capturedMutex;
-QStringList captured;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&capturedMutex);
-        captured.append(message);
-    }
-    previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestMailSender : public QObject
@@ -176,6 +164,7 @@ private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
     QTemporaryDir m_folder;
+    std::unique_ptr<velkaron::test::MessageCapture> m_messages;
 };
 
 void TestMailSender::initTestCase()
@@ -224,16 +213,17 @@ void TestMailSender::initTestCase()
     qputenv("SSL_CERT_FILE", QFile::encodeName(path(QStringLiteral("ca.pem"))));
     qputenv("SSL_CERT_DIR", QFile::encodeName(folder));
 
-    previousHandler = qInstallMessageHandler(captureMessages);
+    m_messages = std::make_unique<velkaron::test::MessageCapture>();
 }
 
 void TestMailSender::cleanupTestCase()
 {
-    qInstallMessageHandler(previousHandler);
     // The password never reached a log line, whatever failed.
-    QMutexLocker lock(&capturedMutex);
-    for (const QString &message : qAsConst(captured))
-        QVERIFY2(!message.contains(password), qPrintable(message));
+    const QStringList texts = m_messages->texts();
+    m_messages.reset();
+    QVERIFY(!texts.isEmpty());
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(password), qPrintable(text));
 }
 
 void TestMailSender::account()
