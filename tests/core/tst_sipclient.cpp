@@ -197,10 +197,14 @@ void TestSIPClient::realCall()
     worker->killSip();
     QVERIFY(waitForState(states, CallState::Terminating));
 
-    QCOMPARE(values(states),
-        (QList<int> {CallState::UsingWavFiles, CallState::Connected, CallState::Ended,
-            CallState::NoActiveCalls, CallState::CorePanic, CallState::Error,
-            CallState::Terminating}));
+    // Files mode may have been confirmed more than once while the client was starting.
+    QList<int> events = values(states);
+    QVERIFY(events.startsWith(int(CallState::UsingWavFiles)));
+    while (events.startsWith(int(CallState::UsingWavFiles)))
+        events.removeFirst();
+    QCOMPARE(events,
+             (QList<int>{CallState::Connected, CallState::Ended, CallState::NoActiveCalls,
+                         CallState::CorePanic, CallState::Error, CallState::Terminating}));
     QCOMPARE(values(tones), (QList<int> {7, 3}));
     QTest::qWait(300);
     QCOMPARE(lost.count(), 0);
