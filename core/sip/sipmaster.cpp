@@ -25,13 +25,6 @@ constexpr int rendererStopTimeoutMs = 1000;
 
 enum CallKind : int { None = 0, Hidden = 1, Public = 2 };
 
-bool soundFileExists(const QString &file)
-{
-    const QString path
-        = file.startsWith(QLatin1Char('/')) ? file : SIPWorkerPrivate::soundFolder() + file;
-    return QFileInfo(path).isFile();
-}
-
 } // namespace
 
 SIPMasterPrivate::SIPMasterPrivate()
@@ -149,6 +142,18 @@ bool SIPMasterPrivate::headIsActive() const
     return !queue.isEmpty() && !activeId.isNull() && queue.first().id == activeId;
 }
 
+bool SIPMasterPrivate::headFileExists()
+{
+    const QString &file = queue.first().file;
+    const QString path
+        = file.startsWith(QLatin1Char('/')) ? file : SIPWorkerPrivate::soundFolder() + file;
+    if (QFileInfo(path).isFile())
+        return true;
+    qCDebug(sip) << "FILE NOT FOUND" << file;
+    playFailed = true;
+    return false;
+}
+
 bool SIPMasterPrivate::reportResults(const QList<QPair<QUuid, bool>> &results)
 {
     Q_Q(SIPMaster);
@@ -176,51 +181,8 @@ bool SIPMasterPrivate::pause(int ms)
 
 void SIPMasterPrivate::startClient()
 {
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->startSip(); }, Qt::QueuedConnection);
+    post(&SIPWorker::startSip);
     startRequested = true;
-}
-
-void SIPMasterPrivate::quitClient()
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->killSip(); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::endCall()
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->callStop(); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::dial(const QString &number)
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker, number] { w->callStart(number); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::play(const QString &file)
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker, file] { w->playStart(file); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::selectCard(bool dynamics)
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker, dynamics] { w->useDynamics(dynamics); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::filesMode()
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->enableFiles(); }, Qt::QueuedConnection);
-}
-
-void SIPMasterPrivate::requestCards()
-{
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->requestSoundcards(); }, Qt::QueuedConnection);
 }
 
 void SIPMasterPrivate::onCallState(const CallState &state)
@@ -241,15 +203,15 @@ void SIPMasterPrivate::onCallState(const CallState &state)
         if (!pause(longPauseMs))
             return;
         if (current != Hidden) {
-            quitClient();
+            post(&SIPWorker::killSip);
         } else if (headIsActive()) {
             const HiddenCallObject &head = queue.first();
             if (tries < head.maxTries) {
                 ++tries;
-                dial(head.number);
+                post(&SIPWorker::callStart, head.number);
             } else {
                 qCDebug(sip) << "TRY TO CALL FAILED" << head.id;
-                quitClient();
+                post(&SIPWorker::killSip);
             }
         }
         break;
@@ -258,18 +220,14 @@ void SIPMasterPrivate::onCallState(const CallState &state)
             return;
         // A hidden call's message goes into the hidden call only, never into a public one.
         if (current == Hidden && headIsActive()) {
-            const HiddenCallObject &head = queue.first();
-            if (soundFileExists(head.file)) {
-                play(head.file);
-            } else {
-                qCDebug(sip) << "FILE NOT FOUND" << head.file;
-                playFailed = true;
-                endCall();
-            }
+            if (headFileExists())
+                post(&SIPWorker::playStart, queue.first().file);
+            else
+                post(&SIPWorker::callStop);
         }
         break;
     case CallState::Ended:
-        quitClient();
+        post(&SIPWorker::killSip);
         // A hidden call ended to make way for a public one is not delivered: it runs again.
         if (current == Hidden && pending != Public)
             delivered = true;
@@ -277,7 +235,7 @@ void SIPMasterPrivate::onCallState(const CallState &state)
     case CallState::Successful:
         if (startRequested) {
             startRequested = false;
-            requestCards();
+            post(&SIPWorker::requestSoundcards);
         }
         break;
     case CallState::Terminating: {
@@ -310,20 +268,20 @@ void SIPMasterPrivate::onCallState(const CallState &state)
         if (pending == Public) {
             // A public call was asked for while this client was prepared for a hidden one:
             // it gives way before dialling, and the hidden call stays first in the queue.
-            quitClient();
+            post(&SIPWorker::killSip);
             break;
         }
         pending = None;
-        if (!queue.isEmpty()) {
-            const HiddenCallObject &head = queue.first();
-            activeId = head.id;
-            if (soundFileExists(head.file)) {
-                dial(head.number);
-            } else {
-                qCDebug(sip) << "FILE NOT FOUND" << head.file;
-                playFailed = true;
-                quitClient();
-            }
+        if (queue.isEmpty()) {
+            // The calls it was started for were dropped meanwhile: an idle client in files mode
+            // would hold the master as busy for good.
+            post(&SIPWorker::killSip);
+        } else {
+            activeId = queue.first().id;
+            if (headFileExists())
+                post(&SIPWorker::callStart, queue.first().number);
+            else
+                post(&SIPWorker::killSip);
         }
         break;
     case CallState::AuthenticationFail:
@@ -331,14 +289,14 @@ void SIPMasterPrivate::onCallState(const CallState &state)
         break;
     case CallState::CorePanic:
         qCDebug(sip) << "ERROR SIP CONFIGURATION: CORE_PANIC";
-        quitClient();
+        post(&SIPWorker::killSip);
         break;
     case CallState::AnotherSipActive:
         qCDebug(sip) << "ERROR SIP CONFIGURATION: ANOTHER_SIP_ACTIVE";
         q->clearQueue();
         break;
     case CallState::NoActiveCalls:
-        quitClient();
+        post(&SIPWorker::killSip);
         break;
     }
 }
@@ -348,12 +306,12 @@ void SIPMasterPrivate::onCardsFound()
     Q_Q(SIPMaster);
     qCDebug(sip) << "signalSoundcardsSetted" << pending;
     if (pending == Hidden) {
-        selectCard(false);
+        post(&SIPWorker::useDynamics, false);
         if (!pause(shortPauseMs))
             return;
-        filesMode();
+        post(&SIPWorker::enableFiles);
     } else if (pending == Public) {
-        selectCard(true);
+        post(&SIPWorker::useDynamics, true);
         if (!pause(shortPauseMs))
             return;
         q->callToNumber(number);
@@ -367,7 +325,7 @@ void SIPMasterPrivate::onCardsError()
     pending = None;
     if (current == Hidden && !queue.isEmpty())
         activeId = queue.first().id;
-    quitClient();
+    post(&SIPWorker::killSip);
 }
 
 void SIPMasterPrivate::onClientLost(bool failedToStart)
@@ -458,7 +416,7 @@ bool SIPMaster::callToNumber(const QString &number)
         } else if (d->pending == Public) {
             d->current = Public;
             d->pending = d->queue.isEmpty() ? None : Hidden;
-            d->dial(number);
+            d->post(&SIPWorker::callStart, number);
         } else {
             d->pending = Public;
             d->startClient();
@@ -466,7 +424,7 @@ bool SIPMaster::callToNumber(const QString &number)
         return true;
     case Hidden:
         d->pending = Public;
-        d->endCall();
+        d->post(&SIPWorker::callStop);
         return true;
     default:
         d->number.clear();
@@ -478,7 +436,7 @@ void SIPMaster::stopCall()
 {
     Q_D(SIPMaster);
     if (d->current == Public)
-        d->endCall();
+        d->post(&SIPWorker::callStop);
 }
 
 void SIPMaster::clearQueue()
@@ -497,9 +455,9 @@ void SIPMaster::clearQueue()
     d->rendering.clear();
     d->activeId = QUuid();
     if (d->current != None)
-        d->endCall();
+        d->post(&SIPWorker::callStop);
     else
-        d->quitClient();
+        d->post(&SIPWorker::killSip);
     d->reportResults(results);
 }
 

@@ -3,13 +3,12 @@
 // Private implementation of SIPMaster; not part of the library's API.
 
 #include "sipmaster.h"
+#include "sipworker.h"
 
 #include <QList>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
-
-class SIPWorker;
 
 class SIPMasterPrivate
 {
@@ -31,6 +30,8 @@ public:
 
     void enqueue(const HiddenCallObject &call);
     bool headIsActive() const;
+    // Whether the head's file exists; a missing file makes the head undeliverable.
+    bool headFileExists();
     bool reportResults(const QList<QPair<QUuid, bool>> &results);
     void renderingFinished(QProcess *renderer, const QString &file, bool succeeded);
     void stopRenderers();
@@ -45,15 +46,16 @@ public:
     // and then the caller must not touch anything of it.
     bool pause(int ms);
 
-    // Worker operations, posted to the worker's thread.
+    // Posts a worker operation to the worker's thread; the master never waits for it.
+    template<typename Result, typename... Parameters, typename... Values>
+    void post(Result (SIPWorker::*operation)(Parameters...), Values... values)
+    {
+        QMetaObject::invokeMethod(
+            worker, [w = worker, operation, values...] { (w->*operation)(values...); },
+            Qt::QueuedConnection);
+    }
+    // Starts the client and asks for its sound cards once it has registered.
     void startClient();
-    void quitClient();
-    void endCall();
-    void dial(const QString &number);
-    void play(const QString &file);
-    void selectCard(bool dynamics);
-    void filesMode();
-    void requestCards();
 
     std::unique_ptr<QThread> thread;
     SIPWorker *worker = nullptr;

@@ -100,6 +100,35 @@ void SIPWorkerPrivate::setUp()
         [this](QProcess::ProcessError error) { processError(error); });
 }
 
+bool SIPWorkerPrivate::running() const
+{
+    return process->state() == QProcess::Running;
+}
+
+bool SIPWorkerPrivate::acceptsArgument(const char *operation, const QString &argument) const
+{
+    if (!running())
+        return false;
+    if (!isCommandSafe(argument)) {
+        qCDebug(sip) << operation << "refused: control character in" << argument;
+        return false;
+    }
+    return true;
+}
+
+void SIPWorkerPrivate::writeLogged(const char *operation, const QString &command)
+{
+    qCDebug(sip) << operation << command;
+    write(command);
+}
+
+void SIPWorkerPrivate::resetLine()
+{
+    line.clear();
+    lineReplies.clear();
+    lineTones = 0;
+}
+
 void SIPWorkerPrivate::write(const QString &command)
 {
     // A client that does not run cannot take the command; writing would only warn.
@@ -129,11 +158,8 @@ void SIPWorkerPrivate::_q_readCon()
         // An unfinished line is scanned too: its events are reported as soon as they are
         // whole, and the rest of the line reports only what is new.
         scanLine(text);
-        if (complete) {
-            line.clear();
-            lineReplies.clear();
-            lineTones = 0;
-        }
+        if (complete)
+            resetLine();
     }
 
     if (requesting && !terminating)
@@ -237,9 +263,7 @@ void SIPWorkerPrivate::processFinished()
     // A request to a client that is gone can only expire; the loss below ends it instead.
     requesting = false;
     cardTimer->stop();
-    line.clear();
-    lineReplies.clear();
-    lineTones = 0;
+    resetLine();
     if (!terminating)
         emit q->signalClientLost(false);
 }
@@ -286,31 +310,22 @@ void SIPWorker::startSip()
             return;
     }
     d->terminating = false;
-    d->line.clear();
-    d->lineReplies.clear();
-    d->lineTones = 0;
+    d->resetLine();
     d->process->start(QIODevice::ReadWrite);
 }
 
 void SIPWorker::killSip()
 {
     Q_D(SIPWorker);
-    if (d->process->state() == QProcess::Running)
+    if (d->running())
         d->write(QStringLiteral("quit\r\n"));
 }
 
 void SIPWorker::callStart(QString number)
 {
     Q_D(SIPWorker);
-    if (d->process->state() != QProcess::Running)
-        return;
-    if (!SIPWorkerPrivate::isCommandSafe(number)) {
-        qCDebug(sip) << "callStart refused: control character in" << number;
-        return;
-    }
-    const QString command = QStringLiteral("call ") + number + QStringLiteral("\r\n");
-    qCDebug(sip) << "callStart" << command;
-    d->write(command);
+    if (d->acceptsArgument("callStart", number))
+        d->writeLogged("callStart", QStringLiteral("call ") + number + QStringLiteral("\r\n"));
 }
 
 void SIPWorker::callStop()
@@ -322,27 +337,18 @@ void SIPWorker::callStop()
 void SIPWorker::playStart(QString file)
 {
     Q_D(SIPWorker);
-    if (d->process->state() != QProcess::Running)
+    if (!d->acceptsArgument("playStart", file))
         return;
-    if (!SIPWorkerPrivate::isCommandSafe(file)) {
-        qCDebug(sip) << "playStart refused: control character in" << file;
-        return;
-    }
     if (!file.startsWith(QLatin1Char('/')))
         file.prepend(SIPWorkerPrivate::soundFolder());
-    const QString command = QStringLiteral("play %1\r\n").arg(file);
-    qCDebug(sip) << "playStart" << command;
-    d->write(command);
+    d->writeLogged("playStart", QStringLiteral("play %1\r\n").arg(file));
 }
 
 void SIPWorker::enableFiles()
 {
     Q_D(SIPWorker);
-    if (d->process->state() != QProcess::Running)
-        return;
-    const QString command = QStringLiteral("soundcard use files\r\n");
-    qCDebug(sip) << "enableFiles" << command;
-    d->write(command);
+    if (d->running())
+        d->writeLogged("enableFiles", QStringLiteral("soundcard use files\r\n"));
 }
 
 bool SIPWorker::useDynamics(const bool &dynamics)
@@ -359,7 +365,7 @@ bool SIPWorker::useDynamics(const bool &dynamics)
 void SIPWorker::requestSoundcards()
 {
     Q_D(SIPWorker);
-    if (d->process->state() != QProcess::Running) {
+    if (!d->running()) {
         qCDebug(sip) << "ITS NOT STARTED";
         return;
     }

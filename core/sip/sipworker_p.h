@@ -25,7 +25,13 @@ public:
     static QString soundFolder();
 
     void setUp();
+    bool running() const;
+    // A command carrying a caller's text is written only while the client runs and only when
+    // the text is safe; a refusal is logged.
+    bool acceptsArgument(const char *operation, const QString &argument) const;
     void write(const QString &command);
+    void writeLogged(const char *operation, const QString &command);
+    void resetLine();
     void _q_readCon();
     void scanLine(const QString &line);
     void findCards(const QString &line);

@@ -17,25 +17,25 @@
 namespace velkaron::test {
 
 // The robot's client: it registers, lists the robot's two sound cards (public 0, hidden 3),
-// confirms files mode, and answers calls as `calls` says (see ConsoleClientStandIn). A played
-// message ends the call from the far end; "terminate" ends it from here.
+// confirms files mode, and answers calls as `calls` says (see ConsoleClientStandIn); `entries`
+// go before the standard ones. A played message ends the call from the far end; "terminate"
+// ends it from here.
 inline QByteArray robotClient(const QByteArray &calls
     = R"([["Call 1 to {arg} in progress.", "Call 1 with {arg} connected."]])",
     const QByteArray &start = R"(["Registration on <sip:robot@127.0.0.1> successful."])",
-    const QByteArray &cardList
-    = R"(["0: ALSA: default device", "1: ALSA: HDA Intel PCH", "3: PulseAudio: Loopback"])")
+    const QByteArray &cardList = R"(["0: ALSA: default device", "3: PulseAudio: Loopback"])",
+    const QByteArray &entries = QByteArray())
 {
-    return R"({"start": )" + start
-        + R"(, "commands": [)"
-          R"({"match": "soundcard list", "reply": )"
-        + cardList
-        + "},"
-          R"({"match": "soundcard use files", "reply": ["Using wav files instead of soundcard."]},)"
-          R"({"match": "call ", "replies": )"
-        + calls
-        + "},"
-          R"({"match": "play ", "reply": [{"sleep": 100}, "Call 1 with sip:far ended (No error)."]},)"
-          R"({"match": "terminate", "reply": ["Call 1 with sip:far ended (No error)."]}]})";
+    const QByteArrayList standard {
+        R"({"match": "soundcard list", "reply": )" + cardList + "}",
+        R"({"match": "soundcard use files", "reply": ["Using wav files instead of soundcard."]})",
+        R"({"match": "call ", "replies": )" + calls + "}",
+        R"({"match": "play ", "reply": [{"sleep": 100}, "Call 1 with sip:far ended (No error)."]})",
+        R"({"match": "terminate", "reply": ["Call 1 with sip:far ended (No error)."]})",
+    };
+    const QByteArray commands
+        = (entries.isEmpty() ? QByteArray() : entries + ",") + standard.join(',');
+    return R"({"start": )" + start + R"(, "commands": [)" + commands + "]}";
 }
 
 // What the client receives for one hidden call that goes through.

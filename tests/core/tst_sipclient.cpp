@@ -203,8 +203,8 @@ void TestSIPClient::realCall()
     while (events.startsWith(int(CallState::UsingWavFiles)))
         events.removeFirst();
     QCOMPARE(events,
-             (QList<int>{CallState::Connected, CallState::Ended, CallState::NoActiveCalls,
-                         CallState::CorePanic, CallState::Error, CallState::Terminating}));
+        (QList<int> {CallState::Connected, CallState::Ended, CallState::NoActiveCalls,
+            CallState::CorePanic, CallState::Error, CallState::Terminating}));
     QCOMPARE(values(tones), (QList<int> {7, 3}));
     QTest::qWait(300);
     QCOMPARE(lost.count(), 0);

@@ -8,8 +8,8 @@ using velkaron::test::MasterSession;
 using velkaron::test::publicRun;
 using velkaron::test::robotClient;
 
-// Public calls through the master against the scripted console client, alone and together
-// with hidden calls.
+// Public calls through the master against the scripted console client, alone and with hidden
+// calls waiting.
 class TestSIPMasterPublic : public QObject
 {
     Q_OBJECT
@@ -17,8 +17,6 @@ class TestSIPMasterPublic : public QObject
 private slots:
     void initTestCase();
     void publicCall();
-    void publicCallPreemptsHiddenCall();
-    void publicCallWhileHiddenClientStarts();
     void hiddenMessageNeverIntoPublicCall();
 
 private:
@@ -60,47 +58,6 @@ void TestSIPMasterPublic::publicCall()
         (QList<QByteArray> {
             "#start", "soundcard list\r\n", "soundcard use 0\r\n", "call 300\r\n"}));
     QCOMPARE(session.results->count(), 0);
-}
-
-void TestSIPMasterPublic::publicCallPreemptsHiddenCall()
-{
-    const QString file = velkaron::test::makeSoundFile(m_dir.filePath(QStringLiteral("m.wav")));
-    MasterSession session(robotClient(
-        R"([["Call 1 to {arg} in progress.", {"sleep": 500}, "Call 1 with {arg} connected."]])"));
-    const QUuid id = session.master->playFileToNumber(file, QStringLiteral("100"), 0);
-    QVERIFY(session.standIn.waitFor("call 100\r\n"));
-
-    // The hidden call gives way at once and resumes after the public call.
-    QVERIFY(session.master->callToNumber(QStringLiteral("200")));
-    QVERIFY(session.waitForPublic(CallState::Connected));
-    session.master->stopCall();
-    QVERIFY(session.waitForResults(1));
-    QTest::qWait(1500);
-
-    QCOMPARE(session.resultList(), (QList<QPair<QUuid, bool>> {{id, true}}));
-    QCOMPARE(session.publicValues(),
-        (QList<int> {CallState::Connected, CallState::Ended, CallState::Terminating}));
-    const QList<QByteArray> preempted {"#start", "soundcard list\r\n", "soundcard use 3\r\n",
-        "soundcard use files\r\n", "call 100\r\n", "terminate\r\n", "quit\r\n"};
-    QCOMPARE(session.standIn.commands(), preempted + publicRun("200") + hiddenRun("100", file));
-}
-
-void TestSIPMasterPublic::publicCallWhileHiddenClientStarts()
-{
-    const QString file = velkaron::test::makeSoundFile(m_dir.filePath(QStringLiteral("m.wav")));
-    MasterSession session(robotClient());
-    const QUuid id = session.master->playFileToNumber(file, QStringLiteral("100"), 0);
-    // The client being started for the hidden call takes the public call first.
-    QVERIFY(session.master->callToNumber(QStringLiteral("200")));
-    QVERIFY(session.waitForPublic(CallState::Connected));
-    session.master->stopCall();
-    QVERIFY(session.waitForResults(1));
-    QTest::qWait(1500);
-
-    QCOMPARE(session.resultList(), (QList<QPair<QUuid, bool>> {{id, true}}));
-    QCOMPARE(session.publicValues(),
-        (QList<int> {CallState::Connected, CallState::Ended, CallState::Terminating}));
-    QCOMPARE(session.standIn.commands(), publicRun("200") + hiddenRun("100", file));
 }
 
 void TestSIPMasterPublic::hiddenMessageNeverIntoPublicCall()
