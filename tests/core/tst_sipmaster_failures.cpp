@@ -1,21 +1,19 @@
 #include "messagecapture.h"
 #include "sipmastersession.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using velkaron::test::MasterSession;
 using velkaron::test::robotClient;
 
-// How the master ends what it was doing when the console client cannot serve it: sound cards
-// that are not found, another client on the port, a client that cannot start or dies.
+// How the master ends what it was doing when the console client cannot serve it: another
+// client on the port, a client that cannot start or dies.
 class TestSIPMasterFailures : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void soundCardsNotFound();
     void anotherClientOnThePort();
     void clientThatCannotStart();
     void clientDiesWithoutAWord_data();
@@ -31,32 +29,6 @@ void TestSIPMasterFailures::initTestCase()
 {
     velkaron::test::putStandInsOnPath();
     m_file = velkaron::test::makeSoundFile(m_dir.filePath(QStringLiteral("m.wav")));
-}
-
-void TestSIPMasterFailures::soundCardsNotFound()
-{
-    // A hidden and a public attempt side by side, each with a client whose card list names
-    // neither of the robot's cards.
-    const QByteArray withoutCards = robotClient(R"([["Call 1 with {arg} connected."]])",
-        R"(["Registration on <sip:robot@127.0.0.1> successful."])",
-        R"(["0: ALSA Unknown: default"])");
-    MasterSession hidden(withoutCards);
-    MasterSession publicSession(withoutCards);
-    QElapsedTimer clock;
-    clock.start();
-    const QUuid id = hidden.master->playFileToNumber(m_file, QStringLiteral("100"), 3);
-    QVERIFY(publicSession.master->callToNumber(QStringLiteral("200")));
-
-    QVERIFY(hidden.waitForResults(1));
-    QVERIFY(publicSession.waitForPublic(CallState::Terminating));
-    QVERIFY2(clock.elapsed() >= 9900, qPrintable(QString::number(clock.elapsed())));
-    QTest::qWait(1500);
-
-    QCOMPARE(hidden.resultList(), (QList<QPair<QUuid, bool>> {{id, false}}));
-    QCOMPARE(publicSession.publicValues(), QList<int> {CallState::Terminating});
-    const QList<QByteArray> attempt {"#start", "soundcard list\r\n", "quit\r\n"};
-    QCOMPARE(hidden.standIn.commands(), attempt);
-    QCOMPARE(publicSession.standIn.commands(), attempt);
 }
 
 void TestSIPMasterFailures::anotherClientOnThePort()

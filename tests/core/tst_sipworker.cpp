@@ -1,9 +1,7 @@
-#include "consoleclientstandin.h"
 #include "locations.h"
 #include "messagecapture.h"
-#include "sipworker.h"
+#include "sipworkersession.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -12,11 +10,10 @@
 
 #include <memory>
 
-using velkaron::test::ConsoleClientStandIn;
+using velkaron::test::WorkerSession;
 
 // The driver against the scripted console client: the bytes of every command, the reply
-// phrases and tones as the client prints them (whole, split, mixed), the sound-card list, and
-// the client's life.
+// phrases and tones as the client prints them (whole, split, mixed), and the client's life.
 class TestSIPWorker : public QObject
 {
     Q_OBJECT
@@ -28,10 +25,6 @@ private slots:
     void nothingIsWrittenWithoutAClient();
     void phrases_data();
     void phrases();
-    void cards_data();
-    void cards();
-    void cardLinesWithoutARequestChangeNothing();
-    void cardRequestExpires();
     void clientThatCannotStartIsReported();
     void clientDeathIsReported_data();
     void clientDeathIsReported();
@@ -40,64 +33,6 @@ private slots:
 };
 
 namespace {
-
-// A started client of the given scenario and a driver for it, in this thread.
-struct Session
-{
-    explicit Session(const QByteArray &scenario)
-        : standIn(scenario)
-    {
-        standIn.install();
-        worker = std::make_unique<SIPWorker>();
-        states = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalCallState);
-        tones = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalTone);
-        setted = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalSoundcardsSetted);
-        expired = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalSoundcardsError);
-        lost = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalClientLost);
-    }
-
-    bool start()
-    {
-        worker->startSip();
-        return standIn.waitFor("#start");
-    }
-
-    QList<int> stateValues() const
-    {
-        QList<int> values;
-        for (const QList<QVariant> &arguments : *states)
-            values.append(int(arguments.at(0).value<CallState>()));
-        return values;
-    }
-
-    QList<int> toneValues() const
-    {
-        QList<int> values;
-        for (const QList<QVariant> &arguments : *tones)
-            values.append(arguments.at(0).toInt());
-        return values;
-    }
-
-    // What the client received after its start, once "terminate" (always written) has
-    // arrived behind the commands under test.
-    QByteArray receivedBeforeSentinel()
-    {
-        worker->callStop();
-        if (!standIn.waitFor("terminate\r\n"))
-            return "<no sentinel>";
-        QByteArray received;
-        for (const QByteArray &line : standIn.commands()) {
-            if (line != "#start")
-                received += line;
-        }
-        received.chop(int(qstrlen("terminate\r\n")));
-        return received;
-    }
-
-    ConsoleClientStandIn standIn;
-    std::unique_ptr<SIPWorker> worker;
-    std::unique_ptr<QSignalSpy> states, tones, setted, expired, lost;
-};
 
 QByteArray quoted(const QString &text)
 {
@@ -159,7 +94,7 @@ void TestSIPWorker::commands()
     QFETCH(QString, argument);
     QFETCH(QByteArray, expected);
 
-    Session session("{}");
+    WorkerSession session("{}");
     QVERIFY(session.start());
     switch (Operation(operation)) {
     case CallStart:
@@ -186,7 +121,7 @@ void TestSIPWorker::commands()
 
 void TestSIPWorker::nothingIsWrittenWithoutAClient()
 {
-    Session session("{}");
+    WorkerSession session("{}");
     velkaron::test::MessageCapture log("sip");
     session.worker->killSip();
     session.worker->callStart(QStringLiteral("100"));
@@ -290,7 +225,7 @@ void TestSIPWorker::phrases()
     QFETCH(QList<int>, states);
     QFETCH(QList<int>, tones);
 
-    Session session(printsAndEnds(output));
+    WorkerSession session(printsAndEnds(output));
     QVERIFY(session.start());
     // The client ends after its output, or is killed on its last word.
     QVERIFY(QTest::qWaitFor(
@@ -303,93 +238,12 @@ void TestSIPWorker::phrases()
     QCOMPARE(session.toneValues(), tones);
 }
 
-void TestSIPWorker::cards_data()
-{
-    QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<int>("dynamicCard");
-    QTest::addColumn<int>("hiddenCard");
-
-    QTest::newRow("one write") << QByteArray(
-        R"({"write": "0: ALSA: default device\n1: ALSA: HDA Intel PCH\n3: PulseAudio: Loopback\n"})")
-                               << 0 << 3;
-    QTest::newRow("two writes") << QByteArray(
-        R"({"split": ["0: ALSA: default device\n", "3: PulseAudio: Loopback\n"], "delay": 300})")
-                                << 0 << 3;
-    QTest::newRow("card 12 is 12")
-        << QByteArray(R"("12: ALSA: default device", "3: PulseAudio: Loopback")") << 12 << 3;
-    QTest::newRow("card 10 is 10")
-        << QByteArray(R"("10: PulseAudio: Loopback", "1: ALSA: default device")") << 1 << 10;
-    QTest::newRow("number split from its name") << QByteArray(
-        R"({"split": ["1", "2: ALSA: default device\n3: PulseAudio: Loopback\n"], "delay": 300})")
-                                                << 12 << 3;
-    QTest::newRow("after the prompt") << QByteArray(
-        R"({"write": "linphonec> 2: ALSA: default device\n3: PulseAudio: Loopback\n"})")
-                                      << 2 << 3;
-    QTest::newRow("first card of a kind") << QByteArray(
-        R"("0: ALSA: default device", "5: ALSA: default device", "3: PulseAudio: Loopback")")
-                                          << 0 << 3;
-}
-
-void TestSIPWorker::cards()
-{
-    QFETCH(QByteArray, list);
-    QFETCH(int, dynamicCard);
-    QFETCH(int, hiddenCard);
-
-    Session session(R"({"commands": [{"match": "soundcard list", "reply": [)" + list + "]}]}");
-    QVERIFY(session.start());
-    session.worker->requestSoundcards();
-    QVERIFY(session.setted->wait(20000));
-    QVERIFY(session.worker->useDynamics(true));
-    QVERIFY(session.worker->useDynamics(false));
-    QCOMPARE(session.receivedBeforeSentinel(),
-        QByteArray("soundcard list\r\n") + "soundcard use " + QByteArray::number(dynamicCard)
-            + "\r\nsoundcard use " + QByteArray::number(hiddenCard) + "\r\n");
-    QCOMPARE(session.setted->count(), 1);
-    QCOMPARE(session.expired->count(), 0);
-}
-
-void TestSIPWorker::cardLinesWithoutARequestChangeNothing()
-{
-    Session session(R"({"start": ["0: ALSA: default device", "3: PulseAudio: Loopback"]})");
-    QVERIFY(session.start());
-    // The sentinel's arrival shows the client has printed its lines long before.
-    QCOMPARE(session.receivedBeforeSentinel(), QByteArray());
-    QTest::qWait(200);
-    QCOMPARE(session.worker->useDynamics(true), false);
-    QCOMPARE(session.worker->useDynamics(false), false);
-    QCOMPARE(session.setted->count(), 0);
-}
-
-void TestSIPWorker::cardRequestExpires()
-{
-    // The list of a machine without the robot's public card: the hidden card found before the
-    // deadline keeps its number.
-    Session session(R"({"commands": [{"match": "soundcard list", "reply": [)"
-                    R"("0: ALSA Unknown: default", "3: PulseAudio: Loopback"]}]})");
-    QVERIFY(session.start());
-    velkaron::test::MessageCapture log("sip");
-    QElapsedTimer clock;
-    clock.start();
-    session.worker->requestSoundcards();
-    QVERIFY(session.expired->wait(30000));
-    QVERIFY2(clock.elapsed() >= 9900, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(session.setted->count(), 0);
-    QCOMPARE(log.count(QStringLiteral("REQUEST SOUNDCARD FAILED")), 1);
-    QCOMPARE(log.count(QStringLiteral("HIDDEN SOUNDCARD")), 1);
-    QVERIFY(log.messages().contains(QStringLiteral("HIDDEN SOUNDCARD 3")));
-    QVERIFY(log.messages().contains(QStringLiteral("DYNAMIC SOUNDCARD -1")));
-    QCOMPARE(session.worker->useDynamics(true), false);
-    QVERIFY(session.worker->useDynamics(false));
-    QCOMPARE(session.receivedBeforeSentinel(), QByteArray("soundcard list\r\nsoundcard use 3\r\n"));
-}
-
 void TestSIPWorker::clientThatCannotStartIsReported()
 {
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(empty.path()));
-    Session session("{}");
+    WorkerSession session("{}");
     session.worker->startSip();
     const bool reported = session.lost->wait(20000);
     qputenv("PATH", path);
@@ -415,7 +269,7 @@ void TestSIPWorker::clientDeathIsReported()
 {
     QFETCH(QByteArray, scenario);
 
-    Session session(scenario);
+    WorkerSession session(scenario);
     QVERIFY(session.start());
     session.worker->callStart(QStringLiteral("100"));
     QVERIFY(session.lost->wait(20000));
@@ -426,8 +280,9 @@ void TestSIPWorker::clientDeathIsReported()
 void TestSIPWorker::lastWordKillsTheClientAndAllowsARestart()
 {
     // This client would go on printing after its last word, and never end by itself.
-    Session session(R"({"commands": [{"match": "quit", "reply": ["Terminating...", {"sleep": 200},)"
-                    R"( "Call 1 with sip:100 ended (No error).", {"sleep": 60000}]}]})");
+    WorkerSession session(
+        R"({"commands": [{"match": "quit", "reply": ["Terminating...", {"sleep": 200},)"
+        R"( "Call 1 with sip:100 ended (No error).", {"sleep": 60000}]}]})");
     QVERIFY(session.start());
     session.worker->killSip();
     QVERIFY(session.states->wait(20000));
@@ -445,7 +300,7 @@ void TestSIPWorker::lastWordKillsTheClientAndAllowsARestart()
 
 void TestSIPWorker::destructionKillsTheClient()
 {
-    Session session("{}");
+    WorkerSession session("{}");
     QVERIFY(session.start());
     const qint64 pid = session.standIn.pids().value(0);
     QVERIFY(velkaron::test::processExists(pid));
