@@ -3,9 +3,8 @@
 // A SIPMaster driving the scripted console client, with the host's view of it: the public
 // call events, the hidden-call results and the tones. Shared by the master's test programs.
 
-#include "consoleclientstandin.h"
-#include "locations.h"
 #include "sipmaster.h"
+#include "sipworkersession.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +49,6 @@ inline QList<QByteArray> publicRun(const QByteArray &number)
 {
     return {"#start", "soundcard list\r\n", "soundcard use 0\r\n", "call " + number + "\r\n",
         "terminate\r\n", "quit\r\n"};
-}
-
-inline QString sipSoundFolder()
-{
-    return Locations::path(Locations::Music) + QStringLiteral("/sip/");
 }
 
 // A short wav file (its content does not matter to the client's stand-in).

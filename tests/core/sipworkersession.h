@@ -4,6 +4,7 @@
 // signals. Shared by the driver's test programs.
 
 #include "consoleclientstandin.h"
+#include "locations.h"
 #include "sipworker.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,12 @@
 #include <memory>
 
 namespace velkaron::test {
+
+// The folder in which relative sound files lie.
+inline QString sipSoundFolder()
+{
+    return Locations::path(Locations::Music) + QStringLiteral("/sip/");
+}
 
 // A started client of the given scenario and a driver for it, in this thread.
 struct WorkerSession

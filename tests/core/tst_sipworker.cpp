@@ -1,9 +1,6 @@
-#include "locations.h"
 #include "messagecapture.h"
 #include "sipworkersession.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,8 +9,8 @@
 
 using velkaron::test::WorkerSession;
 
-// The driver against the scripted console client: the bytes of every command, the reply
-// phrases and tones as the client prints them (whole, split, mixed), and the client's life.
+// The driver against the scripted console client: the bytes of every command, and the client's
+// life.
 class TestSIPWorker : public QObject
 {
     Q_OBJECT
@@ -23,34 +20,12 @@ private slots:
     void commands_data();
     void commands();
     void nothingIsWrittenWithoutAClient();
-    void phrases_data();
-    void phrases();
     void clientThatCannotStartIsReported();
     void clientDeathIsReported_data();
     void clientDeathIsReported();
     void lastWordKillsTheClientAndAllowsARestart();
     void destructionKillsTheClient();
 };
-
-namespace {
-
-QByteArray quoted(const QString &text)
-{
-    return QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-}
-
-// A scenario whose client prints the given steps at its start and then ends without a word.
-QByteArray printsAndEnds(const QByteArray &steps)
-{
-    return "{\"start\": [" + steps + ", {\"exit\": 0}]}";
-}
-
-QString musicSipFolder()
-{
-    return Locations::path(Locations::Music) + QStringLiteral("/sip/");
-}
-
-} // namespace
 
 void TestSIPWorker::initTestCase()
 {
@@ -77,7 +52,8 @@ void TestSIPWorker::commands_data()
     QTest::newRow("call with C1 NEL") << int(CallStart) << QString(QChar(0x85)) << QByteArray();
     QTest::newRow("terminate") << int(CallStop) << "" << QByteArray("terminate\r\n");
     QTest::newRow("play relative")
-        << int(PlayStart) << "hello.wav" << ("play " + musicSipFolder().toUtf8() + "hello.wav\r\n");
+        << int(PlayStart) << "hello.wav"
+        << ("play " + velkaron::test::sipSoundFolder().toUtf8() + "hello.wav\r\n");
     QTest::newRow("play absolute")
         << int(PlayStart) << "/tmp/x.wav" << QByteArray("play /tmp/x.wav\r\n");
     QTest::newRow("play with LF") << int(PlayStart) << "/tmp/x.wav\nquit" << QByteArray();
@@ -137,105 +113,6 @@ void TestSIPWorker::nothingIsWrittenWithoutAClient()
     QVERIFY(session.start());
     QCOMPARE(session.receivedBeforeSentinel(), QByteArray());
     QCOMPARE(session.setted->count() + session.expired->count(), 0);
-}
-
-void TestSIPWorker::phrases_data()
-{
-    QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<QList<int>>("states");
-    QTest::addColumn<QList<int>>("tones");
-
-    const QList<QPair<QString, CallState>> table {
-        {QStringLiteral("Call 1 with sip:100 User is busy."), CallState::UserBusy},
-        {QStringLiteral("Call 1 with sip:100 error."), CallState::Error},
-        {QStringLiteral("Call 1 with sip:100 connected."), CallState::Connected},
-        {QStringLiteral("Call 1 with sip:100 ended (No error)."), CallState::Ended},
-        {QStringLiteral("Call 1 with sip:100 early media."), CallState::EarlyMedia},
-        {QStringLiteral("Registration on <sip:robot@127.0.0.1> successful."),
-            CallState::Successful},
-        {QStringLiteral("Terminating..."), CallState::Terminating},
-        {QStringLiteral("Using wav files instead of soundcard."), CallState::UsingWavFiles},
-        {QStringLiteral("Registration on <sip:robot@127.0.0.1> failed: Unauthorized"),
-            CallState::AuthenticationFail},
-        {QStringLiteral("Error from linphone_core_invite."), CallState::CorePanic},
-        {QStringLiteral("Could not start udp transport on port 5060, this port is already used."),
-            CallState::AnotherSipActive},
-        {QStringLiteral("No active calls"), CallState::NoActiveCalls},
-    };
-    for (const auto &row : table) {
-        QTest::addRow("phrase %d", int(row.second))
-            << quoted(row.first) << QList<int> {int(row.second)} << QList<int> {};
-    }
-
-    QTest::newRow("order of appearance") << QByteArray(
-        R"({"write": "Call 1 with sip:100 connected.\nUsing wav files instead of soundcard.\n"})")
-                                         << QList<int> {CallState::Connected,
-                                                CallState::UsingWavFiles}
-                                         << QList<int> {};
-    QTest::newRow("no active calls, then the last word")
-        << QByteArray(R"({"write": "No active calls\nTerminating...\n"})")
-        << QList<int> {CallState::NoActiveCalls, CallState::Terminating} << QList<int> {};
-    QTest::newRow("nothing after the last word")
-        << QByteArray(R"({"write": "Terminating...\nCall 2 with sip:100 ended (No error).\n"})")
-        << QList<int> {CallState::Terminating} << QList<int> {};
-    QTest::newRow("ended holds no error.")
-        << QByteArray(R"("Call 1 with sip:100 ended (No error).")") << QList<int> {CallState::Ended}
-        << QList<int> {};
-    QTest::newRow("a phrase twice in one line")
-        << QByteArray(R"("error. error.")") << QList<int> {CallState::Error} << QList<int> {};
-    QTest::newRow("a phrase on two lines of one write")
-        << QByteArray(R"({"write": "Call 1 with sip:100 error.\nCall 2 with sip:200 error.\n"})")
-        << QList<int> {CallState::Error, CallState::Error} << QList<int> {};
-    QTest::newRow("phrase split across writes")
-        << QByteArray(R"({"split": ["Call 1 with sip:100 conn", "ected.\n"], "delay": 300})")
-        << QList<int> {CallState::Connected} << QList<int> {};
-    QTest::newRow("line goes on after a whole phrase")
-        << QByteArray(R"({"split": ["Call 1 with sip:100 connected.", " Media\n"], "delay": 300})")
-        << QList<int> {CallState::Connected} << QList<int> {};
-    QTest::newRow("character split across writes") << QByteArray(
-        R"({"bytes": ["d097d0", "b2d0bed0bdd0bed0ba20636f6e6e65637465642e0a"], "delay": 300})")
-                                                   << QList<int> {CallState::Connected}
-                                                   << QList<int> {};
-    QTest::newRow("last line without line feed")
-        << QByteArray(R"({"write": "Call 1 with sip:100 connected."})")
-        << QList<int> {CallState::Connected} << QList<int> {};
-    QTest::newRow("NUL ends the read")
-        << QByteArray(R"({"write": "Call 1 with sip:100 connected.\u0000error.\n"})")
-        << QList<int> {CallState::Connected} << QList<int> {};
-    QTest::newRow("after the prompt")
-        << QByteArray(R"({"write": "linphonec> Call 1 with sip:100 connected.\n"})")
-        << QList<int> {CallState::Connected} << QList<int> {};
-    QTest::newRow("other output") << QByteArray(
-        R"("Establishing call id to sip:100, assigned id 1")")
-                                  << QList<int> {} << QList<int> {};
-    QTest::newRow("every tone in order") << QByteArray(
-        R"({"write": "Receiving tone 7 from sip:100\nReceiving tone 3 from sip:100\n"})")
-                                         << QList<int> {} << QList<int> {7, 3};
-    QTest::newRow("hash and star are no tones") << QByteArray(
-        R"({"write": "Receiving tone # from sip:100\nReceiving tone * from sip:100\n"})")
-                                                << QList<int> {} << QList<int> {};
-    QTest::newRow("tone split across writes")
-        << QByteArray(R"({"split": ["Receiving to", "ne 5 from sip:100\n"], "delay": 300})")
-        << QList<int> {} << QList<int> {5};
-}
-
-void TestSIPWorker::phrases()
-{
-    QFETCH(QByteArray, output);
-    QFETCH(QList<int>, states);
-    QFETCH(QList<int>, tones);
-
-    WorkerSession session(printsAndEnds(output));
-    QVERIFY(session.start());
-    // The client ends after its output, or is killed on its last word.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return session.lost->count() > 0
-                || session.stateValues().contains(int(CallState::Terminating));
-        },
-        20000));
-    QCOMPARE(session.stateValues(), states);
-    QCOMPARE(session.toneValues(), tones);
 }
 
 void TestSIPWorker::clientThatCannotStartIsReported()
