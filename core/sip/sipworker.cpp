@@ -83,6 +83,9 @@ void SIPWorkerPrivate::setUp()
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setProgram(program);
 
+    tonePattern = QRegularExpression(
+        QRegularExpression::escape(toneKey + QLatin1Char(' ')) + QStringLiteral("([0-9])"));
+
     cardTimer = new QTimer(q);
     cardTimer->setSingleShot(true);
     // A coarse timer may fire up to half a second early.
@@ -185,8 +188,6 @@ void SIPWorkerPrivate::scanLine(const QString &text)
             events.append({position, it.key(), -1});
     }
 
-    static const QRegularExpression tonePattern(
-        QRegularExpression::escape(QStringLiteral("Receiving tone ")) + QStringLiteral("([0-9])"));
     int toneIndex = 0;
     for (auto it = tonePattern.globalMatch(text); it.hasNext(); ++toneIndex) {
         const QRegularExpressionMatch match = it.next();

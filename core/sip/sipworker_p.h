@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -50,6 +51,9 @@ public:
     int hiddenCard = -1;
     QTimer *cardTimer = nullptr;
     SIPWorker *q_ptr = nullptr;
+
+    // The tone phrase followed by one digit.
+    QRegularExpression tonePattern;
 
     // The line being read: its bytes so far, and what of it has been reported already, so
     // that a line arriving in pieces yields each of its events once.
