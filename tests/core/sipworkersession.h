@@ -7,6 +7,7 @@
 #include "locations.h"
 #include "sipworker.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,10 +36,14 @@ struct WorkerSession
         lost = std::make_unique<QSignalSpy>(worker.get(), &SIPWorker::signalClientLost);
     }
 
+    // Starts the client and waits until the driver, too, sees it running.
     bool start()
     {
         worker->startSip();
-        return standIn.waitFor("#start");
+        return standIn.waitFor("#start") && QTest::qWaitFor([this] {
+            const auto *process = worker->findChild<QProcess *>();
+            return process && process->state() == QProcess::Running;
+        });
     }
 
     QList<int> stateValues() const

@@ -179,14 +179,16 @@ void TestSIPMasterQueue::clearQueueReportsEveryCall()
     QTemporaryDir dir;
     const QString file = velkaron::test::makeSoundFile(dir.filePath(QStringLiteral("m.wav")));
     // A client that never registers: the calls wait.
-    MasterSession session(robotClient(R"([[]])", "[]"));
+    MasterSession session(robotClient(R"([[]])", R"(["Warning: video is disabled in linphonec"])"));
+    velkaron::test::MessageCapture log("sip");
     const QUuid first = session.master->playFileToNumber(file, QStringLiteral("100"), 0);
     const QUuid second = session.master->playFileToNumber(file, QStringLiteral("200"), 0);
     qputenv("VELKARON_WINE_DELAY_MS", "3000");
     const QUuid third
         = session.master->playTextToNumber(QStringLiteral("Hello"), QStringLiteral("300"), 0);
     qunsetenv("VELKARON_WINE_DELAY_MS");
-    QVERIFY(session.standIn.waitFor("#start"));
+    // The driver has read the client's first line: it sees the client running.
+    QVERIFY(QTest::qWaitFor([&] { return log.count(QStringLiteral("readAll")) > 0; }, 20000));
 
     session.master->clearQueue();
     QCOMPARE(session.resultList(),
