@@ -15,6 +15,13 @@ MessageCapture::MessageCapture()
     m_previous = qInstallMessageHandler(&MessageCapture::handler);
 }
 
+MessageCapture::MessageCapture(const char *category)
+    : m_category(QString::fromUtf8(category))
+{
+    activeCapture.storeRelease(this);
+    m_previous = qInstallMessageHandler(&MessageCapture::handler);
+}
+
 MessageCapture::~MessageCapture()
 {
     qInstallMessageHandler(m_previous);
@@ -38,6 +45,16 @@ QStringList MessageCapture::texts(const QString &category) const
     return result;
 }
 
+int MessageCapture::count(const QString &text) const
+{
+    int matches = 0;
+    for (const QString &message : texts()) {
+        if (message == text || message.startsWith(text + QLatin1Char(' ')))
+            ++matches;
+    }
+    return matches;
+}
+
 void MessageCapture::clear()
 {
     QMutexLocker locker(&m_mutex);
@@ -52,6 +69,11 @@ void MessageCapture::handler(QtMsgType type, const QMessageLogContext &context, 
     CapturedMessage message;
     message.type = type;
     message.category = QString::fromUtf8(context.category ? context.category : "");
+    if (!capture->m_category.isNull() && message.category != capture->m_category) {
+        if (capture->m_previous)
+            capture->m_previous(type, context, text);
+        return;
+    }
     message.file = QString::fromUtf8(context.file ? context.file : "");
     message.line = context.line;
     message.function = QString::fromUtf8(context.function ? context.function : "");

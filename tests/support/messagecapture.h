@@ -3,11 +3,13 @@
 // Records the Qt log messages of a test while it lives, instead of printing them: type,
 // category, source location and text of each, as the installed handler receives them.
 // Installs its handler on construction and puts the previous one back on destruction.
-// Messages from any thread are recorded.
+// Messages from any thread are recorded. Given a category, it records only that category's
+// messages and passes every other message on to the previous handler.
 
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace velkaron::test {
@@ -26,13 +28,16 @@ class MessageCapture
 {
 public:
     MessageCapture();
+    explicit MessageCapture(const char *category);
     ~MessageCapture();
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
     QList<CapturedMessage> messages() const;
-    // The texts of the messages of one category, in order.
+    // The texts of the messages of one category (all recorded ones for a null category), in order.
     QStringList texts(const QString &category = QString()) const;
+    // How many recorded messages are exactly `text`, or begin with it followed by a blank.
+    int count(const QString &text) const;
     void clear();
 
 private:
@@ -40,6 +45,7 @@ private:
 
     mutable QMutex m_mutex;
     QList<CapturedMessage> m_messages;
+    QString m_category; // null: every category
     QtMessageHandler m_previous = nullptr;
 };
 
