@@ -37,16 +37,33 @@ endfunction()
 
 # velkaron_add_sources(<target> [SOURCES ...] [PUBLIC_HEADERS ...] [PRIVATE_HEADERS ...])
 # Adds one folder of a library: its sources, its headers on the include path (code includes
-# headers by file name), and its public headers to the installed ones.
+# headers by file name), and its public headers to the installed ones. A library includes the
+# CMakeLists.txt of each of its folders with velkaron_add_areas(); paths are relative to it.
 function(velkaron_add_sources target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
+    set(folder "${CMAKE_CURRENT_LIST_DIR}")
+    list(TRANSFORM ARG_SOURCES PREPEND "${folder}/")
+    list(TRANSFORM ARG_PUBLIC_HEADERS PREPEND "${folder}/")
+    list(TRANSFORM ARG_PRIVATE_HEADERS PREPEND "${folder}/")
     target_sources(${target} PRIVATE ${ARG_SOURCES} ${ARG_PUBLIC_HEADERS} ${ARG_PRIVATE_HEADERS})
-    target_include_directories(${target} PUBLIC
-        "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>")
+    target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${folder}>")
     if(ARG_PUBLIC_HEADERS)
         install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target})
     endif()
 endfunction()
+
+# velkaron_add_areas(<area> ...)
+# Includes <area>/CMakeLists.txt of every listed folder that exists. The folders are included
+# rather than added as subdirectories: moc's bookkeeping follows only the list files of the
+# library's own directory, so an existing build tree then runs moc again whenever a folder's
+# file list changes.
+macro(velkaron_add_areas)
+    foreach(_velkaron_area ${ARGN})
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_velkaron_area}/CMakeLists.txt")
+            include("${CMAKE_CURRENT_SOURCE_DIR}/${_velkaron_area}/CMakeLists.txt")
+        endif()
+    endforeach()
+endmacro()
 
 # Installs the exported targets and the package files, once, at the end of the top level.
 function(velkaron_install_package)
