@@ -113,8 +113,12 @@ bool ApplicationConfigModel::load(const QString &systemName)
     {
         // Every handle on the clone lives in this block: the name can only be removed once
         // the last one is gone.
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(
-            QSqlDatabase::database(), QLatin1String(connectionName));
+        // Opened here rather than by QSqlDatabase::database(), which would log a failure.
+        QSqlDatabase host
+            = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        if (host.isValid() && !host.isOpen())
+            host.open();
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(host, QLatin1String(connectionName));
         if (db.open())
             loaded = d->readTabs(db, systemName, &tabs);
         db.close();
