@@ -1,11 +1,18 @@
 #include "dispenserproxy.h"
+#include "iasrservice.h"
 #include "idispenser.h"
+#include "iinteractionservice.h"
+#include "iinterviewservice.h"
 #include "ijoystick.h"
 #include "ikeyboard.h"
+#include "imacrosreplacer.h"
+#include "interviewitem.h"
 #include "ipaymentterminal.h"
 #include "iprinter.h"
 #include "ireader.h"
 #include "iscanner.h"
+#include "ittsservice.h"
+#include "iusersdatabase.h"
 #include "keyboardproxy.h"
 #include "printerproxy.h"
 #include "standindispenser.h"
@@ -47,7 +54,25 @@ public:
     QList<bool> toggles;
 };
 
-class TestDevices : public QObject
+// A speech service that supplies only what the interface leaves pure.
+class MinimalSpeech : public ITTSService
+{
+    Q_OBJECT
+
+public:
+    QUuid start(const QString &text, const bool &, const bool &, const ID &, const Replica::Type &,
+        const bool &) override
+    {
+        texts.append(text);
+        return QUuid::createUuid();
+    }
+    void cancel() override { }
+    void continue_speech() override { }
+
+    QStringList texts;
+};
+
+class TestContracts : public QObject
 {
     Q_OBJECT
 
@@ -61,12 +86,15 @@ private slots:
     void properties();
     void printerReportsPaperConditions_data();
     void printerReportsPaperConditions();
+    void speechDefaultBodies();
+    void interactionEnumerations();
+    void interviewItem();
 };
 
 static const QByteArrayList interfaceNames = {
     "IKeyboard", "IJoystick", "IPrinter", "IPaymentTerminal", "IReader", "IDispenser", "IScanner"};
 
-void TestDevices::recognisedByInterfaceName_data()
+void TestContracts::recognisedByInterfaceName_data()
 {
     QTest::addColumn<DeviceFactory>("create");
     QTest::addColumn<QByteArray>("interfaceName");
@@ -94,7 +122,7 @@ void TestDevices::recognisedByInterfaceName_data()
 }
 
 // The plugin finds out what a registered device is by asking for each interface name in turn.
-void TestDevices::recognisedByInterfaceName()
+void TestContracts::recognisedByInterfaceName()
 {
     QFETCH(DeviceFactory, create);
     QFETCH(QByteArray, interfaceName);
@@ -106,7 +134,7 @@ void TestDevices::recognisedByInterfaceName()
     QCOMPARE(device->qt_metacast(interfaceName.constData()), static_cast<void *>(device.data()));
 }
 
-void TestDevices::signatures_data()
+void TestContracts::signatures_data()
 {
     QTest::addColumn<const QMetaObject *>("metaObject");
     QTest::addColumn<QByteArray>("signature");
@@ -158,6 +186,24 @@ void TestDevices::signatures_data()
             "void"},
         {&IReader::staticMetaObject, "result(QString)", Signal, "void"},
         {&IReader::staticMetaObject, "error(int,QString)", Signal, "void"},
+        {&ITTSService::staticMetaObject, "start(QString,bool,bool,ID,Replica::Type,bool)", Slot,
+            "QUuid"},
+        {&ITTSService::staticMetaObject, "start(QString,bool,bool,ID,Replica::Type)", Slot,
+            "QUuid"},
+        {&ITTSService::staticMetaObject, "start(QString)", Slot, "QUuid"},
+        {&ITTSService::staticMetaObject, "cancel()", Slot, "void"},
+        {&ITTSService::staticMetaObject, "continue_speech()", Slot, "void"},
+        {&ITTSService::staticMetaObject, "test()", Slot, "void"},
+        {&ITTSService::staticMetaObject, "process(QUuid,bool)", Signal, "void"},
+        {&ITTSService::staticMetaObject, "process(QString,bool)", Signal, "void"},
+        {&IASRService::staticMetaObject, "process(bool)", Slot, "void"},
+        {&IASRService::staticMetaObject, "state(bool)", Signal, "void"},
+        {&IASRService::staticMetaObject, "result(ASRResult)", Signal, "void"},
+        {&IInteractionService::staticMetaObject, "update()", Slot, "void"},
+        {&IInteractionService::staticMetaObject, "finish()", Slot, "void"},
+        {&IInteractionService::staticMetaObject, "stateChanged(State)", Signal, "void"},
+        {&IInteractionService::staticMetaObject, "started(Interaction::Reason)", Signal, "void"},
+        {&IInteractionService::staticMetaObject, "finished()", Signal, "void"},
     };
     for (const Row &row : rows) {
         QTest::addRow("%s::%s", row.metaObject->className(), row.signature)
@@ -166,7 +212,7 @@ void TestDevices::signatures_data()
     }
 }
 
-void TestDevices::signatures()
+void TestContracts::signatures()
 {
     QFETCH(const QMetaObject *, metaObject);
     QFETCH(QByteArray, signature);
@@ -180,7 +226,7 @@ void TestDevices::signatures()
     QCOMPARE(QByteArray(method.typeName()), returnType);
 }
 
-void TestDevices::keyboardDefaultBodies()
+void TestContracts::keyboardDefaultBodies()
 {
     MinimalKeyboard keyboard;
     IKeyboard &asInterface = keyboard;
@@ -197,7 +243,7 @@ void TestDevices::keyboardDefaultBodies()
     QCOMPARE(keyboard.toggles, (QList<bool> {true, false, true}));
 }
 
-void TestDevices::dispenserCodesArePublished()
+void TestContracts::dispenserCodesArePublished()
 {
     const QMetaEnum codes = QMetaEnum::fromType<IDispenser::Code>();
     QCOMPARE(codes.name(), "Code");
@@ -232,7 +278,7 @@ void TestDevices::dispenserCodesArePublished()
     QCOMPARE(dispenser.status(), ushort(0x204));
 }
 
-void TestDevices::properties()
+void TestContracts::properties()
 {
     StandinPaymentTerminal terminal;
     terminal.setState(payment::State(7));
@@ -249,7 +295,7 @@ void TestDevices::properties()
     QCOMPARE(joystick.calls().operations(), (QStringList {"setEnabled", "isEnabled"}));
 }
 
-void TestDevices::printerReportsPaperConditions_data()
+void TestContracts::printerReportsPaperConditions_data()
 {
     QTest::addColumn<int>("code");
     QTest::newRow("out of paper") << 1;
@@ -259,7 +305,7 @@ void TestDevices::printerReportsPaperConditions_data()
 
 // The print handlers keep the last error code and read it once the state becomes Error, so the
 // code must arrive before the state.
-void TestDevices::printerReportsPaperConditions()
+void TestContracts::printerReportsPaperConditions()
 {
     QFETCH(int, code);
     StandinPrinter printer;
@@ -279,5 +325,88 @@ void TestDevices::printerReportsPaperConditions()
     QCOMPARE(printer.errorString(), QStringLiteral("fault"));
 }
 
-QTEST_GUILESS_MAIN(TestDevices)
-#include "tst_devices.moc"
+void TestContracts::speechDefaultBodies()
+{
+    MinimalSpeech speech;
+    ITTSService &service = speech;
+    service.setVoice(QStringLiteral("anna"));
+    service.setRate(80);
+    service.setPitch(40);
+    service.setDefaults();
+    service.test();
+    QCOMPARE(service.voice(), QString());
+    QCOMPARE(service.rate(), 0);
+    QCOMPARE(service.pitch(), 0);
+
+    // The properties go through the same operations and have no notify signal.
+    QVERIFY(speech.setProperty("rate", 55));
+    QCOMPARE(speech.property("rate"), QVariant(0));
+    QCOMPARE(speech.property("voice"), QVariant(QString()));
+    const QMetaObject &meta = ITTSService::staticMetaObject;
+    for (const char *name : {"voice", "rate", "pitch"}) {
+        const QMetaProperty property = meta.property(meta.indexOfProperty(name));
+        QVERIFY2(property.isWritable() && !property.hasNotifySignal(), name);
+    }
+
+    // The defaults of the arguments, in C++ as through the meta-object.
+    QVERIFY(!service.start(QStringLiteral("Здравствуйте")).isNull());
+    QCOMPARE(speech.texts, QStringList {QStringLiteral("Здравствуйте")});
+}
+
+void TestContracts::interactionEnumerations()
+{
+    const QMetaEnum reason = QMetaEnum::fromType<Interaction::Reason>();
+    QCOMPARE(reason.keyToValue("HumanSpeech"), 0);
+    QCOMPARE(reason.keyToValue("HumanFace"), 1);
+    QCOMPARE(reason.keyToValue("GUIClick"), 2);
+    QCOMPARE(reason.keyToValue("User"), 100);
+    QCOMPARE(reason.keyCount(), 4);
+
+    const QMetaEnum filter = QMetaEnum::fromType<Interaction::Filter>();
+    QCOMPARE(filter.keyToValue("Start"), 0);
+    QCOMPARE(filter.keyToValue("Update"), 1);
+    QCOMPARE(filter.keyToValue("Both"), 2);
+    QCOMPARE(filter.keyCount(), 3);
+
+    const QMetaEnum state = QMetaEnum::fromType<IInteractionService::State>();
+    QVERIFY(state.isScoped());
+    QCOMPARE(state.keyToValue("NonInteraction"), 0);
+    QCOMPARE(state.keyToValue("Interaction"), 1);
+    QCOMPARE(state.keyCount(), 2);
+}
+
+void TestContracts::interviewItem()
+{
+    static_assert(
+        !std::is_copy_constructible_v<InterviewItem> && !std::is_copy_assignable_v<InterviewItem>,
+        "an interview item is shared, never copied");
+    const auto item = InterviewItemPtr::create();
+    QVERIFY(item->user().isEmpty());
+    QVERIFY(item->question().isNull());
+    QCOMPARE(item->answer(), QString());
+    QVERIFY(!item->dateTime().isValid());
+    QVERIFY(!item->extraData().isValid());
+
+    // The question stays the replica it was given; the user is a copy.
+    const auto question = ReplicaPtr::create();
+    item->setQuestion(question);
+    question->setText(QStringLiteral("Как вам у нас?"));
+    QCOMPARE(item->question().data(), question.data());
+    QCOMPARE(item->question()->text(), QStringLiteral("Как вам у нас?"));
+
+    UserData user;
+    user.setName(QStringLiteral("Анна"));
+    item->setUser(user);
+    user.setName(QStringLiteral("Ольга"));
+    QCOMPARE(item->user().name(), QStringLiteral("АННА"));
+
+    item->setAnswer(QStringLiteral("Хорошо"));
+    item->setDateTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    item->setExtraData(QByteArray("extra"));
+    QCOMPARE(item->answer(), QStringLiteral("Хорошо"));
+    QCOMPARE(item->dateTime(), QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    QCOMPARE(item->extraData(), QVariant(QByteArray("extra")));
+}
+
+QTEST_MAIN(TestContracts)
+#include "tst_contracts.moc"
