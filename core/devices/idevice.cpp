@@ -1,0 +1,5 @@
+#include "idevice.h"
+
+IDevice::IDevice(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "idispenser.h"
+
+IDispenser::IDispenser(QObject *parent)
+    : IDevice(parent)
+{ }

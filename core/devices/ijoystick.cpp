@@ -1,0 +1,5 @@
+#include "ijoystick.h"
+
+IJoystick::IJoystick(QObject *parent)
+    : IDevice(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "ipaymentterminal.h"
+
+IPaymentTerminal::IPaymentTerminal(QObject *parent)
+    : IDevice(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iprinter.h"
+
+IPrinter::IPrinter(QObject *parent)
+    : IDevice(parent)
+{ }

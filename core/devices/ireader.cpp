@@ -1,0 +1,5 @@
+#include "ireader.h"
+
+IReader::IReader(QObject *parent)
+    : IDevice(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iscanner.h"
+
+IScanner::IScanner(QObject *parent)
+    : IDevice(parent)
+{ }

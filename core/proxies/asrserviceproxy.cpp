@@ -1,0 +1,5 @@
+#include "asrserviceproxy.h"
+
+ASRServiceProxy::ASRServiceProxy(QObject *parent)
+    : IASRService(parent)
+{ }

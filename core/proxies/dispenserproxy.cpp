@@ -1,0 +1,5 @@
+#include "dispenserproxy.h"
+
+DispenserProxy::DispenserProxy(QObject *parent)
+    : IDispenser(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "interactionserviceproxy.h"
+
+InteractionServiceProxy::InteractionServiceProxy(QObject *parent)
+    : IInteractionService(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "joystickproxy.h"
+
+JoystickProxy::JoystickProxy(QObject *parent)
+    : IJoystick(parent)
+{ }

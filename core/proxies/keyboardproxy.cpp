@@ -1,0 +1,5 @@
+#include "keyboardproxy.h"
+
+KeyboardProxy::KeyboardProxy(QObject *parent)
+    : IKeyboard(parent)
+{ }

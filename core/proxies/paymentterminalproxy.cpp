@@ -1,0 +1,5 @@
+#include "paymentterminalproxy.h"
+
+PaymentTerminalProxy::PaymentTerminalProxy(QObject *parent)
+    : IPaymentTerminal(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "printerproxy.h"
+
+PrinterProxy::PrinterProxy(QObject *parent)
+    : IPrinter(parent)
+{ }

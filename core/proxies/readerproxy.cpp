@@ -1,0 +1,5 @@
+#include "readerproxy.h"
+
+ReaderProxy::ReaderProxy(QObject *parent)
+    : IReader(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "scannerproxy.h"
+
+ScannerProxy::ScannerProxy(QObject *parent)
+    : IScanner(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "ttsserviceproxy.h"
+
+TTSServiceProxy::TTSServiceProxy(QObject *parent)
+    : ITTSService(parent)
+{ }

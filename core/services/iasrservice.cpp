@@ -1,0 +1,5 @@
+#include "iasrservice.h"
+
+IASRService::IASRService(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iinteractionservice.h"
+
+IInteractionService::IInteractionService(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iinterviewservice.h"
+
+IInterviewService::IInterviewService(QObject *parent)
+    : QObject(parent)
+{ }

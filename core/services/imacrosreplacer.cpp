@@ -1,0 +1,5 @@
+#include "imacrosreplacer.h"
+
+IMacrosReplacer::IMacrosReplacer(QObject *parent)
+    : QObject(parent)
+{ }

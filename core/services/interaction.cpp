@@ -1,0 +1,5 @@
+#include "interaction.h"
+
+Interaction::Interaction(QObject *parent)
+    : QObject(parent)
+{ }

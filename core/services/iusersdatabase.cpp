@@ -1,0 +1,5 @@
+#include "iusersdatabase.h"
+
+IUsersDatabase::IUsersDatabase(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,28 @@
+#include "iasrservice.h"
+#include "iinteractionservice.h"
+#include "interviewitem.h"
+#include "ittsservice.h"
+
+/*
+ * Registers the argument types of the service interfaces when the library is loaded, so that
+ * a host may connect services living in other threads with queued connections, also by
+ * signature text, which looks types up by name.
+ */
+static void registerServiceMetaTypes()
+{
+    qRegisterMetaType<ASRResult>();
+    qRegisterMetaType<ID>();
+    qRegisterMetaType<Replica::Type>();
+    qRegisterMetaType<Interaction::Reason>();
+    qRegisterMetaType<Interaction::Filter>();
+    qRegisterMetaType<IInteractionService::State>();
+    // stateChanged(State) names its argument without the class, and a connection that turns
+    // out to cross threads looks the type up by that text: without this name the signal is
+    // dropped with a warning.
+    qRegisterMetaType<IInteractionService::State>("State");
+    qRegisterMetaType<InteractionFilter *>();
+    qRegisterMetaType<QList<InteractionFilter *>>();
+    qRegisterMetaType<InterviewItemPtr>();
+    qRegisterMetaType<QVector<InterviewItemPtr>>();
+}
+Q_CONSTRUCTOR_FUNCTION(registerServiceMetaTypes)

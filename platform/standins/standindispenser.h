@@ -1,0 +1,33 @@
+#pragma once
+
+#include "idispenser.h"
+#include "standincalls.h"
+
+// A card dispenser for tests and the stand-in host: records the commands, answers its status
+// word as told and emits statusChanged when a test changes it.
+class StandinDispenser : public IDispenser
+{
+    Q_OBJECT
+
+public:
+    explicit StandinDispenser(QObject *parent = nullptr);
+
+    bool connected() const override;
+    ushort status() const override;
+
+    void setConnected(bool connected);
+    // Stores the word and emits statusChanged with it.
+    void changeStatus(ushort status);
+
+    StandinCalls &calls() const { return m_calls; }
+
+public slots:
+    void reset() override;
+    void dispenseCard(uchar how) override;
+    void captureCard() override;
+
+private:
+    mutable StandinCalls m_calls;
+    bool m_connected = true;
+    ushort m_status = 0;
+};

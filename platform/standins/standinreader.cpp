@@ -1,0 +1,26 @@
+#include "standinreader.h"
+
+StandinReader::StandinReader(QObject *parent)
+    : IReader(parent)
+{ }
+
+bool StandinReader::connected() const
+{
+    m_calls.record(QStringLiteral("connected"));
+    return m_connected;
+}
+
+void StandinReader::setConnected(bool connected)
+{
+    m_connected = connected;
+}
+
+void StandinReader::read(const QString &text)
+{
+    emit result(text);
+}
+
+void StandinReader::reportError(int code, const QString &text)
+{
+    emit error(code, text);
+}

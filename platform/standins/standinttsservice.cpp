@@ -1,0 +1,132 @@
+#include "standinttsservice.h"
+
+#include <QTimer>
+
+StandinTTSService::StandinTTSService(QObject *parent)
+    : ITTSService(parent)
+{ }
+
+QString StandinTTSService::voice() const
+{
+    m_calls.record(QStringLiteral("voice"));
+    return m_voice;
+}
+
+void StandinTTSService::setVoice(const QString &voice)
+{
+    m_calls.record(QStringLiteral("setVoice"), {voice});
+    m_voice = voice;
+}
+
+int StandinTTSService::rate() const
+{
+    m_calls.record(QStringLiteral("rate"));
+    return m_rate;
+}
+
+void StandinTTSService::setRate(const int &rate)
+{
+    m_calls.record(QStringLiteral("setRate"), {rate});
+    m_rate = rate;
+}
+
+int StandinTTSService::pitch() const
+{
+    m_calls.record(QStringLiteral("pitch"));
+    return m_pitch;
+}
+
+void StandinTTSService::setPitch(const int &pitch)
+{
+    m_calls.record(QStringLiteral("setPitch"), {pitch});
+    m_pitch = pitch;
+}
+
+void StandinTTSService::setDefaults()
+{
+    m_calls.record(QStringLiteral("setDefaults"));
+    m_voice.clear();
+    m_rate = 0;
+    m_pitch = 0;
+}
+
+void StandinTTSService::setFailing(bool failing)
+{
+    m_failing = failing;
+}
+
+void StandinTTSService::setSpeechDuration(int milliseconds)
+{
+    m_duration = milliseconds;
+}
+
+bool StandinTTSService::isSpeaking() const
+{
+    return m_job && m_job->begun;
+}
+
+QUuid StandinTTSService::currentJob() const
+{
+    return m_job ? m_job->id : QUuid();
+}
+
+QUuid StandinTTSService::start(const QString &text, const bool &terminate, const bool &publish,
+    const ID &id, const Replica::Type &type, const bool &ignore_saving)
+{
+    m_calls.record(QStringLiteral("start"),
+        {text, terminate, publish, QVariant::fromValue(id), int(type), ignore_saving});
+    if (m_failing)
+        return QUuid();
+    finishSpeech();
+    const QUuid job = QUuid::createUuid();
+    m_job = Job {job, text};
+    QTimer::singleShot(0, this, [this, job] { begin(job); });
+    return job;
+}
+
+void StandinTTSService::begin(const QUuid &id)
+{
+    if (!m_job || m_job->id != id || m_job->begun)
+        return;
+    m_job->begun = true;
+    const QString text = m_job->text;
+    emit process(id, true);
+    emit process(text, true);
+    if (m_duration >= 0) {
+        QTimer::singleShot(m_duration, this, [this, id] {
+            if (m_job && m_job->id == id)
+                finishSpeech();
+        });
+    }
+}
+
+void StandinTTSService::finishSpeech()
+{
+    if (!m_job)
+        return;
+    if (!m_job->begun)
+        begin(m_job->id);
+    // A receiver of the beginning may already have ended the job.
+    if (!m_job)
+        return;
+    const Job job = *m_job;
+    m_job.reset();
+    emit process(job.id, false);
+    emit process(job.text, false);
+}
+
+void StandinTTSService::cancel()
+{
+    m_calls.record(QStringLiteral("cancel"));
+    finishSpeech();
+}
+
+void StandinTTSService::continue_speech()
+{
+    m_calls.record(QStringLiteral("continue_speech"));
+}
+
+void StandinTTSService::test()
+{
+    m_calls.record(QStringLiteral("test"));
+}
