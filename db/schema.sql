@@ -1,0 +1,108 @@
+-- The robot database: the tables the libraries read and write. Loaded into a fresh database
+-- by the tests' fixture and into the local cluster by scripts/run.sh; every statement may
+-- run again on a database that already has the tables. Times are local date-times, read and
+-- written in the session's time zone.
+
+-- Robots; each computer finds its row by its host name ("uname -n").
+create table if not exists robot (
+    primarykey uuid primary key,
+    robotid text not null unique,
+    owner uuid,
+    name text,
+    createtime timestamp,
+    activity boolean not null default false
+);
+
+-- Default records by number: 1 robot, 2 no interaction, 3 case, 4 category, 5 anchor,
+-- 10 interaction, 11 visitor, 12 owner. pid is an unsigned 32-bit record number.
+create table if not exists defaults (
+    id integer not null,
+    pid bigint,
+    pk uuid
+);
+
+-- Visitors known to a robot by face id; type 2 general base, 3 temporary base.
+create table if not exists visitors (
+    primarykey uuid primary key,
+    type integer,
+    id bigint,
+    robot uuid
+);
+
+-- What a robot says; typereplica 5 are interview questions.
+create table if not exists replica (
+    primarykey uuid primary key,
+    typereplica integer,
+    relevance boolean not null default true,
+    robot uuid,
+    category uuid,
+    anchor uuid,
+    text text,
+    link text,
+    action text,
+    emotion integer
+);
+
+-- Answers of visitors to interview questions.
+create table if not exists questionary (
+    primarykey uuid primary key,
+    visitor uuid,
+    question uuid,
+    text text,
+    createtime timestamp,
+    extradata bytea
+);
+
+-- Commands that copy rows to the central server; stored here, executed elsewhere.
+create table if not exists dbreplication (
+    commandsql text,
+    replication boolean not null default false,
+    creator uuid,
+    createtime timestamp
+);
+
+-- Languages of the translated texts.
+create table if not exists language (
+    langid integer primary key,
+    langcode text not null
+);
+
+-- Types of application parameters: "string", "text", "bool", "int", "double", "time",
+-- "date", "list_string", "box", ...
+create table if not exists robotparametertype (
+    parametertypeid integer primary key,
+    parametertypename text not null
+);
+
+-- Parameters of the robot's applications (app = the application's system name), grouped in
+-- sections. defaultvalue is text, read by the parameter's type; valuearray holds a "box"
+-- parameter's choices separated by ";".
+create table if not exists robotparameter (
+    parameterid serial primary key,
+    section text,
+    name text,
+    defaultvalue text,
+    parametertype integer,
+    delta double precision,
+    valuearray text,
+    min double precision,
+    max double precision,
+    units text,
+    parametervisible boolean not null default true,
+    app text
+);
+
+-- A parameter's display name per language.
+create table if not exists robotparametertransl (
+    parameterid integer,
+    language integer,
+    parametername text
+);
+
+-- A section's title per language and application.
+create table if not exists robotparametersection (
+    sectionid text,
+    sectionname text,
+    language integer,
+    app text
+);
