@@ -81,7 +81,10 @@ QJsonValue defaultValue(const QString &type, const QVariant &value)
 
 QString tabName(const QJsonValue &entry)
 {
-    return entry.toObject().value(QLatin1String("tab")).toObject().value(QLatin1String("name"))
+    return entry.toObject()
+        .value(QLatin1String("tab"))
+        .toObject()
+        .value(QLatin1String("name"))
         .toString();
 }
 
@@ -213,8 +216,8 @@ QJsonObject ApplicationConfigModelPrivate::translations(
     }
     while (query.next()) {
         const QSqlRecord row = query.record();
-        result.insert(row.value(QStringLiteral("langcode")).toString(),
-            row.value(textColumn).toString());
+        result.insert(
+            row.value(QStringLiteral("langcode")).toString(), row.value(textColumn).toString());
     }
     return result;
 }
@@ -272,8 +275,8 @@ QMap<QString, QVariant> ApplicationConfigModel::defaultValues() const
         const QJsonArray parameters = tabParameters(entry);
         for (const QJsonValue &value : parameters) {
             const QJsonObject item = value.toObject();
-            const QString key = QStringLiteral("/%1/%2").arg(
-                tab, item.value(QLatin1String("name")).toString());
+            const QString key
+                = QStringLiteral("/%1/%2").arg(tab, item.value(QLatin1String("name")).toString());
             const QJsonValue given = item.value(QLatin1String("default"));
             QVariant converted;
             switch (given.type()) {

@@ -92,8 +92,7 @@ void ApplicationManager::installUsersDatabase(const QSharedPointer<IUsersDatabas
     d_func()->usersDatabase = database;
 }
 
-void ApplicationManager::installInterviewService(
-    const QSharedPointer<IInterviewService> &service)
+void ApplicationManager::installInterviewService(const QSharedPointer<IInterviewService> &service)
 {
     d_func()->interviewService = service;
 }

@@ -115,8 +115,8 @@ QString applicationsFolder()
     const QString folder = qEnvironmentVariable("VELKARON_APPLICATIONS_DIR");
     if (!folder.isEmpty())
         return folder;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../share/velkaron/applications"));
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velkaron/applications"));
 }
 
 } // namespace

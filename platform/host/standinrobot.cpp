@@ -57,7 +57,8 @@ void printModel(QTextStream &out, const IApplicationConfigModel &model)
     for (auto tab = tabs.constBegin(); tab != tabs.constEnd(); ++tab) {
         QStringList titles;
         for (const QString &language : printedLanguages)
-            titles << QStringLiteral("%1 \"%2\"").arg(language, model.groups(language).value(tab.key()));
+            titles << QStringLiteral("%1 \"%2\"")
+                          .arg(language, model.groups(language).value(tab.key()));
         out << "    tab " << tab.key() << ": " << titles.join(QStringLiteral(", ")) << Qt::endl;
         const QJsonArray parameters = loaded
             ? loaded->raw(tab.key()).value(QLatin1String("parametres")).toArray()
@@ -114,8 +115,7 @@ void StandinRobot::connectProxies(PluginInterface &plugin)
     standins::wireProxy(qobject_cast<TTSServiceProxy *>(plugin.TTSService().data()), &m_speech);
     standins::wireProxy(
         qobject_cast<ASRServiceProxy *>(plugin.ASRService().data()), &m_recognition);
-    standins::wireProxy(
-        qobject_cast<InteractionServiceProxy *>(plugin.interactionService().data()),
+    standins::wireProxy(qobject_cast<InteractionServiceProxy *>(plugin.interactionService().data()),
         &m_interaction);
 }
 
@@ -166,8 +166,8 @@ bool StandinRobot::run(PluginInterface &plugin, const QString &systemName, QText
     if (auto *installed = qobject_cast<Application *>(application.data()))
         installed->setReturnData(result);
     m_manager->setLastApplication(systemName);
-    out << "  stopped: status " << result.status << ", returned "
-        << result.data.toString() << Qt::endl;
+    out << "  stopped: status " << result.status << ", returned " << result.data.toString()
+        << Qt::endl;
     return true;
 }
 
@@ -188,9 +188,8 @@ void StandinRobot::print(QTextStream &out) const
     for (const QSharedPointer<IApplication> &application : applications) {
         const IApplicationInfoPtr info = application->info();
         out << "  " << info->systemName() << ": \"" << info->name(QStringLiteral("en_US"))
-            << "\" / \"" << info->name(QStringLiteral("ru_RU")) << "\", version "
-            << info->version() << ", type " << info->type() << ", requirements "
-            << info->requirements() << ", icon "
+            << "\" / \"" << info->name(QStringLiteral("ru_RU")) << "\", version " << info->version()
+            << ", type " << info->type() << ", requirements " << info->requirements() << ", icon "
             << (info->icon().availableSizes().isEmpty() ? "missing" : "present") << Qt::endl;
         printModel(out, *application->model());
     }

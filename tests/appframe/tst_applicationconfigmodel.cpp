@@ -134,24 +134,30 @@ void tst_ApplicationConfigModel::tabsAndParameters()
     QCOMPARE(model.groups("en_US").keys(), (QStringList {"1", "10", "2"}));
 
     const QJsonObject tab = model.raw(QStringLiteral("2"));
-    QCOMPARE(tab.value("tab").toObject(),
-        (QJsonObject {{"name", "2"}, {"translate", QJsonObject()}}));
+    QCOMPARE(
+        tab.value("tab").toObject(), (QJsonObject {{"name", "2"}, {"translate", QJsonObject()}}));
     const QJsonArray parameters = tab.value("parametres").toArray();
     QCOMPARE(parameters.size(), 3);
     QCOMPARE(parameters.at(0).toObject(),
         (QJsonObject {{"name", "speed"}, {"translate", QJsonObject()}, {"type", "value"},
             {"precision", 1.0}, {"min", 0.5}, {"max", 0.0}, {"suffix", ""}, {"default", 1.5}}));
     QCOMPARE(parameters.at(1).toObject().value("precision"), QJsonValue(5.0));
-    QCOMPARE(model.raw(QStringLiteral("10")).value("parametres").toArray().at(0).toObject().value("suffix"),
+    QCOMPARE(model.raw(QStringLiteral("10"))
+                 .value("parametres")
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value("suffix"),
         QJsonValue("chars"));
-    QCOMPARE(model.raw(QStringLiteral("1")).value("parametres").toArray().at(0).toObject().value("max"),
+    QCOMPARE(
+        model.raw(QStringLiteral("1")).value("parametres").toArray().at(0).toObject().value("max"),
         QJsonValue(1.0));
     QVERIFY(model.raw(QStringLiteral("02")).isEmpty());
 
     // Two parameters of one name: both listed, the later one's default wins.
     const QMap<QString, QVariant> defaults = model.defaultValues();
-    QCOMPARE(defaults.keys(),
-        (QStringList {"/1/enabled", "/10/greeting", "/2/speed", "/2/volume"}));
+    QCOMPARE(
+        defaults.keys(), (QStringList {"/1/enabled", "/10/greeting", "/2/speed", "/2/volume"}));
     QCOMPARE(defaults.value("/2/volume"), QVariant(70.0));
     QCOMPARE(defaults.value("/1/enabled"), QVariant(true));
     QCOMPARE(defaults.value("/10/greeting"), QVariant(QStringLiteral("Hello")));
@@ -170,16 +176,15 @@ void tst_ApplicationConfigModel::titlesAndTranslations()
         " ('', 'Misc', 2, '%1');"
         "insert into robotparametertransl values (%2, 1, 'Громкость'), (%2, 2, 'Volume'),"
         " (%3, 3, 'Stimme')")
-                            .arg(app)
-                            .arg(volume)
-                            .arg(voice)));
+                        .arg(app)
+                        .arg(volume)
+                        .arg(voice)));
 
     ApplicationConfigModel model;
     QVERIFY(model.load(app));
 
     // A title in another application's rows is not this tab's title.
-    QCOMPARE(model.groups("en_US"),
-        (QMap<QString, QString> {{"sound", "Sound"}, {"", "Misc"}}));
+    QCOMPARE(model.groups("en_US"), (QMap<QString, QString> {{"sound", "Sound"}, {"", "Misc"}}));
     QCOMPARE(model.groups("ru_RU"), (QMap<QString, QString> {{"sound", "Звук"}, {"", ""}}));
     QCOMPARE(model.groups("de_DE"), (QMap<QString, QString> {{"sound", "sound"}, {"", ""}}));
 
@@ -197,51 +202,69 @@ void tst_ApplicationConfigModel::titlesAndTranslations()
 void tst_ApplicationConfigModel::defaults_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("stored");   // null for NULL
-    QTest::addColumn<QString>("values");   // the row's value list, for "box"
+    QTest::addColumn<QString>("stored"); // null for NULL
+    QTest::addColumn<QString>("values"); // the row's value list, for "box"
     QTest::addColumn<QString>("expected"); // the "default" as compact JSON, empty when absent
-    QTest::addColumn<QVariant>("value");   // what defaultValues() gives
+    QTest::addColumn<QVariant>("value"); // what defaultValues() gives
 
     const QString none;
-    QTest::newRow("string") << "string" << "Hello, world" << none << R"("Hello, world")"
+    QTest::newRow("string") << "string"
+                            << "Hello, world" << none << R"("Hello, world")"
                             << QVariant("Hello, world");
     QTest::newRow("text, NULL") << "text" << none << none << R"("")" << QVariant("");
-    QTest::newRow("bool true") << "bool" << "yes" << none << "true" << QVariant(true);
-    QTest::newRow("bool empty") << "bool" << "" << none << "false" << QVariant(false);
-    QTest::newRow("bool 0") << "bool" << "0" << none << "false" << QVariant(false);
-    QTest::newRow("bool FaLsE") << "bool" << "FaLsE" << none << "false" << QVariant(false);
-    QTest::newRow("int") << "int" << "42" << none << "42" << QVariant(42.0);
-    QTest::newRow("double") << "double" << "-0.25" << none << "-0.25" << QVariant(-0.25);
-    QTest::newRow("not a number") << "double" << "abc" << none << "0" << QVariant(0.0);
-    QTest::newRow("time") << "time" << "07:05:09" << none << R"("07:05:09")"
-                          << QVariant("07:05:09");
-    QTest::newRow("invalid time") << "time" << "25:99" << none << R"("")" << QVariant("");
-    QTest::newRow("date") << "date" << "2024-02-29" << none << R"("2024-02-29")"
-                          << QVariant("2024-02-29");
-    QTest::newRow("invalid date") << "date" << "2023-02-29" << none << R"("")" << QVariant("");
+    QTest::newRow("bool true") << "bool"
+                               << "yes" << none << "true" << QVariant(true);
+    QTest::newRow("bool empty") << "bool"
+                                << "" << none << "false" << QVariant(false);
+    QTest::newRow("bool 0") << "bool"
+                            << "0" << none << "false" << QVariant(false);
+    QTest::newRow("bool FaLsE") << "bool"
+                                << "FaLsE" << none << "false" << QVariant(false);
+    QTest::newRow("int") << "int"
+                         << "42" << none << "42" << QVariant(42.0);
+    QTest::newRow("double") << "double"
+                            << "-0.25" << none << "-0.25" << QVariant(-0.25);
+    QTest::newRow("not a number") << "double"
+                                  << "abc" << none << "0" << QVariant(0.0);
+    QTest::newRow("time") << "time"
+                          << "07:05:09" << none << R"("07:05:09")" << QVariant("07:05:09");
+    QTest::newRow("invalid time") << "time"
+                                  << "25:99" << none << R"("")" << QVariant("");
+    QTest::newRow("date") << "date"
+                          << "2024-02-29" << none << R"("2024-02-29")" << QVariant("2024-02-29");
+    QTest::newRow("invalid date") << "date"
+                                  << "2023-02-29" << none << R"("")" << QVariant("");
     QTest::newRow("list, comma and space")
-        << "list_string" << "red, green" << none << R"(["red","green"])"
-        << QVariant(QStringList {"red", "green"});
+        << "list_string"
+        << "red, green" << none << R"(["red","green"])" << QVariant(QStringList {"red", "green"});
     QTest::newRow("list, one quoted item")
-        << "list_string" << R"("red, green")" << none << R"(["red, green"])"
-        << QVariant(QStringList {"red, green"});
+        << "list_string"
+        << R"("red, green")" << none << R"(["red, green"])" << QVariant(QStringList {"red, green"});
     QTest::newRow("list, escapes and UTF-8")
-        << "list_string" << R"("say \"hi\"", Привет)" << none << R"(["say \"hi\"","Привет"])"
+        << "list_string"
+        << R"("say \"hi\"", Привет)" << none << R"(["say \"hi\"","Привет"])"
         << QVariant(QStringList {"say \"hi\"", "Привет"});
-    QTest::newRow("list, trailing comma") << "list_string" << "a," << none << R"(["a",""])"
-                                          << QVariant(QStringList {"a", ""});
-    QTest::newRow("list, one word") << "list_string" << "a" << none << R"(["a"])"
-                                    << QVariant(QStringList {"a"});
-    QTest::newRow("list, byte array") << "list_string" << "@ByteArray(raw)" << none
-                                      << R"(["raw"])" << QVariant(QStringList {"raw"});
+    QTest::newRow("list, trailing comma")
+        << "list_string"
+        << "a," << none << R"(["a",""])" << QVariant(QStringList {"a", ""});
+    QTest::newRow("list, one word") << "list_string"
+                                    << "a" << none << R"(["a"])" << QVariant(QStringList {"a"});
+    QTest::newRow("list, byte array")
+        << "list_string"
+        << "@ByteArray(raw)" << none << R"(["raw"])" << QVariant(QStringList {"raw"});
     QTest::newRow("list, byte array among words")
-        << "list_string" << "@ByteArray(raw), b" << none << R"(["raw","b"])"
-        << QVariant(QStringList {"raw", "b"});
-    QTest::newRow("list, invalid") << "list_string" << "@Invalid()" << none << "[]"
-                                   << QVariant(QStringList());
-    QTest::newRow("box") << "box" << "b" << "a;;b;" << R"("b")" << QVariant("b");
-    QTest::newRow("unknown type") << "color" << "#ff0000" << none << "" << QVariant();
-    QTest::newRow("type names compare exactly") << "Int" << "5" << none << "" << QVariant();
+        << "list_string"
+        << "@ByteArray(raw), b" << none << R"(["raw","b"])" << QVariant(QStringList {"raw", "b"});
+    QTest::newRow("list, invalid") << "list_string"
+                                   << "@Invalid()" << none << "[]" << QVariant(QStringList());
+    QTest::newRow("box") << "box"
+                         << "b"
+                         << "a;;b;"
+                         << R"("b")" << QVariant("b");
+    QTest::newRow("unknown type") << "color"
+                                  << "#ff0000" << none << "" << QVariant();
+    QTest::newRow("type names compare exactly") << "Int"
+                                                << "5" << none << "" << QVariant();
 }
 
 void tst_ApplicationConfigModel::defaults()
@@ -257,10 +280,9 @@ void tst_ApplicationConfigModel::defaults()
     ApplicationConfigModel model;
     QVERIFY(model.load(app));
 
-    const QJsonObject parameter
-        = model.raw("main").value("parametres").toArray().at(0).toObject();
-    QCOMPARE(parameter.contains("default") ? compact(parameter.value("default")) : QString(),
-        expected);
+    const QJsonObject parameter = model.raw("main").value("parametres").toArray().at(0).toObject();
+    QCOMPARE(
+        parameter.contains("default") ? compact(parameter.value("default")) : QString(), expected);
     if (type == QLatin1String("box")) {
         QCOMPARE(parameter.value("values").toArray(), (QJsonArray {"a", "", "b", ""}));
     } else {
@@ -338,10 +360,11 @@ void tst_ApplicationConfigModel::failedTitleAndTranslationQueries()
     const int id = addParameter(app, "main", "speed", "double", "2");
     QVERIFY(id > 0);
     QVERIFY(addParameter(app, "main", "mode", "string", "auto") > 0);
-    QVERIFY(execute(QStringLiteral("insert into robotparametertransl values (%1, 2, 'Speed');"
-                                   "insert into robotparametersection values ('main', 'Main', 2, '%2')")
-                        .arg(id)
-                        .arg(app)));
+    QVERIFY(
+        execute(QStringLiteral("insert into robotparametertransl values (%1, 2, 'Speed');"
+                               "insert into robotparametersection values ('main', 'Main', 2, '%2')")
+                    .arg(id)
+                    .arg(app)));
 
     QVERIFY(execute("alter table robotparametertransl rename to robotparametertransl_gone;"
                     "alter table robotparametersection rename to robotparametersection_gone"));
@@ -364,11 +387,15 @@ void tst_ApplicationConfigModel::failedTitleAndTranslationQueries()
     // One warning per failed statement: two translations and one title.
     const QStringList texts = capture.texts(QStringLiteral("default"));
     QCOMPARE(texts.size(), 3);
-    QVERIFY2(texts.at(0).startsWith(signature + QStringLiteral(" \"select robotparameter.parameterid, language.langcode,")),
+    QVERIFY2(texts.at(0).startsWith(signature
+                 + QStringLiteral(" \"select robotparameter.parameterid, language.langcode,")),
         qPrintable(texts.at(0)));
-    QVERIFY2(texts.at(0).contains(QStringLiteral("robotparameter.parameterid=%1 and app=%2\"").arg(id).arg(app)),
+    QVERIFY2(texts.at(0).contains(
+                 QStringLiteral("robotparameter.parameterid=%1 and app=%2\"").arg(id).arg(app)),
         qPrintable(texts.at(0)));
-    QVERIFY2(texts.at(1).contains(QStringLiteral("robotparametersection.sectionid=main and robotparametersection.app=%1\"").arg(app)),
+    QVERIFY2(texts.at(1).contains(QStringLiteral(
+                 "robotparametersection.sectionid=main and robotparametersection.app=%1\"")
+                                      .arg(app)),
         qPrintable(texts.at(1)));
 }
 
@@ -382,8 +409,8 @@ void tst_ApplicationConfigModel::cloneThatDoesNotOpen()
     const auto reconnect = qScopeGuard([this] {
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         QString error;
-        QVERIFY2(TestDatabase::configureDefaultConnection(m_database.name(), &error),
-            qPrintable(error));
+        QVERIFY2(
+            TestDatabase::configureDefaultConnection(m_database.name(), &error), qPrintable(error));
     });
     QSqlDatabase::database().close();
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));

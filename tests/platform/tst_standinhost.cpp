@@ -72,7 +72,8 @@ Run tst_StandinHost::runHost()
     QProcessEnvironment environment = m_database.environment();
     environment.insert(QStringLiteral("CMAKE_PREFIX_PATH"), m_prefix.path());
     environment.insert(QStringLiteral("VELKARON_APPLICATIONS_DIR"),
-        qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR") + QStringLiteral("/platform/applications"));
+        qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
+            + QStringLiteral("/platform/applications"));
     QProcess host;
     host.setProcessEnvironment(environment);
     host.start(qEnvironmentVariable("VELKARON_TEST_BINARY_DIR")
@@ -127,8 +128,7 @@ void tst_StandinHost::neverShowsTheMailPassword()
     QVERIFY(!m_run.output.contains(QLatin1String(mailPassword)));
     QVERIFY(!m_run.errors.contains(QLatin1String(mailPassword)));
     // Nor in any log file of the run.
-    QDirIterator logs(
-        QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator logs(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int files = 0;
     while (logs.hasNext()) {
         QFile log(logs.next());
