@@ -3,6 +3,7 @@
 // PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
 
 #include "databasedefaults.h"
+#include "interviewservice.h"
 #include "locations.h"
 #include "logger.h"
 #include "robotinfo.h"
@@ -78,8 +79,14 @@ bool startCore()
         = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     DatabaseDefaults::init(db);
     RobotInfo::init(db);
-    // The interview store (InterviewService) comes here: after both records and the default
-    // connection, which it clones.
+    // After both records and the default connection, which the store clones; it lives as
+    // long as the application.
+    new InterviewService(QCoreApplication::instance());
+    const bool storeOpen
+        = QSqlDatabase::database(QStringLiteral("InterviewService"), false).isOpen();
+    out() << "interview store: connection \"InterviewService\" "
+          << (storeOpen ? "open" : "not open, answers will not be stored (see the log)")
+          << Qt::endl;
     return opened;
 }
 

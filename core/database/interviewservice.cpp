@@ -1,0 +1,215 @@
+#include "interviewservice.h"
+#include "interviewservice_p.h"
+
+#include "databasedefaults.h"
+#include "querytostring.h"
+#include "robotinfo.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <initializer_list>
+
+Q_LOGGING_CATEGORY(interviewservice, "interviewservice")
+
+namespace {
+
+const char connectionName[] = "InterviewService";
+
+const char visitorSignature[] = "QUuid InterviewServicePrivate::visitor(const qint64&)";
+const char replicaSignature[] = "ReplicaPtr InterviewServicePrivate::replica(const QUuid&)";
+const char insertAnswerSignature[]
+    = "virtual bool InterviewService::insertAnswer(const InterviewItemPtr&)";
+const char getPreviousSignature[]
+    = "virtual QVector<QSharedPointer<InterviewItem> > InterviewService::getPrevious(const "
+      "UserData&, const QDateTime&, const QDateTime&, const bool&)";
+
+struct Binding
+{
+    const char *placeholder;
+    QVariant value;
+};
+
+enum class Trace { On, Off };
+
+/*
+ * Prepares the statement, binds the values by placeholder name and executes it. A failure is
+ * logged as a warning (signature, statement with its values, the database's error text), a
+ * success traced at debug level unless told otherwise. The values are bound even when the
+ * statement could not be prepared, so that the warning shows them.
+ */
+bool execute(QSqlQuery &query, const char *signature, const QString &statement,
+    std::initializer_list<Binding> bindings, Trace trace = Trace::On)
+{
+    const bool prepared = query.prepare(statement);
+    for (const Binding &binding : bindings)
+        query.bindValue(QLatin1String(binding.placeholder), binding.value);
+    if (!prepared || !query.exec()) {
+        qCWarning(interviewservice) << signature << velkaron::database::queryToString(query)
+                                    << query.lastError().databaseText();
+        return false;
+    }
+    if (trace == Trace::On)
+        qCDebug(interviewservice) << signature
+                                  << "executed query:" << velkaron::database::queryToString(query);
+    return true;
+}
+
+// The column "extradata" holds bytes. Text would be parsed as the server's escaped byte
+// notation, where a backslash fails the whole insert, so every value goes in as its bytes.
+QVariant extraDataBytes(const QVariant &extraData)
+{
+    if (extraData.isNull())
+        return QVariant(QVariant::ByteArray);
+    return extraData.toByteArray();
+}
+
+} // namespace
+
+InterviewServicePrivate::InterviewServicePrivate()
+    : db(QSqlDatabase::cloneDatabase(QSqlDatabase::database(), QLatin1String(connectionName)))
+    , robot(RobotInfo::uuidRobot())
+    , owner(RobotInfo::uuidOwner())
+    , defaultVisitor(DatabaseDefaults::visitor())
+{
+    // The host's own options (sslmode, time-outs) stay in force; the server is only told
+    // which part of the program the connection belongs to.
+    QString options = db.connectOptions();
+    if (!options.isEmpty() && !options.endsWith(QLatin1Char(';')))
+        options += QLatin1Char(';');
+    db.setConnectOptions(options + QStringLiteral("application_name=interview"));
+    if (!db.open())
+        qCWarning(interviewservice).nospace()
+            << "cannot open the database connection \"" << connectionName
+            << "\"; every statement will fail: " << db.lastError().text();
+}
+
+InterviewServicePrivate::~InterviewServicePrivate()
+{
+    // A later store's clone takes the name over and leaves this handle without one.
+    const bool registered = db.connectionName() == QLatin1String(connectionName);
+    db = QSqlDatabase();
+    if (registered)
+        QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+}
+
+QUuid InterviewServicePrivate::visitor(const qint64 &faceId)
+{
+    QUuid found;
+    QSqlQuery query(db);
+    if (execute(query, visitorSignature,
+            QStringLiteral("select primarykey from visitors where ( type=2 or type=3 ) and "
+                           "id=:id and robot=:robot"),
+            {{":id", faceId}, {":robot", robot}})
+        && query.next())
+        found = query.value(QStringLiteral("primarykey")).toUuid();
+    return found.isNull() ? defaultVisitor : found;
+}
+
+ReplicaPtr InterviewServicePrivate::replica(const QUuid &key)
+{
+    auto question = ReplicaPtr::create();
+    question->setId(ID(0, key));
+    question->setType(Replica::Interview);
+    QSqlQuery query(db);
+    if (execute(query, replicaSignature,
+            QStringLiteral("select * from replica where primarykey=:primarykey and "
+                           "typereplica=:type and relevance=true and robot=:robot"),
+            {{":primarykey", key}, {":type", int(Replica::Interview)}, {":robot", robot}})
+        && query.next()) {
+        const QSqlRecord row = query.record();
+        question->setCategory(ID(0, row.value(QStringLiteral("category")).toUuid()));
+        question->setAnchor(ID(0, row.value(QStringLiteral("anchor")).toUuid()));
+        question->setText(row.value(QStringLiteral("text")).toString());
+        question->setUrl(row.value(QStringLiteral("link")).toString());
+        question->setActions(row.value(QStringLiteral("action")).toString());
+        question->setAnimation(Animation(row.value(QStringLiteral("emotion")).toInt()));
+    }
+    return question;
+}
+
+InterviewService::InterviewService(QObject *parent)
+    : InterviewService(*new InterviewServicePrivate, parent)
+{ }
+
+InterviewService::InterviewService(InterviewServicePrivate &dd, QObject *parent)
+    : IInterviewService(parent)
+    , d_ptr(&dd)
+{
+    d_ptr->q_ptr = this;
+}
+
+InterviewService::~InterviewService() = default;
+
+bool InterviewService::insertAnswer(const InterviewItemPtr &item)
+{
+    Q_D(InterviewService);
+    const ReplicaPtr question = item ? item->question() : ReplicaPtr();
+    if (!question || question->type() != Replica::Interview)
+        return false;
+
+    const QUuid key = QUuid::createUuid();
+    const QUuid visitor = d->visitor(item->user().info().id());
+    QSqlQuery query(d->db);
+    if (!execute(query, insertAnswerSignature,
+            QStringLiteral("insert into questionary (primarykey, visitor, question, text, "
+                           "createtime, extradata) values (:primarykey, :visitor, :question, "
+                           ":text, :createtime, :extradata)"),
+            {{":primarykey", key}, {":visitor", visitor}, {":question", question->id().uuid()},
+                {":text", item->answer()}, {":createtime", item->dateTime()},
+                {":extradata", extraDataBytes(item->extraData())}}))
+        return false;
+
+    // Only the freshly made key goes into this command's text.
+    const QString command = QStringLiteral("insert into velkaron_db_server.questionary (select * "
+                                           "from questionary where primarykey='%1');")
+                                .arg(key.toString(QUuid::WithoutBraces));
+    // The answer stays stored when its replication row fails; the warning tells.
+    execute(query, insertAnswerSignature,
+        QStringLiteral("insert into dbreplication (commandsql, replication, creator, createtime) "
+                       "values (:command, false, :creator, :createtime)"),
+        {{":command", command}, {":creator", d->owner},
+            {":createtime", QDateTime::currentDateTime()}},
+        Trace::Off);
+    return true;
+}
+
+QVector<InterviewItemPtr> InterviewService::getPrevious(
+    const UserData &user, const QDateTime &from, const QDateTime &to, const bool &distinct)
+{
+    Q_D(InterviewService);
+    QVector<InterviewItemPtr> items;
+    const FaceInfo face = user.info();
+    if (face.type() != FaceInfo::GeneralBase && face.type() != FaceInfo::TemporaryBase)
+        return items;
+    const QUuid visitor = d->visitor(face.id());
+    if (visitor == d->defaultVisitor)
+        return items;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start = from < now ? from : now;
+    const QDateTime end = start < to ? to : QDateTime::currentDateTime();
+    QSqlQuery query(d->db);
+    if (!execute(query, getPreviousSignature,
+            distinct ? QStringLiteral("select distinct on (question) * from questionary where "
+                                      "visitor=:visitor and createtime>=:from and "
+                                      "createtime<=:to order by question, createtime desc")
+                     : QStringLiteral("select * from questionary where visitor=:visitor and "
+                                      "createtime>=:from and createtime<=:to order by "
+                                      "createtime desc"),
+            {{":visitor", visitor}, {":from", start}, {":to", end}}))
+        return items;
+
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        auto item = InterviewItemPtr::create();
+        item->setUser(user);
+        item->setQuestion(d->replica(row.value(QStringLiteral("question")).toUuid()));
+        item->setAnswer(row.value(QStringLiteral("text")).toString());
+        item->setDateTime(row.value(QStringLiteral("createtime")).toDateTime());
+        item->setExtraData(row.value(QStringLiteral("extradata")).toByteArray());
+        items.append(item);
+    }
+    return items;
+}

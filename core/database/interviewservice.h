@@ -1,0 +1,60 @@
+#pragma once
+
+#include "iinterviewservice.h"
+#include "velkaron_export.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+// Messages of the interview store: a debug trace of every statement it executes, a warning
+// for every statement that fails.
+VELKARON_EXPORT const QLoggingCategory &interviewservice();
+
+class InterviewServicePrivate;
+
+/*
+ * The interview answers of visitors, in the robot database: each answer is one row of
+ * "questionary" tied to the visitor's record, and gets a row in "dbreplication" holding the
+ * command that copies it to the central server (stored here, executed elsewhere).
+ *
+ * The store works on its own clone of Qt's default connection, named "InterviewService",
+ * which it keeps open for its whole life and uses only on the thread that constructed it.
+ * It copies the robot's, the owner's and the default visitor's uuids when it is constructed,
+ * so it must be constructed after the default connection is configured and after
+ * RobotInfo::init() and DatabaseDefaults::init(). Only one store is meant to exist: a second
+ * one takes the connection name over and the first one's statements then fail.
+ *
+ * Failed statements are logged and swallowed. Answers of a face without a visitor record of
+ * this robot are stored against the default visitor and are never listed.
+ */
+class VELKARON_EXPORT InterviewService : public IInterviewService
+{
+    Q_OBJECT
+
+public:
+    explicit InterviewService(QObject *parent = nullptr);
+    ~InterviewService() override;
+
+    // True when the answer row was stored, even if its replication row could not be. A null
+    // item, or one whose question is not an interview question, stores nothing.
+    bool insertAnswer(const InterviewItemPtr &item) override;
+    /*
+     * The answers of the user's visitor record, newest first; with `distinct` only the newest
+     * answer to each question, ordered by question. Only faces of the general or the
+     * temporary base have records. The window starts at `from`, or now when `from` lies in
+     * the future, and ends at `to`, or now when `to` is not after the start; an invalid
+     * `from` gives an empty list.
+     */
+    QVector<InterviewItemPtr> getPrevious(const UserData &user, const QDateTime &from,
+        const QDateTime &to, const bool &distinct) override;
+
+protected:
+    InterviewService(InterviewServicePrivate &dd, QObject *parent);
+
+    std::unique_ptr<InterviewServicePrivate> d_ptr;
+
+private:
+    Q_DISABLE_COPY(InterviewService)
+    Q_DECLARE_PRIVATE(InterviewService)
+};
