@@ -11,7 +11,7 @@
 #include "standinprinter.h"
 #include "standinscanner.h"
 #include "standinttsservice.h"
-#include "warningcollector.h"
+#include "warningfreetest.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "interactionguifilter.h"
 #include "interactionspeechfilter.h"
 #include "interactionuserfilter.h"
-#include "warningcollector.h"
+#include "warningfreetest.h"
 
 #include <QtTest>
 
@@ -235,6 +235,13 @@ void TestInteractionFilters::clonesAreIndependentCopies()
     QCOMPARE(faceCopy->reason, Interaction::User);
     QCOMPARE(qobject_cast<InteractionFaceFilter *>(faceCopy.get())->filter(),
         InteractionFaceFilter::All);
+
+    // Copying from no filter at all gives a filter that passes nothing.
+    const InteractionSpeechFilter fromNothing(
+        static_cast<const InteractionSpeechFilter *>(nullptr));
+    QCOMPARE(fromNothing.reason, Interaction::HumanSpeech);
+    QCOMPARE(fromNothing.filter(), InteractionSpeechFilter::None);
+    QVERIFY(fromNothing.keywords().isEmpty());
 
     InteractionGUIFilter gui(InteractionGUIFilter::All);
     std::unique_ptr<InteractionFilter> guiCopy(gui.clone());

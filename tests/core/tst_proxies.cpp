@@ -12,7 +12,7 @@
 #include "standinreader.h"
 #include "standinscanner.h"
 #include "standinttsservice.h"
-#include "warningcollector.h"
+#include "warningfreetest.h"
 
 #include <QSignalSpy>
 #include <QtTest>
