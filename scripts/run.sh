@@ -55,7 +55,7 @@ trap stop_database EXIT
 export PGHOST=$pg_dir/run PGPORT=5432 PGUSER=postgres PGDATABASE=velkaron
 PGPASSWORD=$(cat "$pg_dir/password")
 export PGPASSWORD
-psql=("$pg_bindir/psql" -X -q -v ON_ERROR_STOP=1)
+psql=(env PGOPTIONS="-c client_min_messages=warning" "$pg_bindir/psql" -X -q -v ON_ERROR_STOP=1)
 if [ -z "$("${psql[@]}" -d postgres -tAc "select 1 from pg_database where datname = 'velkaron'")" ]; then
     "${psql[@]}" -d postgres -c "create database velkaron"
 fi
@@ -66,4 +66,15 @@ fi
 echo "Robot database: $PGDATABASE on $PGHOST"
 export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export CMAKE_PREFIX_PATH=${CMAKE_PREFIX_PATH:-$prefix}
+# The robot's ROS package of scripts, when this machine has none: without it the folder
+# table would put the scripts folder at the root.
+if [ -z "${ROS_PACKAGE_PATH:-}" ]; then
+    mkdir -p "$build/ros/velkaron_scripts"
+    cat > "$build/ros/velkaron_scripts/package.xml" <<'XML'
+<package format="2"><name>velkaron_scripts</name><version>1.0.0</version>
+<description>Stand-in for the robot's scripts package</description>
+<maintainer email="robot@localhost">robot</maintainer><license>MIT</license></package>
+XML
+    export ROS_PACKAGE_PATH=$build/ros ROS_HOME=$build/ros/.ros
+fi
 "$host" "$@"

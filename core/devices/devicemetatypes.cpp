@@ -3,12 +3,11 @@
 #include "iprinter.h"
 #include "iscanner.h"
 
-#include <cstdint>
-
 /*
  * Registers the argument types of the device interfaces when the library is loaded, so that
  * a host may connect devices living in other threads with queued connections, also by
  * signature text (SIGNAL/SLOT, QMetaObject::invokeMethod), which looks types up by name.
+ * The scanner's "uint8_t", "int8_t" and "uint16_t" are registered with the value types.
  */
 static void registerDeviceMetaTypes()
 {
@@ -19,9 +18,5 @@ static void registerDeviceMetaTypes()
     qRegisterMetaType<QMap<QString, QString>>();
     qRegisterMetaType<QVector<double>>();
     qRegisterMetaType<QVector<qint32>>("QVector<qint32>");
-    // The scanner's slots spell their argument types with the <cstdint> names.
-    qRegisterMetaType<uint8_t>("uint8_t");
-    qRegisterMetaType<int8_t>("int8_t");
-    qRegisterMetaType<uint16_t>("uint16_t");
 }
 Q_CONSTRUCTOR_FUNCTION(registerDeviceMetaTypes)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QTextCodec>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,25 +20,29 @@ namespace {
 // standard error instead of reaching a destroyed logger.
 QAtomicInt publishedLoggerDestroyed;
 
-// True while this thread writes a message: a message raised meanwhile (by Qt code running
-// under the mutex) must not lock it again.
+// True while this thread writes a message: a message raised meanwhile (by code running under
+// the mutex) must not lock it again. Qt 5.15 guards its handler the same way; this guard
+// does not depend on it.
 thread_local bool writingMessage = false;
 
-QLatin1String levelWord(QtMsgType type)
+// "] yyyy-MM-dd hh:mm:ss,zzz: " takes this many bytes for the years 0 to 9999.
+constexpr int stampSize = 27;
+
+const char *levelWord(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return QLatin1String("DEBUG");
+        return "DEBUG";
     case QtWarningMsg:
-        return QLatin1String("WARNING");
+        return "WARNING";
     case QtCriticalMsg:
-        return QLatin1String("CRITICAL");
+        return "CRITICAL";
     case QtFatalMsg:
-        return QLatin1String("FATAL");
+        return "FATAL";
     case QtInfoMsg:
-        return QLatin1String("INFO");
+        return "INFO";
     }
-    return QLatin1String("");
+    return "";
 }
 
 const char *fileNameOf(const char *path)
@@ -48,31 +53,61 @@ const char *fileNameOf(const char *path)
     return slash ? slash + 1 : path;
 }
 
-QString categoryOf(const QMessageLogContext &context)
+const char *categoryOf(const QMessageLogContext &context)
 {
-    return QString::fromUtf8(context.category ? context.category : "");
+    return context.category ? context.category : "";
 }
 
-QByteArray buildLine(
-    QtMsgType type, const QMessageLogContext &context, const QString &message, const QString &stamp)
+// Texts of the context are UTF-8; the line is written in the local 8-bit encoding.
+void appendText(QByteArray &line, const char *text, bool localIsUtf8)
 {
-    const char *function = context.function ? context.function : "";
-    QString line;
-    line.reserve(int(64 + std::strlen(function)) + message.size() + stamp.size());
-    line += QLatin1Char('[');
-    line += categoryOf(context);
-    line += QLatin1String("][");
-    line += levelWord(type);
-    line += stamp;
-    line += message;
-    line += QLatin1String(" (");
-    line += QString::fromUtf8(fileNameOf(context.file));
-    line += QLatin1Char(':');
-    line += QString::number(context.line);
-    line += QLatin1String(", ");
-    line += QString::fromUtf8(function);
-    line += QLatin1String(")\n");
-    return line.toLocal8Bit();
+    if (localIsUtf8)
+        line += text;
+    else
+        line += QString::fromUtf8(text).toLocal8Bit();
+}
+
+// A message's line, built before the mutex is taken, with room for the time stamp: that is
+// written in under the mutex, so that lines stay in time order.
+struct PreparedLine
+{
+    PreparedLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        const bool localIsUtf8 = QTextCodec::codecForLocale()->mibEnum() == 106;
+        const char *category = categoryOf(context);
+        const char *function = context.function ? context.function : "";
+        bytes.reserve(int(std::strlen(category) + std::strlen(function)) + 3 * message.size() + 96);
+        bytes += '[';
+        appendText(bytes, category, localIsUtf8);
+        bytes += "][";
+        bytes += levelWord(type);
+        stampAt = bytes.size();
+        bytes.append(stampSize, ' ');
+        bytes += message.toLocal8Bit();
+        bytes += " (";
+        appendText(bytes, fileNameOf(context.file), localIsUtf8);
+        bytes += ':';
+        bytes += QByteArray::number(context.line);
+        bytes += ", ";
+        appendText(bytes, function, localIsUtf8);
+        bytes += ")\n";
+    }
+
+    void setStamp(const QByteArray &stamp) { bytes.replace(stampAt, stampSize, stamp); }
+
+    QByteArray bytes;
+    int stampAt = 0;
+};
+
+// The whole line, stamped without the logger's cache: for messages that cannot take the
+// mutex.
+QByteArray uncachedLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    PreparedLine line(type, context, message);
+    line.setStamp(QDateTime::currentDateTime()
+                      .toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,zzz: "))
+                      .toLocal8Bit());
+    return line.bytes;
 }
 
 void writeStandardError(const QByteArray &line)
@@ -89,13 +124,16 @@ LoggerPrivate::LoggerPrivate()
 
 LoggerPrivate::~LoggerPrivate() = default;
 
-QSharedPointer<QFile> LoggerPrivate::getFile(const QString &category)
+QFile *LoggerPrivate::getFile(const QString &category)
 {
     auto found = files.constFind(category);
-    if (found != files.constEnd())
-        return found.value();
-    openFile(category);
-    return files.value(category);
+    if (found == files.constEnd()) {
+        openFile(category);
+        found = files.constFind(category);
+        if (found == files.constEnd())
+            return nullptr;
+    }
+    return found.value().data();
 }
 
 void LoggerPrivate::openFile(const QString &category)
@@ -105,12 +143,17 @@ void LoggerPrivate::openFile(const QString &category)
     QDir().mkpath(QStringLiteral("%1/%2").arg(logFolder, day));
     auto file = QSharedPointer<QFile>::create(
         QStringLiteral("%1/%2/%3.%4.log").arg(logFolder, day, qAppName(), category));
-    if (file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // Unbuffered: every write reaches the file at once.
+    if (file->open(
+            QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         files.insert(category, file);
+        // An entry may have been replaced: forget the file it named.
+        lastCategory.clear();
+        lastFile = nullptr;
+    }
 }
 
-QByteArray LoggerPrivate::formatLine(QtMsgType type, const QMessageLogContext &context,
-    const QString &message, qint64 msecsSinceEpoch)
+const QByteArray &LoggerPrivate::stamp(qint64 msecsSinceEpoch)
 {
     qint64 second = msecsSinceEpoch / 1000;
     qint64 millisecond = msecsSinceEpoch % 1000;
@@ -120,20 +163,16 @@ QByteArray LoggerPrivate::formatLine(QtMsgType type, const QMessageLogContext &c
     }
     if (second != stampedSecond) {
         secondStamp = QDateTime::fromMSecsSinceEpoch(second * 1000)
-                          .toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,"));
+                          .toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,"))
+                          .toLocal8Bit();
+        secondStamp += "000: ";
         stampedSecond = second;
     }
-    const char digits[] = {char('0' + millisecond / 100), char('0' + millisecond / 10 % 10),
-        char('0' + millisecond % 10), ':', ' '};
-    return buildLine(
-        type, context, message, secondStamp + QLatin1String(digits, int(sizeof digits)));
-}
-
-QByteArray LoggerPrivate::formatUncachedLine(
-    QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    return buildLine(type, context, message,
-        QDateTime::currentDateTime().toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,zzz: ")));
+    char *digits = secondStamp.data() + secondStamp.size() - 5;
+    digits[0] = char('0' + millisecond / 100);
+    digits[1] = char('0' + millisecond / 10 % 10);
+    digits[2] = char('0' + millisecond % 10);
+    return secondStamp;
 }
 
 Logger::Logger()
@@ -154,6 +193,7 @@ Logger::~Logger()
     Q_D(Logger);
     if (instance.loadAcquire() == this)
         publishedLoggerDestroyed.storeRelease(1);
+    d->lastFile = nullptr;
     for (const QSharedPointer<QFile> &file : qAsConst(d->files))
         file->close();
     d->files.clear();
@@ -176,20 +216,29 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
 {
     Q_D(Logger);
     if (writingMessage) {
-        writeStandardError(LoggerPrivate::formatUncachedLine(type, context, message));
+        writeStandardError(uncachedLine(type, context, message));
         if (type == QtFatalMsg)
             std::abort();
         return;
     }
+    PreparedLine line(type, context, message);
     writingMessage = true;
     d->mutex.lock();
-    const QByteArray line
-        = d->formatLine(type, context, message, QDateTime::currentMSecsSinceEpoch());
-    if (const QSharedPointer<QFile> file = d->getFile(categoryOf(context))) {
-        file->write(line);
+    line.setStamp(d->stamp(QDateTime::currentMSecsSinceEpoch()));
+
+    // Consecutive messages of one category skip the look-up in the table.
+    const char *category = categoryOf(context);
+    QFile *file = d->lastFile;
+    if (!file || d->lastCategory != category) {
+        file = d->getFile(QString::fromUtf8(category));
+        d->lastFile = file;
+        d->lastCategory = file ? QByteArray(category) : QByteArray();
+    }
+    if (file) {
+        file->write(line.bytes);
         file->flush();
     }
-    writeStandardError(line);
+    writeStandardError(line.bytes);
     if (type == QtFatalMsg)
         std::abort();
     d->mutex.unlock();
@@ -203,7 +252,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         logger->handleMessage(type, context, message);
         return;
     }
-    writeStandardError(LoggerPrivate::formatUncachedLine(type, context, message));
+    writeStandardError(uncachedLine(type, context, message));
     if (type == QtFatalMsg)
         std::abort();
 }

@@ -4,6 +4,7 @@
 
 #include "logger.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QMap>
 #include <QMutex>
@@ -17,17 +18,12 @@ public:
 
     // The open file of a category, opened first when the table has none; null when the file
     // cannot be opened (the next message of the category tries again).
-    QSharedPointer<QFile> getFile(const QString &category);
+    QFile *getFile(const QString &category);
     void openFile(const QString &category);
 
-    // The line of one message, in the local 8-bit encoding, stamped with the local time of
-    // msecsSinceEpoch. Uses the cached date-time text, so the mutex must be held.
-    QByteArray formatLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
-        qint64 msecsSinceEpoch);
-
-    // Same line without the cache: for messages that cannot take the mutex.
-    static QByteArray formatUncachedLine(
-        QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // "] yyyy-MM-dd hh:mm:ss,zzz: " of the local time, in the local 8-bit encoding; valid
+    // until the next call.
+    const QByteArray &stamp(qint64 msecsSinceEpoch);
 
     // Guards everything below and serialises whole messages. Not recursive: nothing that
     // runs while it is held may log through Qt.
@@ -36,10 +32,14 @@ public:
     Logger *q_ptr = nullptr;
 
     QString logFolder;
-    // "] yyyy-MM-dd hh:mm:ss," of the second the last line was stamped in. Local time
-    // changes its offset only on whole seconds, so the text holds for the whole second.
+    // The category of the previous message and its file: consecutive messages of one
+    // category skip the look-up in the table.
+    QByteArray lastCategory;
+    QFile *lastFile = nullptr;
+    // The stamp of the second the last line was stamped in; only its milliseconds change
+    // within the second. Local time changes its offset only on whole seconds.
     qint64 stampedSecond = -1;
-    QString secondStamp;
+    QByteArray secondStamp;
 
     Q_DECLARE_PUBLIC(Logger)
 };

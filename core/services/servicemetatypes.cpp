@@ -6,13 +6,12 @@
 /*
  * Registers the argument types of the service interfaces when the library is loaded, so that
  * a host may connect services living in other threads with queued connections, also by
- * signature text, which looks types up by name.
+ * signature text, which looks types up by name. ID and Replica::Type, the other argument
+ * types of ITTSService::start, are registered with the value types.
  */
 static void registerServiceMetaTypes()
 {
     qRegisterMetaType<ASRResult>();
-    qRegisterMetaType<ID>();
-    qRegisterMetaType<Replica::Type>();
     qRegisterMetaType<Interaction::Reason>();
     qRegisterMetaType<Interaction::Filter>();
     qRegisterMetaType<IInteractionService::State>();

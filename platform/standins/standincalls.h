@@ -29,6 +29,13 @@ public:
     using Reaction = std::function<void(const QVariantList &arguments)>;
 
     void record(const QString &operation, const QVariantList &arguments = {});
+    // Records the call and returns the stand-in's answer as it stands once the reactions ran.
+    template<typename T>
+    T answer(const QString &operation, const T &value, const QVariantList &arguments = {})
+    {
+        record(operation, arguments);
+        return value;
+    }
 
     QList<Call> all() const;
     // The operations in the order they were asked.

@@ -6,14 +6,12 @@ StandinDispenser::StandinDispenser(QObject *parent)
 
 bool StandinDispenser::connected() const
 {
-    m_calls.record(QStringLiteral("connected"));
-    return m_connected;
+    return m_calls.answer(QStringLiteral("connected"), m_connected);
 }
 
 ushort StandinDispenser::status() const
 {
-    m_calls.record(QStringLiteral("status"));
-    return m_status;
+    return m_calls.answer(QStringLiteral("status"), m_status);
 }
 
 void StandinDispenser::reset()

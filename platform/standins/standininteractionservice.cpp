@@ -12,8 +12,7 @@ StandinInteractionService::StandinInteractionService(QObject *parent)
 
 IInteractionService::State StandinInteractionService::state() const
 {
-    m_calls.record(QStringLiteral("state"));
-    return m_state;
+    return m_calls.answer(QStringLiteral("state"), m_state);
 }
 
 int StandinInteractionService::timeout() const

@@ -6,8 +6,7 @@ StandinJoystick::StandinJoystick(QObject *parent)
 
 bool StandinJoystick::isEnabled() const
 {
-    m_calls.record(QStringLiteral("isEnabled"));
-    return m_enabled;
+    return m_calls.answer(QStringLiteral("isEnabled"), m_enabled);
 }
 
 void StandinJoystick::setEnabled(const bool &state)

@@ -6,14 +6,12 @@ StandinKeyboard::StandinKeyboard(QObject *parent)
 
 bool StandinKeyboard::isVisible() const
 {
-    m_calls.record(QStringLiteral("isVisible"));
-    return m_visible;
+    return m_calls.answer(QStringLiteral("isVisible"), m_visible);
 }
 
 QString StandinKeyboard::locale() const
 {
-    m_calls.record(QStringLiteral("locale"));
-    return m_locale;
+    return m_calls.answer(QStringLiteral("locale"), m_locale);
 }
 
 void StandinKeyboard::setLocale(const QString &locale)

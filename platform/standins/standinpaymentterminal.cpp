@@ -6,32 +6,27 @@ StandinPaymentTerminal::StandinPaymentTerminal(QObject *parent)
 
 bool StandinPaymentTerminal::connected() const
 {
-    m_calls.record(QStringLiteral("connected"));
-    return m_connected;
+    return m_calls.answer(QStringLiteral("connected"), m_connected);
 }
 
 payment::State StandinPaymentTerminal::state() const
 {
-    m_calls.record(QStringLiteral("state"));
-    return m_state;
+    return m_calls.answer(QStringLiteral("state"), m_state);
 }
 
 int StandinPaymentTerminal::error() const
 {
-    m_calls.record(QStringLiteral("error"));
-    return m_error;
+    return m_calls.answer(QStringLiteral("error"), m_error);
 }
 
 bool StandinPaymentTerminal::sale(const payment::Sale &value)
 {
-    m_calls.record(QStringLiteral("sale"), {QVariant::fromValue(value)});
-    return m_saleResult;
+    return m_calls.answer(QStringLiteral("sale"), m_saleResult, {QVariant::fromValue(value)});
 }
 
 bool StandinPaymentTerminal::refund(const payment::Sale &value)
 {
-    m_calls.record(QStringLiteral("refund"), {QVariant::fromValue(value)});
-    return m_refundResult;
+    return m_calls.answer(QStringLiteral("refund"), m_refundResult, {QVariant::fromValue(value)});
 }
 
 void StandinPaymentTerminal::openSession()

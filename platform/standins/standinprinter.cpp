@@ -8,34 +8,29 @@ StandinPrinter::StandinPrinter(QObject *parent)
 
 bool StandinPrinter::connected() const
 {
-    m_calls.record(QStringLiteral("connected"));
-    return m_connected;
+    return m_calls.answer(QStringLiteral("connected"), m_connected);
 }
 
 PrinterState StandinPrinter::state() const
 {
-    m_calls.record(QStringLiteral("state"));
-    return m_state;
+    return m_calls.answer(QStringLiteral("state"), m_state);
 }
 
 int StandinPrinter::error() const
 {
-    m_calls.record(QStringLiteral("error"));
-    return m_error;
+    return m_calls.answer(QStringLiteral("error"), m_error);
 }
 
 QString StandinPrinter::errorString() const
 {
-    m_calls.record(QStringLiteral("errorString"));
-    return m_errorString;
+    return m_calls.answer(QStringLiteral("errorString"), m_errorString);
 }
 
 bool StandinPrinter::startPrint(const QString &filename)
 {
     QFile file(filename);
     m_printedContents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    m_calls.record(QStringLiteral("startPrint"), {filename});
-    return m_printResult;
+    return m_calls.answer(QStringLiteral("startPrint"), m_printResult, {filename});
 }
 
 void StandinPrinter::setConnected(bool connected)

@@ -6,8 +6,7 @@ StandinReader::StandinReader(QObject *parent)
 
 bool StandinReader::connected() const
 {
-    m_calls.record(QStringLiteral("connected"));
-    return m_connected;
+    return m_calls.answer(QStringLiteral("connected"), m_connected);
 }
 
 void StandinReader::setConnected(bool connected)

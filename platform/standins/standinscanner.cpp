@@ -6,38 +6,32 @@ StandinScanner::StandinScanner(QObject *parent)
 
 ScannerState StandinScanner::state() const
 {
-    m_calls.record(QStringLiteral("state"));
-    return m_state;
+    return m_calls.answer(QStringLiteral("state"), m_state);
 }
 
 bool StandinScanner::connected() const
 {
-    m_calls.record(QStringLiteral("connected"));
-    return m_connected;
+    return m_calls.answer(QStringLiteral("connected"), m_connected);
 }
 
 int StandinScanner::error() const
 {
-    m_calls.record(QStringLiteral("error"));
-    return m_error;
+    return m_calls.answer(QStringLiteral("error"), m_error);
 }
 
 QString StandinScanner::errorString() const
 {
-    m_calls.record(QStringLiteral("errorString"));
-    return m_errorString;
+    return m_calls.answer(QStringLiteral("errorString"), m_errorString);
 }
 
 bool StandinScanner::isProgressAvailable() const
 {
-    m_calls.record(QStringLiteral("isProgressAvailable"));
-    return m_progressAvailable;
+    return m_calls.answer(QStringLiteral("isProgressAvailable"), m_progressAvailable);
 }
 
 bool StandinScanner::startScan(const double &timeout)
 {
-    m_calls.record(QStringLiteral("startScan"), {timeout});
-    return m_scanResult;
+    return m_calls.answer(QStringLiteral("startScan"), m_scanResult, {timeout});
 }
 
 void StandinScanner::setMode(const uint8_t &value)

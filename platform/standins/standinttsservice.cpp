@@ -8,8 +8,7 @@ StandinTTSService::StandinTTSService(QObject *parent)
 
 QString StandinTTSService::voice() const
 {
-    m_calls.record(QStringLiteral("voice"));
-    return m_voice;
+    return m_calls.answer(QStringLiteral("voice"), m_voice);
 }
 
 void StandinTTSService::setVoice(const QString &voice)
@@ -20,8 +19,7 @@ void StandinTTSService::setVoice(const QString &voice)
 
 int StandinTTSService::rate() const
 {
-    m_calls.record(QStringLiteral("rate"));
-    return m_rate;
+    return m_calls.answer(QStringLiteral("rate"), m_rate);
 }
 
 void StandinTTSService::setRate(const int &rate)
@@ -32,8 +30,7 @@ void StandinTTSService::setRate(const int &rate)
 
 int StandinTTSService::pitch() const
 {
-    m_calls.record(QStringLiteral("pitch"));
-    return m_pitch;
+    return m_calls.answer(QStringLiteral("pitch"), m_pitch);
 }
 
 void StandinTTSService::setPitch(const int &pitch)

@@ -62,14 +62,11 @@ template<class Proxy, class Standin, class Emit>
 static QVariantList relay(const char *signal, Emit emitter)
 {
     Proxy proxy;
-    auto *standin = new Standin;
-    std::unique_ptr<Standin> owner(standin);
-    velkaron::test::ObjectThread worker;
-    worker.adopt(standin);
-    if (!QObject::connect(standin, signal, &proxy, signal, Qt::QueuedConnection))
+    velkaron::test::InThread<Standin> standin;
+    if (!QObject::connect(standin.get(), signal, &proxy, signal, Qt::QueuedConnection))
         return {QStringLiteral("no such signal")};
     QSignalSpy spy(&proxy, signal);
-    emitIn(standin, emitter);
+    emitIn(standin.get(), emitter);
     if (!spy.wait(5000) && spy.isEmpty())
         return {QStringLiteral("nothing arrived")};
     return spy.takeFirst();
@@ -82,11 +79,9 @@ static QVariantList callByName(const char *slot, const QString &operation, QGene
     QGenericArgument a1 = {}, QGenericArgument a2 = {}, QGenericArgument a3 = {},
     QGenericArgument a4 = {}, QGenericArgument a5 = {})
 {
-    auto *standin = new Standin;
-    std::unique_ptr<Standin> owner(standin);
-    velkaron::test::ObjectThread worker;
-    worker.adopt(standin);
-    if (!QMetaObject::invokeMethod(standin, slot, Qt::QueuedConnection, a0, a1, a2, a3, a4, a5))
+    velkaron::test::InThread<Standin> standin;
+    if (!QMetaObject::invokeMethod(
+            standin.get(), slot, Qt::QueuedConnection, a0, a1, a2, a3, a4, a5))
         return {QStringLiteral("cannot call")};
     if (!QTest::qWaitFor([&] { return standin->calls().count(operation) == 1; }, 5000))
         return {QStringLiteral("nothing arrived")};
@@ -97,12 +92,10 @@ static QVariantList callByName(const char *slot, const QString &operation, QGene
 static QVariant sendFromWorker(const char *slot, const char *typeName, const void *value)
 {
     Receiver receiver;
-    QObject sender;
-    velkaron::test::ObjectThread worker;
-    worker.adopt(&sender);
+    velkaron::test::InThread<QObject> sender;
     bool called = false;
     QMetaObject::invokeMethod(
-        &sender,
+        sender.get(),
         [&] {
             called = QMetaObject::invokeMethod(
                 &receiver, slot, Qt::QueuedConnection, QGenericArgument(typeName, value));
@@ -113,23 +106,15 @@ static QVariant sendFromWorker(const char *slot, const char *typeName, const voi
     return receiver.received;
 }
 
-class TestContractTypes : public QObject
+class TestContractTypes : public velkaron::test::WarningFreeTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_warnings = std::make_unique<velkaron::test::WarningCollector>(); }
-    void cleanupTestCase() { m_warnings.reset(); }
-    void init() { m_warnings->clear(); }
-    void cleanup() { QCOMPARE(m_warnings->warnings(), QStringList()); }
-
     void namesAreRegistered_data();
     void namesAreRegistered();
     void travelsAcrossThreads_data();
     void travelsAcrossThreads();
-
-private:
-    std::unique_ptr<velkaron::test::WarningCollector> m_warnings;
 };
 
 void TestContractTypes::namesAreRegistered_data()

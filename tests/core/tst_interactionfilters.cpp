@@ -31,17 +31,12 @@ static QVariant heard(const QString &text, bool isFinal = true)
     return QVariant::fromValue(ASRResult {QUuid::createUuid(), text, isFinal});
 }
 
-class TestInteractionFilters : public QObject
+// Invalid keyword expressions in particular must not log.
+class TestInteractionFilters : public velkaron::test::WarningFreeTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_warnings = std::make_unique<velkaron::test::WarningCollector>(); }
-    void cleanupTestCase() { m_warnings.reset(); }
-    void init() { m_warnings->clear(); }
-    // Invalid keyword expressions in particular must not log.
-    void cleanup() { QCOMPARE(m_warnings->warnings(), QStringList()); }
-
     void faceFilter_data();
     void faceFilter();
     void speechFilter_data();
@@ -49,9 +44,6 @@ private slots:
     void guiAndUserFilters_data();
     void guiAndUserFilters();
     void clonesAreIndependentCopies();
-
-private:
-    std::unique_ptr<velkaron::test::WarningCollector> m_warnings;
 };
 
 void TestInteractionFilters::faceFilter_data()
@@ -243,6 +235,13 @@ void TestInteractionFilters::clonesAreIndependentCopies()
     QCOMPARE(faceCopy->reason, Interaction::User);
     QCOMPARE(qobject_cast<InteractionFaceFilter *>(faceCopy.get())->filter(),
         InteractionFaceFilter::All);
+
+    // Copying from no filter at all gives a filter that passes nothing.
+    const InteractionSpeechFilter fromNothing(
+        static_cast<const InteractionSpeechFilter *>(nullptr));
+    QCOMPARE(fromNothing.reason, Interaction::HumanSpeech);
+    QCOMPARE(fromNothing.filter(), InteractionSpeechFilter::None);
+    QVERIFY(fromNothing.keywords().isEmpty());
 
     InteractionGUIFilter gui(InteractionGUIFilter::All);
     std::unique_ptr<InteractionFilter> guiCopy(gui.clone());

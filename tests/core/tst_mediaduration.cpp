@@ -284,5 +284,5 @@ void TestMediaDuration::noRequestWithoutVideoOrKey()
     QCOMPARE(m_server.requests().size(), 0);
 }
 
-QTEST_MAIN(TestMediaDuration)
+QTEST_GUILESS_MAIN(TestMediaDuration)
 #include "tst_mediaduration.moc"

@@ -337,18 +337,12 @@ static void addServiceRows()
         << Interactions::command("finish", [](IInteractionService *i) { i->finish(); });
 }
 
-class TestProxies : public QObject
+// A call or notification Qt cannot carry is dropped with nothing but a warning.
+class TestProxies : public velkaron::test::WarningFreeTest
 {
     Q_OBJECT
 
 private slots:
-    // Installed after QtTest's own message handler, which it passes every message on to.
-    void initTestCase() { m_warnings = std::make_unique<velkaron::test::WarningCollector>(); }
-    void cleanupTestCase() { m_warnings.reset(); }
-    void init() { m_warnings->clear(); }
-    // A call or notification Qt cannot carry is dropped with nothing but a warning.
-    void cleanup() { QCOMPARE(m_warnings->warnings(), QStringList()); }
-
     void withoutReceiver_data() { addRows(); }
     void withoutReceiver();
     void directReceiver_data() { addRows(); }
@@ -368,8 +362,6 @@ private slots:
 
 private:
     static void addRows();
-
-    std::unique_ptr<velkaron::test::WarningCollector> m_warnings;
 };
 
 void TestProxies::addRows()
@@ -498,21 +490,17 @@ void TestProxies::notificationsAreRelayed()
     // The device answers from its own thread; the plugin's proxy re-emits in the plugin's.
     PrinterProxy printerProxy;
     PaymentTerminalProxy terminalProxy;
-    auto *printer = new StandinPrinter;
-    auto *terminal = new StandinPaymentTerminal;
-    std::unique_ptr<QObject> ownPrinter(printer), ownTerminal(terminal);
-    velkaron::test::ObjectThread worker;
-    worker.adopt(printer);
-    worker.adopt(terminal);
-    standins::wireProxy(&printerProxy, printer);
-    standins::wireProxy(&terminalProxy, terminal);
+    velkaron::test::InThread<StandinPrinter> printer;
+    velkaron::test::InThread<StandinPaymentTerminal> terminal;
+    standins::wireProxy(&printerProxy, printer.get());
+    standins::wireProxy(&terminalProxy, terminal.get());
 
     QSignalSpy printerErrors(&printerProxy, &IPrinter::signalError);
     QSignalSpy printerStates(&printerProxy, &IPrinter::signalState);
     QSignalSpy terminalErrors(&terminalProxy, qOverload<int>(&IPaymentTerminal::error));
     QMetaObject::invokeMethod(
-        printer, [printer] { printer->reportError(1, QStringLiteral("no paper")); });
-    QMetaObject::invokeMethod(terminal, [terminal] { terminal->reportError(42); });
+        printer.get(), [&] { printer->reportError(1, QStringLiteral("no paper")); });
+    QMetaObject::invokeMethod(terminal.get(), [&] { terminal->reportError(42); });
 
     QTRY_COMPARE(printerStates.count(), 1);
     QCOMPARE(printerErrors.count(), 1);
@@ -528,14 +516,10 @@ void TestProxies::serviceNotificationsAreRelayed()
 {
     InteractionServiceProxy interactionProxy;
     TTSServiceProxy ttsProxy;
-    auto *interactions = new StandinInteractionService;
-    auto *tts = new StandinTTSService;
-    std::unique_ptr<QObject> ownInteractions(interactions), ownTts(tts);
-    velkaron::test::ObjectThread worker;
-    worker.adopt(interactions);
-    worker.adopt(tts);
-    standins::wireProxy(&interactionProxy, interactions);
-    standins::wireProxy(&ttsProxy, tts);
+    velkaron::test::InThread<StandinInteractionService> interactions;
+    velkaron::test::InThread<StandinTTSService> tts;
+    standins::wireProxy(&interactionProxy, interactions.get());
+    standins::wireProxy(&ttsProxy, tts.get());
 
     QSignalSpy stateChanged(&interactionProxy, &IInteractionService::stateChanged);
     QSignalSpy started(&interactionProxy, &IInteractionService::started);

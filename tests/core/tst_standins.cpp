@@ -74,22 +74,19 @@ private slots:
 
 void TestStandins::reactionsRunInTheStandinsThread()
 {
-    auto *printer = new StandinPrinter;
-    std::unique_ptr<StandinPrinter> owner(printer);
+    velkaron::test::InThread<StandinPrinter> printer;
     QThread *reactedIn = nullptr;
     printer->calls().onCall(QStringLiteral("startPrint"), [&](const QVariantList &arguments) {
         reactedIn = QThread::currentThread();
         // A reaction may change the answer of the call it reacts to.
         printer->setPrintResult(arguments.value(0).toString() != QLatin1String("bad.png"));
     });
-    velkaron::test::ObjectThread worker;
-    worker.adopt(printer);
 
     bool printed = true;
-    QMetaObject::invokeMethod(printer, "startPrint", Qt::BlockingQueuedConnection,
+    QMetaObject::invokeMethod(printer.get(), "startPrint", Qt::BlockingQueuedConnection,
         Q_RETURN_ARG(bool, printed), Q_ARG(QString, QStringLiteral("bad.png")));
     QVERIFY(!printed);
-    QCOMPARE(reactedIn, worker.thread());
+    QCOMPARE(reactedIn, printer.thread());
     QCOMPARE(printer->calls().every(QStringLiteral("startPrint")),
         (QList<QVariantList> {{QStringLiteral("bad.png")}}));
     QCOMPARE(printer->calls().last(QStringLiteral("connected")), QVariantList());

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <memory>
+
 namespace velkaron::test {
 
 class ObjectThread
@@ -28,6 +30,26 @@ public:
 private:
     QThread m_thread;
     QVector<QPointer<QObject>> m_adopted;
+};
+
+// A T made for a test that lives in a thread of its own, and is deleted once that thread has
+// handed it back.
+template<class T> class InThread
+{
+public:
+    InThread()
+        : m_object(new T)
+    {
+        m_thread.adopt(m_object.get());
+    }
+
+    T *get() const { return m_object.get(); }
+    T *operator->() const { return m_object.get(); }
+    QThread *thread() { return m_thread.thread(); }
+
+private:
+    std::unique_ptr<T> m_object; // declared first, so destroyed after the thread stopped
+    ObjectThread m_thread;
 };
 
 } // namespace velkaron::test

@@ -1,6 +1,7 @@
 #include "warningcollector.h"
 
 #include <QMutexLocker>
+#include <QtTest>
 
 #include <atomic>
 #include <cstdio>
@@ -49,6 +50,27 @@ void WarningCollector::handler(
         collector->m_previous(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// Made when the run starts: QtTest installs its own message handler only then.
+void WarningFreeTest::initTestCase()
+{
+    m_warnings = std::make_unique<WarningCollector>();
+}
+
+void WarningFreeTest::cleanupTestCase()
+{
+    m_warnings.reset();
+}
+
+void WarningFreeTest::init()
+{
+    m_warnings->clear();
+}
+
+void WarningFreeTest::cleanup()
+{
+    QCOMPARE(m_warnings->warnings(), QStringList());
 }
 
 } // namespace velkaron::test

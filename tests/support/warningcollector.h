@@ -7,8 +7,11 @@
 // type".
 
 #include <QMutex>
+#include <QObject>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace velkaron::test {
 
@@ -30,6 +33,22 @@ private:
     mutable QMutex m_mutex;
     QStringList m_warnings;
     QtMessageHandler m_previous = nullptr;
+};
+
+// A test object whose every test function fails when Qt prints a warning while it runs.
+// Derive the test class from it in place of QObject.
+class WarningFreeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+private:
+    std::unique_ptr<WarningCollector> m_warnings;
 };
 
 } // namespace velkaron::test
