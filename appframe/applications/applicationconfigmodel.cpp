@@ -81,7 +81,10 @@ QJsonValue defaultValue(const QString &type, const QVariant &value)
 
 QString tabName(const QJsonValue &entry)
 {
-    return entry.toObject().value(QLatin1String("tab")).toObject().value(QLatin1String("name"))
+    return entry.toObject()
+        .value(QLatin1String("tab"))
+        .toObject()
+        .value(QLatin1String("name"))
         .toString();
 }
 
@@ -113,8 +116,12 @@ bool ApplicationConfigModel::load(const QString &systemName)
     {
         // Every handle on the clone lives in this block: the name can only be removed once
         // the last one is gone.
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(
-            QSqlDatabase::database(), QLatin1String(connectionName));
+        // Opened here rather than by QSqlDatabase::database(), which would log a failure.
+        QSqlDatabase host
+            = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        if (host.isValid() && !host.isOpen())
+            host.open();
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(host, QLatin1String(connectionName));
         if (db.open())
             loaded = d->readTabs(db, systemName, &tabs);
         db.close();
@@ -209,8 +216,8 @@ QJsonObject ApplicationConfigModelPrivate::translations(
     }
     while (query.next()) {
         const QSqlRecord row = query.record();
-        result.insert(row.value(QStringLiteral("langcode")).toString(),
-            row.value(textColumn).toString());
+        result.insert(
+            row.value(QStringLiteral("langcode")).toString(), row.value(textColumn).toString());
     }
     return result;
 }
@@ -268,8 +275,8 @@ QMap<QString, QVariant> ApplicationConfigModel::defaultValues() const
         const QJsonArray parameters = tabParameters(entry);
         for (const QJsonValue &value : parameters) {
             const QJsonObject item = value.toObject();
-            const QString key = QStringLiteral("/%1/%2").arg(
-                tab, item.value(QLatin1String("name")).toString());
+            const QString key
+                = QStringLiteral("/%1/%2").arg(tab, item.value(QLatin1String("name")).toString());
             const QJsonValue given = item.value(QLatin1String("default"));
             QVariant converted;
             switch (given.type()) {

@@ -17,8 +17,7 @@ public:
     // Created without a QObject parent: only the shared pointers own them, so no parent's
     // destruction can delete them under a holder.
     QSharedPointer<ApplicationInfo> info = QSharedPointer<ApplicationInfo>::create();
-    QSharedPointer<ApplicationConfigModel> model
-        = QSharedPointer<ApplicationConfigModel>::create();
+    QSharedPointer<ApplicationConfigModel> model = QSharedPointer<ApplicationConfigModel>::create();
 
     Q_DECLARE_PUBLIC(ApplicationData)
 };

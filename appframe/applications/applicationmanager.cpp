@@ -37,8 +37,8 @@ QList<QSharedPointer<IApplication>> ApplicationManager::applications() const
 void ApplicationManager::clearApplications()
 {
     Q_D(ApplicationManager);
-    // Each entry is released before the list goes, so that an application whose destruction
-    // reaches back into the manager finds a consistent list.
+    // Entries are released one by one before the list is emptied: an application destroyed
+    // on the way that reads the list back finds null entries, never a list being torn down.
     for (QSharedPointer<IApplication> &application : d->applications)
         application.reset();
     d->applications.clear();
@@ -92,8 +92,7 @@ void ApplicationManager::installUsersDatabase(const QSharedPointer<IUsersDatabas
     d_func()->usersDatabase = database;
 }
 
-void ApplicationManager::installInterviewService(
-    const QSharedPointer<IInterviewService> &service)
+void ApplicationManager::installInterviewService(const QSharedPointer<IInterviewService> &service)
 {
     d_func()->interviewService = service;
 }

@@ -6,8 +6,10 @@
 #include "locations.h"
 #include "logger.h"
 #include "robotinfo.h"
+#include "sampleplugin.h"
+#include "standinrobot.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QSqlDatabase>
@@ -99,15 +101,42 @@ void printRecords()
           << "  no interaction: " << DatabaseDefaults::nonInteraction().toString() << Qt::endl;
 }
 
+// Windows go to the offscreen platform when there is no display to show them on.
+void chooseDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// VELKARON_APPLICATIONS_DIR, else the sample applications installed beside the host.
+QString applicationsFolder()
+{
+    const QString folder = qEnvironmentVariable("VELKARON_APPLICATIONS_DIR");
+    if (!folder.isEmpty())
+        return folder;
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velkaron/applications"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    chooseDisplay();
+    QApplication app(argc, argv);
     const bool started = startCore();
     printRecords();
     if (!started)
         return 1;
     qInfo() << "host started: robot" << RobotInfo::name();
-    return 0;
+
+    // Step 2: the registry of applications, devices and services.
+    out() << "applications folder: " << applicationsFolder() << Qt::endl;
+    host::StandinRobot robot(applicationsFolder());
+    robot.print(out());
+
+    // Step 3: the running application's plugin.
+    SamplePlugin plugin;
+    return robot.run(plugin, QStringLiteral("sample"), out()) ? 0 : 1;
 }

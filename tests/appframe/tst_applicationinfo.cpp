@@ -65,9 +65,9 @@ void tst_ApplicationInfo::names_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("no app_name: the system name") << QByteArray(R"({"sys_name": "quiz"})")
-                                                  << "en_US"
-                                                  << "quiz";
+    QTest::newRow("no app_name: the system name")
+        << QByteArray(R"({"sys_name": "quiz"})") << "en_US"
+        << "quiz";
     QTest::newRow("own language") << QByteArray(
         R"({"sys_name": "quiz", "app_name": {"ru_RU": "Викторина", "en_US": "Quiz", "de_DE": "Ratespiel"}})")
                                   << "de_DE"
@@ -84,13 +84,15 @@ void tst_ApplicationInfo::names_data()
         << "Викторина";
     QTest::newRow("an empty name is a name")
         << QByteArray(R"({"sys_name": "quiz", "app_name": {"fr_FR": "", "en_US": "Quiz"}})")
-        << "fr_FR" << "";
+        << "fr_FR"
+        << "";
     QTest::newRow("a name that is no string is empty")
         << QByteArray(R"({"sys_name": "quiz", "app_name": {"fr_FR": 7, "en_US": "Quiz"}})")
-        << "fr_FR" << "";
-    QTest::newRow("app_name that is no object") << QByteArray(
-        R"({"sys_name": "quiz", "app_name": "Quiz"})") << "en_US"
-                                                    << "quiz";
+        << "fr_FR"
+        << "";
+    QTest::newRow("app_name that is no object")
+        << QByteArray(R"({"sys_name": "quiz", "app_name": "Quiz"})") << "en_US"
+        << "quiz";
     QTest::newRow("language codes compare exactly")
         << QByteArray(R"({"sys_name": "quiz", "app_name": {"de_de": "klein"}})") << "de_DE"
         << "quiz";
@@ -179,8 +181,8 @@ void tst_ApplicationInfo::reloadMergesNames()
     info.load(m_folder.path(),
         json(R"({"sys_name": "quiz", "author": "First", "type": 1, "requirements": ["EMAIL"],
                  "app_name": {"ru_RU": "Викторина", "en_US": "Quiz"}})"));
-    info.load(m_folder.path(),
-        json(R"({"sys_name": "quiz2", "type": 3, "requirements": ["PHOTO_PRINTER"],
+    info.load(
+        m_folder.path(), json(R"({"sys_name": "quiz2", "type": 3, "requirements": ["PHOTO_PRINTER"],
                  "app_name": {"en_US": "Quiz 2", "de_DE": "Ratespiel"}})"));
 
     QCOMPARE(info.name(QStringLiteral("ru_RU")), QStringLiteral("Викторина"));

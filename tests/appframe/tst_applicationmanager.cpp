@@ -174,8 +174,7 @@ void tst_ApplicationManager::servicesAndSettings()
     manager.installMacrosReplacer(replacer);
     manager.installUsersDatabase(users);
     manager.installInterviewService(interviews);
-    const QMap<QString, QString> languages {
-        {QStringLiteral("en_US"), QStringLiteral("English")},
+    const QMap<QString, QString> languages {{QStringLiteral("en_US"), QStringLiteral("English")},
         {QStringLiteral("ru_RU"), QStringLiteral("Русский")}};
     manager.setLanguages(languages);
     manager.setLastApplication(QStringLiteral("quiz"));
@@ -190,7 +189,8 @@ void tst_ApplicationManager::servicesAndSettings()
 void tst_ApplicationManager::startWithoutDescription()
 {
     Application application;
-    QSignalSpy requests(&application, qOverload<const QString &, const QStringList &>(&Application::start));
+    QSignalSpy requests(
+        &application, qOverload<const QString &, const QStringList &>(&Application::start));
     connect(&application, qOverload<const QString &, const QStringList &>(&Application::start),
         [] { return true; });
 
@@ -285,7 +285,8 @@ void tst_ApplicationManager::proxyAnswersThroughTheApplication()
     connect(&proxy, &ApplicationProxy::finishStatus, target, &IApplication::finishStatus);
     connect(&proxy, &ApplicationProxy::returnData, target, &IApplication::returnData);
     bool hostAsked = false;
-    connect(application.data(), qOverload<const QString &, const QStringList &>(&Application::start),
+    connect(application.data(),
+        qOverload<const QString &, const QStringList &>(&Application::start),
         [&hostAsked] { return hostAsked = true; });
 
     QCOMPARE(proxy.data(), application->data());
@@ -308,13 +309,17 @@ void tst_ApplicationManager::parameterRequests_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("answer");
 
-    QTest::newRow("robot parameter") << 0 << "" << "/dialog/asrMaxFinalCount" << QVariant(3);
-    QTest::newRow("application parameter")
-        << 1 << "quiz" << "/game/rounds" << QVariant(QStringLiteral("5"));
+    QTest::newRow("robot parameter") << 0 << ""
+                                     << "/dialog/asrMaxFinalCount" << QVariant(3);
+    QTest::newRow("application parameter") << 1 << "quiz"
+                                           << "/game/rounds" << QVariant(QStringLiteral("5"));
     QTest::newRow("e-mail parameters")
-        << 2 << "" << "" << QVariant(QVariantMap {{QStringLiteral("host"), QStringLiteral("mx")}});
-    QTest::newRow("robot group") << 3 << "" << "dialog" << QVariant(QVariantMap());
-    QTest::newRow("application group") << 4 << "quiz" << "game" << QVariant();
+        << 2 << ""
+        << "" << QVariant(QVariantMap {{QStringLiteral("host"), QStringLiteral("mx")}});
+    QTest::newRow("robot group") << 3 << ""
+                                 << "dialog" << QVariant(QVariantMap());
+    QTest::newRow("application group") << 4 << "quiz"
+                                       << "game" << QVariant();
 }
 
 void tst_ApplicationManager::parameterRequests()
