@@ -59,8 +59,8 @@ bool openDefaultConnection()
     return false;
 }
 
-// Step 1: logger, folders, the database records.
-bool startCore()
+// Step 1: logger, folders, the database records, the interview store.
+bool startCore(QSharedPointer<InterviewService> *interviews)
 {
     setPrefixPath();
     Logger::init();
@@ -79,9 +79,9 @@ bool startCore()
         = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     DatabaseDefaults::init(db);
     RobotInfo::init(db);
-    // After both records and the default connection, which the store clones; it lives as
-    // long as the application.
-    new InterviewService(QCoreApplication::instance());
+    // After both records and the default connection, which the store clones; the manager
+    // shares it from step 2 on.
+    *interviews = QSharedPointer<InterviewService>::create();
     const bool storeOpen
         = QSqlDatabase::database(QStringLiteral("InterviewService"), false).isOpen();
     out() << "interview store: connection \"InterviewService\" "
@@ -132,7 +132,8 @@ int main(int argc, char *argv[])
 {
     chooseDisplay();
     QApplication app(argc, argv);
-    const bool started = startCore();
+    QSharedPointer<InterviewService> interviews;
+    const bool started = startCore(&interviews);
     printRecords();
     if (!started)
         return 1;
@@ -140,7 +141,7 @@ int main(int argc, char *argv[])
 
     // Step 2: the registry of applications, devices and services.
     out() << "applications folder: " << applicationsFolder() << Qt::endl;
-    host::StandinRobot robot(applicationsFolder());
+    host::StandinRobot robot(applicationsFolder(), interviews);
     robot.print(out());
 
     // Step 3: the running application's plugin.

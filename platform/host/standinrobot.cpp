@@ -78,7 +78,8 @@ void printModel(QTextStream &out, const IApplicationConfigModel &model)
 
 } // namespace
 
-StandinRobot::StandinRobot(const QString &applicationsFolder)
+StandinRobot::StandinRobot(
+    const QString &applicationsFolder, const QSharedPointer<IInterviewService> &interviews)
     : m_manager(QSharedPointer<ApplicationManager>::create())
 {
     m_manager->setLanguages({{QStringLiteral("ru_RU"), QStringLiteral("Русский")},
@@ -99,6 +100,7 @@ StandinRobot::StandinRobot(const QString &applicationsFolder)
 
     m_manager->installMacrosReplacer(QSharedPointer<StandinMacrosReplacer>::create());
     m_manager->installUsersDatabase(QSharedPointer<StandinUsersDatabase>::create());
+    m_manager->installInterviewService(interviews);
 
     m_parameters = std::make_unique<ParameterAnswers>(m_manager.data());
 }
@@ -182,6 +184,13 @@ void StandinRobot::print(QTextStream &out) const
                        .arg(int(device.key()), 0, 16)
                        .arg(QString::fromLatin1(device.value()->metaObject()->className()));
     out << "devices: " << devices.join(QStringLiteral(", ")) << Qt::endl;
+    QStringList services;
+    const QList<QObject *> installed {m_manager->macrosReplacer().data(),
+        m_manager->databaseUsers().data(), m_manager->interviewService().data()};
+    for (const QObject *service : installed)
+        services << (service ? QString::fromLatin1(service->metaObject()->className())
+                             : QStringLiteral("none"));
+    out << "services: " << services.join(QStringLiteral(", ")) << Qt::endl;
 
     const QList<QSharedPointer<IApplication>> applications = m_manager->applications();
     out << "applications: " << applications.size() << Qt::endl;

@@ -20,7 +20,9 @@ namespace host {
  *
  * Step 2 (the constructor): one ApplicationManager with the languages, a stand-in device
  * under every Device key, the applications installed in the applications folder, and the
- * shared services; the manager's parameter requests are answered from the robot database.
+ * shared services (stand-ins for the macros replacer and the users database, the library's
+ * interview store made in step 1); the manager's parameter requests are answered from the
+ * robot database.
  *
  * Step 3 (run): the running application's plugin is initialised with the manager, its
  * proxies are connected to the stand-in devices and services, and it gets its screen in a
@@ -29,7 +31,8 @@ namespace host {
 class StandinRobot
 {
 public:
-    explicit StandinRobot(const QString &applicationsFolder);
+    StandinRobot(
+        const QString &applicationsFolder, const QSharedPointer<IInterviewService> &interviews);
     ~StandinRobot();
 
     QSharedPointer<ApplicationManager> manager() const { return m_manager; }

@@ -99,6 +99,7 @@ void tst_StandinHost::runsTheSampleApplication()
         "devices: 0x1 StandinKeyboard, 0x2 StandinJoystick, 0x4 StandinPrinter, "
         "0x8 StandinPrinter, 0x10 StandinPaymentTerminal, 0x80 StandinDispenser, "
         "0x100 StandinScanner, 0x200 StandinScanner",
+        "services: StandinMacrosReplacer, StandinUsersDatabase, InterviewService",
         "applications: 2",
         "  sample: \"Sample application\" / \"Пример\", version 1.0.0, type 1, "
         "requirements 6, icon present",
