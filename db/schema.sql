@@ -60,3 +60,49 @@ create table if not exists dbreplication (
     creator uuid,
     createtime timestamp
 );
+
+-- Languages of the translated texts.
+create table if not exists language (
+    langid integer primary key,
+    langcode text not null
+);
+
+-- Types of application parameters: "string", "text", "bool", "int", "double", "time",
+-- "date", "list_string", "box", ...
+create table if not exists robotparametertype (
+    parametertypeid integer primary key,
+    parametertypename text not null
+);
+
+-- Parameters of the robot's applications (app = the application's system name), grouped in
+-- sections. defaultvalue is text, read by the parameter's type; valuearray holds a "box"
+-- parameter's choices separated by ";".
+create table if not exists robotparameter (
+    parameterid serial primary key,
+    section text,
+    name text,
+    defaultvalue text,
+    parametertype integer,
+    delta double precision,
+    valuearray text,
+    min double precision,
+    max double precision,
+    units text,
+    parametervisible boolean not null default true,
+    app text
+);
+
+-- A parameter's display name per language.
+create table if not exists robotparametertransl (
+    parameterid integer,
+    language integer,
+    parametername text
+);
+
+-- A section's title per language and application.
+create table if not exists robotparametersection (
+    sectionid text,
+    sectionname text,
+    language integer,
+    app text
+);

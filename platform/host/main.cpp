@@ -7,8 +7,10 @@
 #include "locations.h"
 #include "logger.h"
 #include "robotinfo.h"
+#include "sampleplugin.h"
+#include "standinrobot.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QSqlDatabase>
@@ -57,8 +59,8 @@ bool openDefaultConnection()
     return false;
 }
 
-// Step 1: logger, folders, the database records.
-bool startCore()
+// Step 1: logger, folders, the database records, the interview store.
+bool startCore(QSharedPointer<InterviewService> *interviews)
 {
     setPrefixPath();
     Logger::init();
@@ -77,9 +79,9 @@ bool startCore()
         = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     DatabaseDefaults::init(db);
     RobotInfo::init(db);
-    // After both records and the default connection, which the store clones; it lives as
-    // long as the application.
-    new InterviewService(QCoreApplication::instance());
+    // After both records and the default connection, which the store clones; the manager
+    // shares it from step 2 on.
+    *interviews = QSharedPointer<InterviewService>::create();
     const bool storeOpen
         = QSqlDatabase::database(QStringLiteral("InterviewService"), false).isOpen();
     out() << "interview store: connection \"InterviewService\" "
@@ -106,15 +108,43 @@ void printRecords()
           << "  no interaction: " << DatabaseDefaults::nonInteraction().toString() << Qt::endl;
 }
 
+// Windows go to the offscreen platform when there is no display to show them on.
+void chooseDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// VELKARON_APPLICATIONS_DIR, else the sample applications installed beside the host.
+QString applicationsFolder()
+{
+    const QString folder = qEnvironmentVariable("VELKARON_APPLICATIONS_DIR");
+    if (!folder.isEmpty())
+        return folder;
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velkaron/applications"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const bool started = startCore();
+    chooseDisplay();
+    QApplication app(argc, argv);
+    QSharedPointer<InterviewService> interviews;
+    const bool started = startCore(&interviews);
     printRecords();
     if (!started)
         return 1;
     qInfo() << "host started: robot" << RobotInfo::name();
-    return 0;
+
+    // Step 2: the registry of applications, devices and services.
+    out() << "applications folder: " << applicationsFolder() << Qt::endl;
+    host::StandinRobot robot(applicationsFolder(), interviews);
+    robot.print(out());
+
+    // Step 3: the running application's plugin.
+    SamplePlugin plugin;
+    return robot.run(plugin, QStringLiteral("sample"), out()) ? 0 : 1;
 }

@@ -1,0 +1,5 @@
+#include "applicationproxy.h"
+
+ApplicationProxy::ApplicationProxy(QObject *parent)
+    : IApplication(parent)
+{ }

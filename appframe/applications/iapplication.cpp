@@ -1,0 +1,5 @@
+#include "iapplication.h"
+
+IApplication::IApplication(QObject *parent)
+    : QObject(parent)
+{ }

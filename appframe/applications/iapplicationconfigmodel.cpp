@@ -1,0 +1,5 @@
+#include "iapplicationconfigmodel.h"
+
+IApplicationConfigModel::IApplicationConfigModel(QObject *parent)
+    : QObject(parent)
+{ }

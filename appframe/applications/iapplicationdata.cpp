@@ -1,0 +1,5 @@
+#include "iapplicationdata.h"
+
+IApplicationData::IApplicationData(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iapplicationinfo.h"
+
+IApplicationInfo::IApplicationInfo(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "iapplicationmanager.h"
+
+IApplicationManager::IApplicationManager(QObject *parent)
+    : QObject(parent)
+{ }

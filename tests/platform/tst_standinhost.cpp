@@ -1,0 +1,146 @@
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using velkaron::test::TestDatabase;
+
+namespace {
+
+const char mailPassword[] = "mail-secret-7f3c";
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+} // namespace
+
+/*
+ * The stand-in host run as scripts/run.sh runs it, on a robot database with the sample rows:
+ * start-up steps 1 to 3 with the sample applications and the sample plugin.
+ */
+class tst_StandinHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void runsTheSampleApplication();
+    void neverShowsTheMailPassword();
+
+private:
+    Run runHost();
+
+    TestDatabase m_database;
+    QTemporaryDir m_prefix;
+    Run m_run;
+};
+
+void tst_StandinHost::initTestCase()
+{
+    QVERIFY2(m_database.create(), qPrintable(m_database.errorString()));
+    QVERIFY(m_prefix.isValid());
+
+    QProcess uname;
+    uname.start(QStringLiteral("uname"), {QStringLiteral("-n")});
+    QVERIFY(uname.waitForFinished());
+    QProcess psql;
+    psql.setProcessEnvironment(m_database.environment());
+    psql.start(QStringLiteral("psql"),
+        {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-v"),
+            QStringLiteral("robotid=") + QString::fromLocal8Bit(uname.readAll()).trimmed(),
+            QStringLiteral("-f"),
+            qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR") + QStringLiteral("/db/sample.sql")});
+    QVERIFY(psql.waitForFinished(60000));
+    QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
+    QVERIFY(m_database.execute(QStringLiteral(
+        "update robotparameter set defaultvalue = '%1' where app = 'system' and name = 'password'")
+                                   .arg(QLatin1String(mailPassword))));
+
+    m_run = runHost();
+}
+
+Run tst_StandinHost::runHost()
+{
+    QProcessEnvironment environment = m_database.environment();
+    environment.insert(QStringLiteral("CMAKE_PREFIX_PATH"), m_prefix.path());
+    environment.insert(QStringLiteral("VELKARON_APPLICATIONS_DIR"),
+        qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
+            + QStringLiteral("/platform/applications"));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(qEnvironmentVariable("VELKARON_TEST_BINARY_DIR")
+            + QStringLiteral("/platform/host/velkaron-host"),
+        QStringList());
+    Run run;
+    if (!host.waitForFinished(120000)) {
+        host.kill();
+        host.waitForFinished();
+    }
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.output = QString::fromUtf8(host.readAllStandardOutput());
+    run.errors = QString::fromUtf8(host.readAllStandardError());
+    return run;
+}
+
+void tst_StandinHost::runsTheSampleApplication()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QStringList expected {
+        // Step 2: the registry.
+        "languages: en_US, ru_RU",
+        "devices: 0x1 StandinKeyboard, 0x2 StandinJoystick, 0x4 StandinPrinter, "
+        "0x8 StandinPrinter, 0x10 StandinPaymentTerminal, 0x80 StandinDispenser, "
+        "0x100 StandinScanner, 0x200 StandinScanner",
+        "services: StandinMacrosReplacer, StandinUsersDatabase, InterviewService",
+        "applications: 2",
+        "  sample: \"Sample application\" / \"Пример\", version 1.0.0, type 1, "
+        "requirements 6, icon present",
+        "    tab general: en_US \"General\", ru_RU \"Общие\"",
+        "      topics (list_string, {\"en_US\":\"Topics\",\"ru_RU\":\"Темы\"}) = "
+        "[\"museum\",\"cafe, bar\",\"exit\"]",
+        "      paper (box, {\"en_US\":\"Paper\",\"ru_RU\":\"Бумага\"}) = \"A6\"",
+        // Step 3: the plugin on its screen, its proxies and parameter requests answered.
+        "running sample on the offscreen display",
+        "  started: yes, screen shown: yes",
+        "  spoke: Hello! Let me show you around.",
+        "  answers: /dialog/asrMaxFinalCount = 3, section general = closing greeting rounds "
+        "topics",
+    };
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    for (const QString &line : expected)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
+    // Hidden parameters are not part of the model.
+    QVERIFY(!m_run.output.contains(QStringLiteral("service (")));
+    QVERIFY(m_run.output.contains(QStringLiteral("  stopped: status 0, returned {")));
+}
+
+void tst_StandinHost::neverShowsTheMailPassword()
+{
+    QVERIFY(m_run.output.contains(QStringLiteral("password=(set)")));
+    QVERIFY(m_run.output.contains(QStringLiteral("e-mail server: host=127.0.0.1,")));
+    QVERIFY(!m_run.output.contains(QLatin1String(mailPassword)));
+    QVERIFY(!m_run.errors.contains(QLatin1String(mailPassword)));
+    // Nor in any log file of the run.
+    QDirIterator logs(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        if (!log.fileName().endsWith(QLatin1String(".log")) || !log.open(QIODevice::ReadOnly))
+            continue;
+        ++files;
+        QVERIFY2(!log.readAll().contains(mailPassword), qPrintable(log.fileName()));
+    }
+    QVERIFY(files > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_StandinHost)
+
+#include "tst_standinhost.moc"
