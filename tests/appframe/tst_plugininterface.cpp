@@ -1,5 +1,3 @@
-#include "application.h"
-#include "applicationdata.h"
 #include "applicationmanager.h"
 #include "applicationproxy.h"
 #include "objectthread.h"
@@ -15,9 +13,9 @@
 #include "standinscanner.h"
 #include "standinttsservice.h"
 #include "standinusersdatabase.h"
+#include "testapplications.h"
 
 #include <QCloseEvent>
-#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <QtTest>
@@ -26,17 +24,7 @@
 
 namespace {
 
-// An installed application with this system name and folder.
-QSharedPointer<Application> installed(const QString &systemName, const QString &folder = {})
-{
-    auto data = QSharedPointer<ApplicationData>::create();
-    data->setAppFolder(folder);
-    data->setMetaData(QJsonObject {{QStringLiteral("sys_name"), systemName}});
-    data->load();
-    auto application = QSharedPointer<Application>::create();
-    application->load(data);
-    return application;
-}
+using velkaron::test::installedApplication;
 
 // A device that answers the meta-object cast for the interface names it is given, as a
 // device implementing several interfaces would.
@@ -236,8 +224,8 @@ void tst_PluginInterface::typedDeviceAccessors()
 void tst_PluginInterface::secondInitAddsAndReplaces()
 {
     auto manager = QSharedPointer<ApplicationManager>::create();
-    manager->appendApplication(installed(QStringLiteral("menu")));
-    manager->appendApplication(installed(QStringLiteral("quiz")));
+    manager->appendApplication(installedApplication(QStringLiteral("menu")));
+    manager->appendApplication(installedApplication(QStringLiteral("quiz")));
     manager->appendDevice(Device::Keyboard, QSharedPointer<StandinKeyboard>::create());
     manager->appendDevice(Device::PhotoPrinter, QSharedPointer<StandinPrinter>::create());
 
@@ -306,9 +294,10 @@ void tst_PluginInterface::proxiesAreUnconnectedUntilTheHostWiresThem()
 void tst_PluginInterface::applicationProxies()
 {
     auto manager = QSharedPointer<ApplicationManager>::create();
-    QList<QSharedPointer<Application>> registered {installed(QStringLiteral("menu")),
+    QList<QSharedPointer<Application>> registered {installedApplication(QStringLiteral("menu")),
         QSharedPointer<Application>::create(), // without data: no description
-        installed(QStringLiteral("quiz")), installed(QString()), installed(QStringLiteral("quiz"))};
+        installedApplication(QStringLiteral("quiz")), installedApplication(QString()),
+        installedApplication(QStringLiteral("quiz"))};
     for (const auto &application : registered)
         manager->appendApplication(application);
     registered.at(2)->setReturnData(
@@ -366,8 +355,8 @@ void tst_PluginInterface::ownApplication()
 {
     const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("apps/quiz"));
     auto manager = QSharedPointer<ApplicationManager>::create();
-    const auto menu = installed(QStringLiteral("menu"), QStringLiteral("/opt/menu"));
-    const auto quiz = installed(QStringLiteral("quiz"), folder);
+    const auto menu = installedApplication(QStringLiteral("menu"), QStringLiteral("/opt/menu"));
+    const auto quiz = installedApplication(QStringLiteral("quiz"), folder);
     manager->appendApplication(menu);
     manager->appendApplication(quiz);
 
@@ -687,7 +676,7 @@ void tst_PluginInterface::closeEvent()
 void tst_PluginInterface::proxiesHeldPastThePlugin()
 {
     auto manager = QSharedPointer<ApplicationManager>::create();
-    manager->appendApplication(installed(QStringLiteral("quiz")));
+    manager->appendApplication(installedApplication(QStringLiteral("quiz")));
     manager->appendDevice(Device::Keyboard, QSharedPointer<StandinKeyboard>::create());
     manager->appendDevice(Device::PhotoPrinter, QSharedPointer<StandinPrinter>::create());
     QWidget container;

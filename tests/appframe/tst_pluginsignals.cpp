@@ -77,7 +77,11 @@ public:
 
     void createWidget(QWidget *) override { called << "createWidget"; }
     void start() override { called << "start"; }
-    RetData stop() override { return called << "stop", RetData(); }
+    RetData stop() override
+    {
+        called << "stop";
+        return RetData();
+    }
     void callbackLanguage(const QString &) override { called << "callbackLanguage"; }
     void callbackSipDtmf(const QString &) override { called << "callbackSipDtmf"; }
     void closeEvent(QCloseEvent *) override { called << "closeEvent"; }

@@ -1,0 +1,27 @@
+#pragma once
+
+// Applications as the host installs them, for the framework's tests.
+
+#include "application.h"
+#include "applicationdata.h"
+
+#include <QJsonObject>
+#include <QSharedPointer>
+#include <QString>
+
+namespace velkaron::test {
+
+// An installed application with this system name and folder, its description loaded.
+inline QSharedPointer<Application> installedApplication(
+    const QString &systemName, const QString &folder = QString())
+{
+    auto data = QSharedPointer<ApplicationData>::create();
+    data->setAppFolder(folder);
+    data->setMetaData(QJsonObject {{QStringLiteral("sys_name"), systemName}});
+    data->load();
+    auto application = QSharedPointer<Application>::create();
+    application->load(data);
+    return application;
+}
+
+} // namespace velkaron::test
