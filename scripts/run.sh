@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds a release build, installs the libraries into a prefix inside the build folder and
-# starts the stand-in host program with what exists so far.
+# starts the stand-in host program with what exists so far, against a local PostgreSQL
+# cluster kept in the build folder (created on the first run, with the schema and a few
+# sample rows; started for the run and stopped afterwards).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,7 +18,52 @@ cmake --install "$build" >/dev/null
 echo "Libraries installed into $prefix"
 
 host=$prefix/bin/velkaron-host
-if [ -x "$host" ]; then
-    export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-    exec "$host" "$@"
+[ -x "$host" ] || exit 0
+
+source "$root/scripts/lib/services.sh"
+
+# The robot database: a cluster owned by the postgres user (initdb refuses root), reached
+# only through a socket in its own folder, with a generated password kept beside it.
+pg_dir=$build/postgres
+pg_bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+if [ ! -f "$pg_dir/data/PG_VERSION" ]; then
+    rm -rf "$pg_dir"
+    mkdir -p "$pg_dir/run"
+    chmod 700 "$pg_dir"
+    python3 -c 'import secrets; print(secrets.token_hex(16))' > "$pg_dir/password"
+    chmod 600 "$pg_dir/password"
+    [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$pg_dir"
+    if ! _velkaron_as_postgres test -w "$pg_dir"; then
+        echo "run: the postgres user cannot write $pg_dir; put the build folder where it can" >&2
+        exit 1
+    fi
+    _velkaron_as_postgres "$pg_bindir/initdb" -D "$pg_dir/data" -U postgres -A scram-sha-256 \
+        --pwfile="$pg_dir/password" -E UTF8 --locale=C.UTF-8 >"$pg_dir/initdb.log" 2>&1 \
+        || { cat "$pg_dir/initdb.log" >&2; exit 1; }
 fi
+
+stop_database() {
+    _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" -m fast stop >/dev/null 2>&1 || true
+}
+if ! _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" status >/dev/null 2>&1; then
+    _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -k $pg_dir/run" start >/dev/null \
+        || { cat "$pg_dir/server.log" >&2; exit 1; }
+fi
+trap stop_database EXIT
+
+export PGHOST=$pg_dir/run PGPORT=5432 PGUSER=postgres PGDATABASE=velkaron
+PGPASSWORD=$(cat "$pg_dir/password")
+export PGPASSWORD
+psql=("$pg_bindir/psql" -X -q -v ON_ERROR_STOP=1)
+if [ -z "$("${psql[@]}" -d postgres -tAc "select 1 from pg_database where datname = 'velkaron'")" ]; then
+    "${psql[@]}" -d postgres -c "create database velkaron"
+fi
+# Every run: tables added to the schema since the last run appear.
+"${psql[@]}" -f db/schema.sql
+"${psql[@]}" -v robotid="$(uname -n)" -f db/sample.sql
+
+echo "Robot database: $PGDATABASE on $PGHOST"
+export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+export CMAKE_PREFIX_PATH=${CMAKE_PREFIX_PATH:-$prefix}
+"$host" "$@"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -41,6 +42,17 @@ public:
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The folder table's plugin and scripts folders stay inside the test's folder too:
+        // without a prefix and a scripts package they would be created at the root.
+        const std::string packages = m_root + "/ros";
+        std::filesystem::create_directories(packages + "/velkaron_scripts");
+        std::ofstream(packages + "/velkaron_scripts/package.xml")
+            << "<package format=\"2\"><name>velkaron_scripts</name><version>1.0.0</version>"
+               "<description>scripts</description><maintainer email=\"a@b.c\">a</maintainer>"
+               "<license>MIT</license></package>\n";
+        setenv("ROS_PACKAGE_PATH", packages.c_str(), 1);
+        setenv("ROS_HOME", (m_root + "/ros-home").c_str(), 1);
+        setenv("CMAKE_PREFIX_PATH", (m_root + "/prefix").c_str(), 1);
         setenv("VELKARON_TEST_ENVIRONMENT", m_root.c_str(), 1);
     }
 

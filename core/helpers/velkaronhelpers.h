@@ -1,0 +1,57 @@
+#pragma once
+
+#include "velkaron_export.h"
+
+#include <QJsonDocument>
+#include <QString>
+
+class QObject;
+
+/*
+ * Small functions the libraries share. Each runs on its caller's thread and keeps nothing
+ * between calls. Their log messages go to the category "default" without a source location,
+ * written through QDebug's string quoting.
+ */
+namespace velkaron {
+
+// One info message holding the text.
+VELKARON_EXPORT void addLog(const QString &text);
+
+// Compares a word with a pattern of the filtered-word list. Only the pattern's first and last
+// characters can be wildcards: "~x~" matches words containing x, "x~" words beginning with
+// x, "~x" words ending with x, each ignoring letter case; any other pattern matches only the
+// identical word.
+VELKARON_EXPORT bool compareWords(const QString &word, const QString &pattern);
+
+// The character data of an HTML or XML fragment, with tags, comments and processing
+// instructions removed and entities decoded. A fragment that is not well-formed XML keeps
+// its text: from the first error on, tags are dropped and only the XML and numeric
+// character references are decoded.
+VELKARON_EXPORT QString removeHtmlTags(const QString &html);
+
+// Runs the command with "/bin/bash -c" and returns its standard output up to the first NUL
+// byte, trimmed. Waits up to 5000 ms without running the event loop, then kills the
+// command's whole process group; standard error is never returned.
+//
+// The command is interpreted by the shell: outside input (names, texts, anything from a
+// page, a replica or the database) must never reach it. Callers pass constants.
+VELKARON_EXPORT QString exec(const QString &command);
+
+// Reads and parses a JSON file into *document. False when the file cannot be opened (the
+// document is untouched), when the text does not parse (the document becomes null) or when
+// document is null.
+VELKARON_EXPORT bool loadJson(const QString &path, QJsonDocument *document);
+
+// Writes the document as compact JSON, creating the missing folders. The file is replaced
+// only once the whole text is written: false when it cannot be created or written.
+VELKARON_EXPORT bool saveJson(const QString &path, const QJsonDocument &document);
+
+} // namespace velkaron
+
+// Logs the object tree as debug lines "<level blanks>ClassName : objectName", parent before
+// children, each generation four blanks further in.
+VELKARON_EXPORT void dumpStructure(const QObject *object, int level);
+
+// Russian Cyrillic letters to Latin ("Щука и Ёжик" gives "Shuka i Jozhik"); every other
+// character is copied. The mapping cannot be reversed.
+VELKARON_EXPORT QString transliterate(const QString &text);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "velkaron_export.h"
+
+#include <QAtomicPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class LoggerPrivate;
+
+/*
+ * The process-wide receiver of every Qt log message. After Logger::init() each message of
+ * every library in the process becomes one line
+ *
+ *     [category][LEVEL] yyyy-MM-dd hh:mm:ss,zzz: text (file.cpp:42, function)
+ *
+ * appended in the local 8-bit encoding to "<log folder>/<day>/<application>.<category>.log"
+ * and echoed to standard error; both are flushed before the next message is accepted. A
+ * category's file is opened by its first message and kept open for the life of the process,
+ * in the folder of the day it was opened. One mutex serialises whole messages, so lines of
+ * different threads never interleave. A fatal message is written to both outputs and then
+ * aborts the process.
+ *
+ * Nothing calls the logger directly: messages reach it through Qt's message handling.
+ */
+class VELKARON_EXPORT Logger
+{
+public:
+    Logger();
+    virtual ~Logger();
+
+    // Builds the process-wide logger and installs messageHandler. A later call keeps the
+    // logger published first and installs the handler again.
+    static void init();
+
+    // The published logger, or nullptr before init().
+    static Logger *getInstance();
+
+    // Writes one message. A message raised on the same thread while a message is being
+    // written (from inside the logger) goes to standard error only.
+    void handleMessage(QtMsgType type, const QMessageLogContext &context, QString message);
+
+protected:
+    explicit Logger(LoggerPrivate &dd);
+
+    std::unique_ptr<LoggerPrivate> d_ptr;
+
+private:
+    Q_DISABLE_COPY(Logger)
+    Q_DECLARE_PRIVATE(Logger)
+
+    static QAtomicPointer<Logger> instance;
+};
+
+// The handler that Logger::init() installs: hands every message to the published logger.
+VELKARON_EXPORT void messageHandler(
+    QtMsgType type, const QMessageLogContext &context, const QString &message);

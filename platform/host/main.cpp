@@ -1,0 +1,113 @@
+// A stand-in for the robot's host program: it starts the libraries in the host's order and
+// reports what they read. The database connection comes from the libpq variables PGHOST,
+// PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
+
+#include "databasedefaults.h"
+#include "locations.h"
+#include "logger.h"
+#include "robotinfo.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QString idText(const ID &id)
+{
+    return QStringLiteral("%1 %2").arg(id.id()).arg(id.uuid().toString());
+}
+
+// The folder table puts the plugin folder under the first CMAKE_PREFIX_PATH entry; without
+// one it would be "/plugin" at the root. The host installs into a prefix: use it.
+void setPrefixPath()
+{
+    if (qEnvironmentVariableIsEmpty("CMAKE_PREFIX_PATH")) {
+        const QString prefix
+            = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+        qputenv("CMAKE_PREFIX_PATH", QFile::encodeName(prefix));
+    }
+}
+
+// Qt's default connection, which the libraries use and clone.
+bool openDefaultConnection()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
+    db.setHostName(qEnvironmentVariable("PGHOST"));
+    if (!qEnvironmentVariableIsEmpty("PGPORT"))
+        db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    db.setUserName(qEnvironmentVariable("PGUSER"));
+    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
+    out() << "database: " << db.databaseName() << " at " << db.hostName() << ':' << db.port()
+          << " as " << db.userName() << Qt::endl;
+    if (db.open())
+        return true;
+    qCritical() << "cannot open the robot database:" << db.lastError().text();
+    return false;
+}
+
+// Step 1: logger, folders, the database records.
+bool startCore()
+{
+    setPrefixPath();
+    Logger::init();
+    qInfo() << "host starting";
+
+    out() << "log folder: " << Locations::path(Locations::Log) << Qt::endl;
+    out() << "log files: "
+          << QStringLiteral("%1/%2/%3.<category>.log")
+                 .arg(Locations::path(Locations::Log),
+                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), qAppName())
+          << Qt::endl;
+    out() << "plugin folder: " << Locations::path(Locations::Plugin) << Qt::endl;
+
+    const bool opened = openDefaultConnection();
+    const QSqlDatabase db
+        = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    DatabaseDefaults::init(db);
+    RobotInfo::init(db);
+    // The interview store (InterviewService) comes here: after both records and the default
+    // connection, which it clones.
+    return opened;
+}
+
+void printRecords()
+{
+    out() << "robot: " << RobotInfo::name() << ' ' << RobotInfo::uuidRobot().toString() << Qt::endl
+          << "  owner: " << RobotInfo::uuidOwner().toString() << Qt::endl
+          << "  created: " << RobotInfo::dateOfCreation().toString(Qt::ISODate)
+          << QStringLiteral(" (age %1 years)").arg(RobotInfo::age(), 0, 'f', 2) << Qt::endl
+          << "  active: " << (RobotInfo::active() ? "yes" : "no") << Qt::endl
+          << "defaults:" << Qt::endl
+          << "  robot: " << DatabaseDefaults::defaultRobot().toString() << Qt::endl
+          << "  owner: " << DatabaseDefaults::defaultOwner().toString() << Qt::endl
+          << "  visitor: " << DatabaseDefaults::visitor().toString() << Qt::endl
+          << "  anchor: " << idText(DatabaseDefaults::defaultAnchor()) << Qt::endl
+          << "  category: " << idText(DatabaseDefaults::defaultCategory()) << Qt::endl
+          << "  case: " << idText(DatabaseDefaults::defaultCase()) << Qt::endl
+          << "  interaction: " << DatabaseDefaults::interaction().toString() << Qt::endl
+          << "  no interaction: " << DatabaseDefaults::nonInteraction().toString() << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool started = startCore();
+    printRecords();
+    if (!started)
+        return 1;
+    qInfo() << "host started: robot" << RobotInfo::name();
+    return 0;
+}

@@ -1,0 +1,357 @@
+#include "childprocess.h"
+#include "messagecapture.h"
+#include "velkaronhelpers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using velkaron::test::CapturedMessage;
+using velkaron::test::MessageCapture;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The state letter of /proc/<pid>/stat, or 0 when the process is gone.
+char processState(const QByteArray &pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
+}
+
+} // namespace
+
+// Writing stops at a file-size limit: the old content of the file must survive and the
+// failure must be reported.
+VELKARON_TEST_CHILD(saveOverLimit)
+{
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit {64, 64};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    QJsonArray big;
+    for (int i = 0; i < 100; ++i)
+        big.append(QStringLiteral("a value long enough to pass the limit"));
+    return velkaron::saveJson(path, QJsonDocument(big)) ? 1 : 0;
+}
+
+class TestHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void compareWords_data();
+    void compareWords();
+    void removeHtmlTags_data();
+    void removeHtmlTags();
+    void transliterate_data();
+    void transliterate();
+
+    void execReturnsTrimmedStandardOutput();
+    void execKillsTheCommandAfterTimeOut();
+
+    void loadJson_data();
+    void loadJson();
+    void saveJsonCreatesFoldersAndWritesCompactJson();
+    void saveJsonReportsFailures();
+
+    void logMessagesCarryNoSourceLocation();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHelpers::compareWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("ending, other case") << u8"Привет" << u8"~ВЕТ" << true;
+    QTest::newRow("ending, not at the end") << u8"приветы" << u8"~вет" << false;
+    QTest::newRow("exact is case-sensitive") << u8"привет" << u8"Привет" << false;
+    QTest::newRow("exact") << u8"привет" << u8"привет" << true;
+    QTest::newRow("beginning, the stem itself") << u8"при" << u8"при~" << true;
+    QTest::newRow("beginning, other case") << u8"ПРИвет" << u8"при~" << true;
+    QTest::newRow("beginning, elsewhere") << u8"заприте" << u8"при~" << false;
+    QTest::newRow("inside, other case") << u8"ПРИВЕТ" << u8"~ив~" << true;
+    QTest::newRow("inside, absent") << u8"пока" << u8"~ив~" << false;
+    QTest::newRow("latin ignoring case") << "Hello"
+                                         << "~LLO" << true;
+    QTest::newRow("one tilde, any word") << "anything"
+                                         << "~" << true;
+    QTest::newRow("one tilde, empty word") << ""
+                                           << "~" << true;
+    QTest::newRow("two tildes, empty word") << ""
+                                            << "~~" << true;
+    QTest::newRow("empty pattern, empty word") << ""
+                                               << "" << true;
+    QTest::newRow("empty pattern, a word") << "a"
+                                           << "" << false;
+    QTest::newRow("tilde in the middle is plain") << "a~b"
+                                                  << "a~b" << true;
+    QTest::newRow("tilde in the middle, other word") << "axb"
+                                                     << "a~b" << false;
+    QTest::newRow("tilde in the middle, other case") << "A~B"
+                                                     << "a~b" << false;
+}
+
+void TestHelpers::compareWords()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(velkaron::compareWords(word, pattern), matches);
+}
+
+void TestHelpers::removeHtmlTags_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("element inside text") << "Hello <i>world</i>!"
+                                         << "Hello world!";
+    QTest::newRow("plain text") << "no markup here"
+                                << "no markup here";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("entities") << "a &amp; b &lt;c&gt; &#33;&#x21;"
+                              << "a & b <c> !!";
+    QTest::newRow("white space kept") << "<p> one </p>\n<p>two</p>"
+                                      << " one \ntwo";
+    QTest::newRow("cdata") << "x<![CDATA[<not a tag>]]>y"
+                           << "x<not a tag>y";
+    QTest::newRow("comment and instruction") << "a<!-- b > c -->d<?pi e?>f"
+                                             << "adf";
+    QTest::newRow("attributes") << "<a href=\"x>y\" title='t'>link</a>"
+                                << "link";
+    QTest::newRow("cyrillic") << u8"<b>Привет</b>, мир" << u8"Привет, мир";
+    // From the first error on the rest is stripped leniently instead of being dropped.
+    QTest::newRow("html line break") << "one<br>two<br>three"
+                                     << "onetwothree";
+    QTest::newRow("html entity") << "a&nbsp;b &amp; c"
+                                 << "a&nbsp;b & c";
+    QTest::newRow("error after markup") << "<p>one</p>two &bogus; <i>three</i> &#65;"
+                                        << "onetwo &bogus; three A";
+    QTest::newRow("bare less-than") << "x < y <b>bold</b>"
+                                    << "x < y bold";
+    QTest::newRow("unterminated tag") << "text <b"
+                                      << "text <b";
+    QTest::newRow("stray closing tag") << "a</i>b"
+                                       << "ab";
+    QTest::newRow("bad reference kept") << "a &#xD800; &#0; b"
+                                        << "a &#xD800; &#0; b";
+}
+
+void TestHelpers::removeHtmlTags()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(velkaron::removeHtmlTags(html), text);
+}
+
+void TestHelpers::transliterate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("latin");
+
+    QTest::newRow("two words") << u8"Щука и Ёжик" << "Shuka i Jozhik";
+    QTest::newRow("capitals keep the group's case") << u8"ЖУК" << "ZhUK";
+    QTest::newRow("hard and soft signs dropped")
+        << u8"объявление, Подъезд, ЪЬ" << "objavlenie, Podezd, ";
+    QTest::newRow("whole upper alphabet")
+        << u8"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ" << "ABVGDEJoZhZIJKLMNOPRSTUFHCChShShIEJuJa";
+    QTest::newRow("whole lower alphabet")
+        << u8"абвгдеёжзийклмнопрстуфхцчшщъыьэюя" << "abvgdejozhzijklmnoprstufhcchshshiejuja";
+    QTest::newRow("others pass through")
+        << u8"Abc 123 .,!? ЄЇІ ґ 日本" << u8"Abc 123 .,!? ЄЇІ ґ 日本";
+}
+
+void TestHelpers::transliterate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, latin);
+    QCOMPARE(::transliterate(text), latin);
+}
+
+void TestHelpers::execReturnsTrimmedStandardOutput()
+{
+    QCOMPARE(velkaron::exec(QStringLiteral("uname -n")), QSysInfo::machineHostName());
+    QCOMPARE(velkaron::exec(QStringLiteral("echo '  out  '; echo err >&2")), QStringLiteral("out"));
+    QCOMPARE(velkaron::exec(QStringLiteral("printf 'ab\\0cd'")), QStringLiteral("ab"));
+    QCOMPARE(
+        velkaron::exec(QStringLiteral("printf 'caf\\xc3\\xa9\\n'")), QString::fromUtf8("café"));
+    QCOMPARE(velkaron::exec(QStringLiteral("exit 3")), QString());
+}
+
+void TestHelpers::execKillsTheCommandAfterTimeOut()
+{
+    const QString pidFile = m_dir.filePath(QStringLiteral("sleeper.pid"));
+    // Nothing runs the event loop meanwhile: a due timer must not fire.
+    bool timerFired = false;
+    QTimer::singleShot(0, this, [&] { timerFired = true; });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QString output
+        = velkaron::exec(QStringLiteral("sleep 30 & echo $! > '%1'; wait; echo late").arg(pidFile));
+    const qint64 ms = elapsed.elapsed();
+
+    QCOMPARE(output, QString());
+    QVERIFY2(ms >= 4900 && ms < 15000, qPrintable(QString::number(ms)));
+    QVERIFY(!timerFired);
+    // The shell's child went with it (it may linger briefly as a zombie).
+    const QByteArray sleeper = readFile(pidFile).trimmed();
+    QVERIFY(!sleeper.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(processState(sleeper) == 0 || processState(sleeper) == 'Z', 5000);
+}
+
+void TestHelpers::loadJson_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("documentIsNull");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("message"); // %1: the path as QDebug quotes it, %2: Qt's parse error
+
+    QTest::newRow("missing file") << QByteArray() << "missing.json" << false << false
+                                  << int(QtInfoMsg) << "\"file '%1' not exist\"";
+    QTest::newRow("quote in the name") << QByteArray() << "say \"hi\".json" << false << false
+                                       << int(QtInfoMsg) << "\"file '%1' not exist\"";
+    QTest::newRow("object") << QByteArray("{\"a\": [1, 2]}") << "map.json" << true << false
+                            << int(QtInfoMsg) << "\"file '%1' is loaded successfully\"";
+    QTest::newRow("unterminated array")
+        << QByteArray("[1, 2") << "broken.json" << false << true << int(QtWarningMsg)
+        << "\"file '%1' is loaded with error '%2'\"";
+}
+
+void TestHelpers::loadJson()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(bool, loaded);
+    QFETCH(bool, documentIsNull);
+    QFETCH(int, level);
+    QFETCH(QString, message);
+
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    if (!content.isNull())
+        QVERIFY(writeFile(path, content));
+
+    const QJsonDocument untouched(QJsonObject {{QStringLiteral("before"), true}});
+    QJsonDocument document = untouched;
+    MessageCapture capture;
+    QCOMPARE(velkaron::loadJson(path, &document), loaded);
+    if (content.isNull())
+        QCOMPARE(document, untouched);
+    else if (loaded)
+        QCOMPARE(document, QJsonDocument::fromJson(content));
+    QCOMPARE(document.isNull(), documentIsNull);
+
+    const QList<CapturedMessage> messages = capture.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(int(messages.at(0).type), level);
+    QCOMPARE(messages.at(0).category, QStringLiteral("default"));
+    QString quotedPath = path;
+    quotedPath.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(content, &parseError);
+    QCOMPARE(messages.at(0).text,
+        message.replace(QLatin1String("%1"), quotedPath)
+            .replace(QLatin1String("%2"), parseError.errorString()));
+
+    QVERIFY(!velkaron::loadJson(path, nullptr));
+}
+
+void TestHelpers::saveJsonCreatesFoldersAndWritesCompactJson()
+{
+    const QString path = m_dir.filePath(QStringLiteral("new/deeper/points.json"));
+    const QJsonDocument document(
+        QJsonObject {{QStringLiteral("points"), QJsonArray {1, QStringLiteral("two")}},
+            {QStringLiteral("x"), 1.5}});
+    MessageCapture capture;
+    QVERIFY(velkaron::saveJson(path, document));
+    QCOMPARE(readFile(path), QByteArray("{\"points\":[1,\"two\"],\"x\":1.5}"));
+    // Saving again replaces the whole file.
+    QVERIFY(velkaron::saveJson(path, QJsonDocument(QJsonArray())));
+    QCOMPARE(readFile(path), QByteArray("[]"));
+    QVERIFY(capture.messages().isEmpty());
+}
+
+void TestHelpers::saveJsonReportsFailures()
+{
+    // A regular file where a folder should be: nothing can be created below it.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(writeFile(blocker, "x"));
+    QVERIFY(!velkaron::saveJson(blocker + QStringLiteral("/a.json"), QJsonDocument(QJsonArray())));
+
+    // A write cut short by the file-size limit: the old file stays as it was.
+    const QString path = m_dir.filePath(QStringLiteral("kept.json"));
+    QVERIFY(writeFile(path, "[\"old\"]"));
+    const auto result = velkaron::test::runChild(QStringLiteral("saveOverLimit"), {path});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readFile(path), QByteArray("[\"old\"]"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.json*")}, QDir::Files),
+        QStringList {QStringLiteral("kept.json")});
+}
+
+void TestHelpers::logMessagesCarryNoSourceLocation()
+{
+    QObject root;
+    root.setObjectName(QStringLiteral("main"));
+    auto *title = new QTimer(&root);
+    title->setObjectName(QStringLiteral("title"));
+    new QObject(title);
+
+    MessageCapture capture;
+    velkaron::addLog(QStringLiteral("say \"hi\"\n"));
+    dumpStructure(&root, 0);
+
+    const QList<CapturedMessage> messages = capture.messages();
+    QCOMPARE(messages.size(), 4);
+    const QList<QPair<QtMsgType, QString>> expected {
+        {QtInfoMsg, QStringLiteral("\"say \\\"hi\\\"\\n\"")},
+        {QtDebugMsg, QStringLiteral("\"QObject : main\"")},
+        {QtDebugMsg, QStringLiteral("\"    QTimer : title\"")},
+        {QtDebugMsg, QStringLiteral("\"        QObject : \"")},
+    };
+    for (int i = 0; i < messages.size(); ++i) {
+        const CapturedMessage &message = messages.at(i);
+        QCOMPARE(message.type, expected.at(i).first);
+        QCOMPARE(message.text, expected.at(i).second);
+        QCOMPARE(message.category, QStringLiteral("default"));
+        QCOMPARE(message.file, QString());
+        QCOMPARE(message.line, 0);
+        QCOMPARE(message.function, QString());
+    }
+}
+
+VELKARON_TEST_MAIN(TestHelpers)
+#include "tst_helpers.moc"

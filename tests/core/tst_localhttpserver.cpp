@@ -1,0 +1,208 @@
+#include "localhttpserver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+using velkaron::test::HttpRequest;
+using velkaron::test::HttpResponse;
+using velkaron::test::LocalHttpServer;
+
+// The scripted server that the network tests of every library share: each mode must reach a
+// real Qt client the way its documentation promises.
+class TestLocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void modes_data();
+    void modes();
+    void pacedBodyArrivesInPieces();
+    void stallKeepsTheReplyRunning();
+    void recordsRequests();
+    void answersWhileTheCallerBlocks();
+
+private:
+    struct Fetched
+    {
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        int status = 0;
+        QByteArray body;
+        QUrl url;
+    };
+    Fetched fetch(const QUrl &url);
+
+    LocalHttpServer m_server;
+    QNetworkAccessManager m_network;
+    QByteArray m_data;
+};
+
+void TestLocalHttpServer::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_server.port() != 0);
+    for (int i = 0; i < 5000; ++i)
+        m_data.append(char('a' + i % 26));
+}
+
+TestLocalHttpServer::Fetched TestLocalHttpServer::fetch(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_network.get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(10000);
+    Fetched fetched;
+    fetched.error = reply->error();
+    fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    fetched.body = reply->readAll();
+    fetched.url = reply->url();
+    delete reply;
+    return fetched;
+}
+
+void TestLocalHttpServer::modes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray data = QByteArray(5000, 'x');
+    QTest::newRow("content length") << "/plain" << 0 << 200 << QByteArray("hello");
+    QTest::newRow("chunked in pieces") << "/chunked" << 0 << 200 << data;
+    QTest::newRow("close-delimited") << "/close" << 0 << 200 << data;
+    QTest::newRow("not found") << "/missing" << int(QNetworkReply::ContentNotFoundError) << 404
+                               << QByteArray("<html><body>Not Found</body></html>");
+    QTest::newRow("redirect followed") << "/moved" << 0 << 200 << QByteArray("hello");
+    QTest::newRow("cut mid-body") << "/cut" << int(QNetworkReply::RemoteHostClosedError) << 200
+                                  << data.left(1000);
+    QTest::newRow("handler") << "/api/anything?x=1" << 0 << 200 << QByteArray("{\"x\":\"1\"}");
+}
+
+void TestLocalHttpServer::modes()
+{
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    const QByteArray data = QByteArray(5000, 'x');
+    m_server.route("/plain", HttpResponse::ok("hello"));
+    HttpResponse chunked = HttpResponse::ok(data);
+    chunked.framing = HttpResponse::Framing::Chunked;
+    chunked.pieces = HttpResponse::evenPieces(data.size(), 700);
+    chunked.pieceDelayMs = 5;
+    m_server.route("/chunked", chunked);
+    HttpResponse close = HttpResponse::ok(data);
+    close.framing = HttpResponse::Framing::CloseDelimited;
+    close.pieces = {1, 2000};
+    m_server.route("/close", close);
+    m_server.route("/moved", HttpResponse::redirect("/plain"));
+    HttpResponse cut = HttpResponse::ok(data);
+    cut.cutAfter = 1000;
+    m_server.route("/cut", cut);
+    m_server.setHandler([](const HttpRequest &request) {
+        if (!request.path().startsWith(QLatin1String("/api/")))
+            return HttpResponse::notFound();
+        const QUrlQuery query(QUrl::fromEncoded(request.target));
+        return HttpResponse::json("{\"x\":\"" + query.queryItemValue("x").toUtf8() + "\"}");
+    });
+
+    const Fetched fetched = fetch(m_server.url(path));
+    QCOMPARE(int(fetched.error), error);
+    QCOMPARE(fetched.status, status);
+    QCOMPARE(fetched.body, body);
+}
+
+void TestLocalHttpServer::pacedBodyArrivesInPieces()
+{
+    HttpResponse paced = HttpResponse::ok(m_data.left(1000));
+    paced.pieces = {100, 150, 250, 500};
+    paced.pieceDelayMs = 100;
+    m_server.route("/paced", paced);
+
+    QNetworkReply *reply = m_network.get(QNetworkRequest(m_server.url("/paced")));
+    QSignalSpy progress(reply, &QNetworkReply::downloadProgress);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(done.wait(10000));
+    QVERIFY2(clock.elapsed() >= 250, "three pauses of 100 ms");
+    QVERIFY(progress.size() >= 2);
+    QCOMPARE(progress.last().at(0).toLongLong(), 1000);
+    QCOMPARE(reply->readAll(), m_data.left(1000));
+    delete reply;
+}
+
+void TestLocalHttpServer::stallKeepsTheReplyRunning()
+{
+    HttpResponse stalled = HttpResponse::ok(m_data);
+    stalled.stallAfter = 300;
+    m_server.route("/stall", stalled);
+
+    QNetworkReply *reply = m_network.get(QNetworkRequest(m_server.url("/stall")));
+    QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), 300, 10000);
+    QTest::qWait(200);
+    QVERIFY(reply->isRunning());
+    QCOMPARE(reply->bytesAvailable(), 300);
+    reply->abort();
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    delete reply;
+}
+
+void TestLocalHttpServer::recordsRequests()
+{
+    m_server.clearRequests();
+    m_server.route("/form", HttpResponse::ok("done"));
+    QSignalSpy received(&m_server, &LocalHttpServer::requestReceived);
+
+    QNetworkRequest request(m_server.url("/form?a=b%20c"));
+    request.setRawHeader("X-Probe", "1");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    QNetworkReply *reply = m_network.post(request, QByteArray("payload"));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(10000));
+    delete reply;
+
+    QTRY_COMPARE(received.size(), 1);
+    const auto requests = m_server.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).method, QByteArray("POST"));
+    QCOMPARE(requests.at(0).target, QByteArray("/form?a=b%20c"));
+    QCOMPARE(requests.at(0).path(), QStringLiteral("/form"));
+    QCOMPARE(requests.at(0).header("x-probe"), QByteArray("1"));
+    QCOMPARE(requests.at(0).body, QByteArray("payload"));
+    QCOMPARE(received.at(0).at(0).value<HttpRequest>().target, requests.at(0).target);
+    QCOMPARE(m_server.requestCount("/form"), 1);
+}
+
+// A client that blocks the test's thread is answered all the same.
+void TestLocalHttpServer::answersWhileTheCallerBlocks()
+{
+    HttpResponse late = HttpResponse::ok("late");
+    late.headerDelayMs = 100;
+    m_server.route("/late", late);
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("GET /late HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QVERIFY(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(answer.endsWith("\r\n\r\nlate"));
+
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, LocalHttpServer::unusedPort());
+    QVERIFY(!refused.waitForConnected(10000));
+    QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+QTEST_MAIN(TestLocalHttpServer)
+#include "tst_localhttpserver.moc"

@@ -1,0 +1,372 @@
+#include "childprocess.h"
+#include "locations.h"
+#include "logger.h"
+#include "logger_p.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+void printStdout(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString logDay()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dayFolder()
+{
+    return Locations::path(Locations::Log) + QLatin1Char('/') + logDay();
+}
+
+// Log files are named after the program: every child runs as "robotapp".
+struct RobotApp
+{
+    int argc = 1;
+    char name[9] = "robotapp";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication app {argc, argv};
+};
+
+const char *yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// Reaches the private part of a published logger, for faults that need it.
+struct LoggerAccess : Logger
+{
+    static LoggerPrivate *privateOf(Logger *logger)
+    {
+        return (logger->*(&LoggerAccess::d_ptr)).get();
+    }
+};
+
+const int threadCount = 8;
+const int linesPerThread = 500;
+
+} // namespace
+
+// Logs one message of every level and of several categories, with and without source
+// information, and prints what the parent needs to check the lines.
+VELKARON_TEST_CHILD(formats)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("before=%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    Logger::init();
+    Logger *first = Logger::getInstance();
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    printStdout(QStringLiteral("defaultOpened=%1")
+                    .arg(QLatin1String(yesNo(
+                        QFile::exists(dayFolder() + QStringLiteral("/robotapp.default.log"))))));
+    Logger::init();
+    printStdout(
+        QStringLiteral("sameLogger=%1").arg(QLatin1String(yesNo(Logger::getInstance() == first))));
+
+    QMessageLogger(nullptr, 0, nullptr).warning("plain warning");
+    const QMessageLogger sip(
+        "/work/src/core/sip/sipmaster.cpp", 42, "void SIPMaster::call(const QString&)", "sip");
+    sip.info("text with %1 and\na line feed");
+    sip.debug("Привет");
+    const QMessageLogger levels("levels.cpp", 7, "f()", "levels");
+    levels.debug("d");
+    levels.info("i");
+    levels.warning("w");
+    levels.critical("c");
+    const int line = __LINE__ + 1;
+    qWarning("through the macro");
+    printStdout(QStringLiteral("macroLine=%1").arg(line));
+    printStdout(QStringLiteral("macroFunction=%1").arg(QString::fromUtf8(Q_FUNC_INFO)));
+    printStdout(QStringLiteral("after=%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    return 0;
+}
+
+VELKARON_TEST_CHILD(threads)
+{
+    RobotApp app;
+    Logger::init();
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    QList<QThread *> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.append(QThread::create([t] {
+            const QMessageLogger logger("worker.cpp", t, "run()", "threads");
+            // Long lines make torn writes likely if messages were not serialised.
+            const QByteArray padding(300, char('a' + t));
+            for (int n = 0; n < linesPerThread; ++n)
+                logger.info("thread %d line %d %s", t, n, padding.constData());
+        }));
+    }
+    for (QThread *thread : qAsConst(threads))
+        thread->start();
+    for (QThread *thread : qAsConst(threads)) {
+        thread->wait();
+        delete thread;
+    }
+    return 0;
+}
+
+// The day folder is blocked by a regular file until the middle of the run.
+VELKARON_TEST_CHILD(blockedFolder)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    QFile blocker(dayFolder());
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 3;
+    blocker.close();
+    Logger::init();
+    const QMessageLogger logger("blocked.cpp", 1, "f()", "blocked");
+    logger.info("lost one");
+    logger.info("lost two");
+    QMessageLogger(nullptr, 0, nullptr).info("lost default");
+    if (!blocker.remove())
+        return 4;
+    logger.info("kept");
+    QMessageLogger(nullptr, 0, nullptr).info("kept default");
+    return 0;
+}
+
+VELKARON_TEST_CHILD(fatal)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    QMessageLogger("fatal.cpp", 3, "void die()", "default").fatal("the end");
+    printStdout(QStringLiteral("survived"));
+    return 0;
+}
+
+// A message raised on the logging thread while the logger holds its non-recursive mutex: a
+// file of the table closed behind the logger's back makes QIODevice warn from inside the
+// write. It must reach standard error only and never lock the mutex again.
+VELKARON_TEST_CHILD(reentrant)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    LoggerPrivate *d = LoggerAccess::privateOf(Logger::getInstance());
+    d->files.value(QStringLiteral("default"))->close();
+    QMessageLogger("outer.cpp", 5, "outer()", "default").info("outer message");
+    QMessageLogger("next.cpp", 6, "next()", "next").info("next message");
+    printStdout(QStringLiteral("returned"));
+    return 0;
+}
+
+class TestLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesAndFiles();
+    void threadsNeverInterleave();
+    void blockedDayFolderFallsBackToStandardError();
+    void fatalMessageIsWrittenBeforeAbort();
+    void messageFromInsideTheLoggerGoesToStandardError();
+
+private:
+    struct Run
+    {
+        velkaron::test::ChildResult result;
+        QString logFolder;
+        QMap<QString, QString> values;
+    };
+    Run runLogging(const char *scenario, int timeoutMs = 60000);
+    QByteArray logFile(const Run &run, const QString &category) const;
+
+    QTemporaryDir m_root;
+};
+
+TestLogger::Run TestLogger::runLogging(const char *scenario, int timeoutMs)
+{
+    Run run;
+    const QString home = m_root.filePath(QString::fromLatin1(scenario));
+    QDir().mkpath(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    run.logFolder = home + QStringLiteral("/.velkaron/log");
+    run.result
+        = velkaron::test::runChild(QString::fromLatin1(scenario), {}, environment, timeoutMs);
+    for (const QByteArray &line : run.result.standardOutput.split('\n')) {
+        const int separator = line.indexOf('=');
+        if (separator > 0)
+            run.values.insert(QString::fromUtf8(line.left(separator)),
+                QString::fromUtf8(line.mid(separator + 1)));
+        else if (!line.isEmpty())
+            run.values.insert(QString::fromUtf8(line), QString());
+    }
+    return run;
+}
+
+QByteArray TestLogger::logFile(const Run &run, const QString &category) const
+{
+    QFile file(QStringLiteral("%1/%2/robotapp.%3.log")
+                   .arg(run.logFolder, run.values.value(QStringLiteral("day")), category));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// Replaces every time stamp by "<time>" after checking that it lies in [before, after].
+static QByteArray withoutStamps(QByteArray text, qint64 before, qint64 after)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("\\] (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d\\d\\d): "));
+    QString result = QString::fromUtf8(text);
+    QRegularExpressionMatch match;
+    int from = 0;
+    while ((match = stamp.match(result, from)).hasMatch()) {
+        const QDateTime time
+            = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz"));
+        const qint64 ms = time.toMSecsSinceEpoch();
+        if (!time.isValid() || ms < before || ms > after)
+            return "stamp out of range: " + match.captured(1).toUtf8();
+        result.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("] <time>: "));
+        from = match.capturedStart() + 10;
+    }
+    return result.toUtf8();
+}
+
+void TestLogger::linesAndFiles()
+{
+    const Run run = runLogging("formats");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    QCOMPARE(run.values.value(QStringLiteral("defaultOpened")), QStringLiteral("true"));
+    QCOMPARE(run.values.value(QStringLiteral("sameLogger")), QStringLiteral("true"));
+    const qint64 before = run.values.value(QStringLiteral("before")).toLongLong();
+    const qint64 after = run.values.value(QStringLiteral("after")).toLongLong();
+
+    const QByteArray macroSuffix = QStringLiteral(" (tst_logger.cpp:%1, %2)\n")
+                                       .arg(run.values.value(QStringLiteral("macroLine")),
+                                           run.values.value(QStringLiteral("macroFunction")))
+                                       .toUtf8();
+    const QByteArray defaultLines = "[default][WARNING] <time>: plain warning (:0, )\n"
+                                    "[default][WARNING] <time>: through the macro"
+        + macroSuffix;
+    const QByteArray sipLines
+        = "[sip][INFO] <time>: text with %1 and\na line feed"
+          " (sipmaster.cpp:42, void SIPMaster::call(const QString&))\n"
+          "[sip][DEBUG] <time>: Привет (sipmaster.cpp:42, void SIPMaster::call(const QString&))\n";
+    const QByteArray levelLines = "[levels][DEBUG] <time>: d (levels.cpp:7, f())\n"
+                                  "[levels][INFO] <time>: i (levels.cpp:7, f())\n"
+                                  "[levels][WARNING] <time>: w (levels.cpp:7, f())\n"
+                                  "[levels][CRITICAL] <time>: c (levels.cpp:7, f())\n";
+
+    // One file per category in the day folder, holding only its own lines.
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), before, after), defaultLines);
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("sip")), before, after), sipLines);
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("levels")), before, after), levelLines);
+    const QDir day(run.logFolder + QLatin1Char('/') + run.values.value(QStringLiteral("day")));
+    QCOMPARE(day.entryList(QDir::Files, QDir::Name),
+        QStringList({QStringLiteral("robotapp.default.log"), QStringLiteral("robotapp.levels.log"),
+            QStringLiteral("robotapp.sip.log")}));
+
+    // Standard error receives every line, in the order logged.
+    const QByteArray expectedError = defaultLines.left(defaultLines.indexOf('\n') + 1) + sipLines
+        + levelLines + defaultLines.mid(defaultLines.indexOf('\n') + 1);
+    QCOMPARE(withoutStamps(run.result.standardError, before, after), expectedError);
+}
+
+void TestLogger::threadsNeverInterleave()
+{
+    const Run run = runLogging("threads");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+
+    static const QRegularExpression linePattern(QStringLiteral(
+        "^\\[threads\\]\\[INFO\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d\\d\\d: thread "
+        "(\\d) line (\\d+) ([a-h]{300}) \\(worker.cpp:(\\d), run\\(\\)\\)$"));
+    for (const QByteArray &output :
+        {logFile(run, QStringLiteral("threads")), run.result.standardError}) {
+        QVERIFY(output.endsWith('\n'));
+        const QList<QByteArray> lines = output.left(output.size() - 1).split('\n');
+        QCOMPARE(lines.size(), threadCount * linesPerThread);
+        QVector<int> next(threadCount, 0);
+        for (const QByteArray &line : lines) {
+            const QRegularExpressionMatch match = linePattern.match(QString::fromUtf8(line));
+            QVERIFY2(match.hasMatch(), line.constData());
+            const int thread = match.captured(1).toInt();
+            QCOMPARE(match.captured(4).toInt(), thread);
+            QCOMPARE(match.captured(3), QString(300, QLatin1Char('a' + thread)));
+            QCOMPARE(match.captured(2).toInt(), next[thread]++);
+        }
+        QCOMPARE(next, QVector<int>(threadCount, linesPerThread));
+    }
+}
+
+void TestLogger::blockedDayFolderFallsBackToStandardError()
+{
+    const Run run = runLogging("blockedFolder");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+
+    const QByteArray error
+        = withoutStamps(run.result.standardError, 0, QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(error,
+        QByteArray("[blocked][INFO] <time>: lost one (blocked.cpp:1, f())\n"
+                   "[blocked][INFO] <time>: lost two (blocked.cpp:1, f())\n"
+                   "[default][INFO] <time>: lost default (:0, )\n"
+                   "[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"
+                   "[default][INFO] <time>: kept default (:0, )\n"));
+    // Once the folder could be made, the next line of each category opened its file.
+    QCOMPARE(withoutStamps(
+                 logFile(run, QStringLiteral("blocked")), 0, QDateTime::currentMSecsSinceEpoch()),
+        QByteArray("[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"));
+    QCOMPARE(withoutStamps(
+                 logFile(run, QStringLiteral("default")), 0, QDateTime::currentMSecsSinceEpoch()),
+        QByteArray("[default][INFO] <time>: kept default (:0, )\n"));
+}
+
+void TestLogger::fatalMessageIsWrittenBeforeAbort()
+{
+    const Run run = runLogging("fatal");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitStatus, QProcess::CrashExit);
+    QVERIFY(!run.values.contains(QStringLiteral("survived")));
+    const QByteArray line = "[default][FATAL] <time>: the end (fatal.cpp:3, void die())\n";
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), 0, now), line);
+    QVERIFY2(withoutStamps(run.result.standardError, 0, now).startsWith(line),
+        run.result.standardError.constData());
+}
+
+void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
+{
+    // Locking the logger's mutex again would hang the child until the time-out.
+    const Run run = runLogging("reentrant", 20000);
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    QVERIFY(run.values.contains(QStringLiteral("returned")));
+
+    const QList<QByteArray> lines
+        = withoutStamps(run.result.standardError, 0, QDateTime::currentMSecsSinceEpoch())
+              .split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(0).contains("QIODevice::write"), lines.at(0).constData());
+    QCOMPARE(
+        lines.at(1), QByteArray("[default][INFO] <time>: outer message (outer.cpp:5, outer())"));
+    QCOMPARE(lines.at(2), QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())"));
+    // The nested message reached no file; the logger goes on working after it.
+    QVERIFY(!logFile(run, QStringLiteral("default")).contains("QIODevice"));
+    QCOMPARE(
+        withoutStamps(logFile(run, QStringLiteral("next")), 0, QDateTime::currentMSecsSinceEpoch()),
+        QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())\n"));
+}
+
+VELKARON_TEST_MAIN(TestLogger)
+#include "tst_logger.moc"

@@ -1,0 +1,448 @@
+#include "localhttpserver.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace velkaron::test {
+
+namespace {
+
+constexpr int maximumHeadSize = 64 * 1024;
+
+QByteArray reasonFor(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString HttpRequest::path() const
+{
+    return QUrl::fromEncoded(target).path(QUrl::FullyDecoded);
+}
+
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &entry : headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return QByteArray();
+}
+
+HttpResponse HttpResponse::ok(const QByteArray &body, const QByteArray &contentType)
+{
+    HttpResponse response;
+    response.body = body;
+    response.headers.append({"Content-Type", contentType});
+    return response;
+}
+
+HttpResponse HttpResponse::json(const QByteArray &body)
+{
+    return ok(body, "application/json");
+}
+
+HttpResponse HttpResponse::html(const QByteArray &body)
+{
+    return ok(body, "text/html; charset=utf-8");
+}
+
+HttpResponse HttpResponse::notFound()
+{
+    return error(404, "<html><body>Not Found</body></html>");
+}
+
+HttpResponse HttpResponse::redirect(const QByteArray &location, int status)
+{
+    HttpResponse response = error(status, "<html><body>Moved</body></html>");
+    response.headers.append({"Location", location});
+    return response;
+}
+
+HttpResponse HttpResponse::error(int status, const QByteArray &body)
+{
+    HttpResponse response = html(body);
+    response.status = status;
+    return response;
+}
+
+QList<int> HttpResponse::evenPieces(int total, int size)
+{
+    QList<int> sizes;
+    for (int sent = 0; size > 0 && sent < total; sent += size)
+        sizes.append(qMin(size, total - sent));
+    return sizes;
+}
+
+struct LocalHttpServer::Shared
+{
+    QMutex mutex;
+    QHash<QString, HttpResponse> routes;
+    Handler handler;
+    QList<HttpRequest> requests;
+    LocalHttpServer *owner = nullptr; // cleared before the owner goes away
+};
+
+// One accepted connection: reads one request, answers it as scripted, then closes (or stalls).
+class LocalHttpServer::Connection : public QObject
+{
+public:
+    Connection(QTcpSocket *socket, std::shared_ptr<Shared> shared, QObject *parent)
+        : QObject(parent)
+        , m_socket(socket)
+        , m_shared(std::move(shared))
+    {
+        m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        read();
+    }
+
+private:
+    void read()
+    {
+        if (m_answering)
+            return;
+        m_buffer += m_socket->readAll();
+        if (m_bodySize < 0) {
+            const int end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > maximumHeadSize)
+                    m_socket->abort();
+                return;
+            }
+            if (!parseHead(m_buffer.left(end))) {
+                m_socket->abort();
+                return;
+            }
+            m_buffer.remove(0, end + 4);
+        }
+        if (m_buffer.size() < m_bodySize)
+            return;
+        m_request.body = m_buffer.left(m_bodySize);
+        m_answering = true;
+        answer();
+    }
+
+    bool parseHead(const QByteArray &head)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 2)
+            return false;
+        m_request.method = requestLine.at(0);
+        m_request.target = requestLine.at(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                m_request.headers.append(
+                    {lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+        }
+        bool valid = true;
+        const QByteArray length = m_request.header("Content-Length");
+        m_bodySize = length.isEmpty() ? 0 : length.toInt(&valid);
+        return valid && m_bodySize >= 0;
+    }
+
+    void answer()
+    {
+        LocalHttpServer::Handler handler;
+        bool routed = false;
+        {
+            QMutexLocker locker(&m_shared->mutex);
+            m_shared->requests.append(m_request);
+            const auto route = m_shared->routes.constFind(m_request.path());
+            if (route != m_shared->routes.constEnd()) {
+                m_response = route.value();
+                routed = true;
+            } else {
+                handler = m_shared->handler;
+            }
+            if (LocalHttpServer *owner = m_shared->owner) {
+                QMetaObject::invokeMethod(
+                    owner, [owner, request = m_request] { emit owner->requestReceived(request); },
+                    Qt::QueuedConnection);
+            }
+        }
+        if (!routed)
+            m_response = handler ? handler(m_request) : HttpResponse::notFound();
+
+        after(m_response.headerDelayMs, [this] { sendHead(); });
+    }
+
+    void after(int delayMs, std::function<void()> step)
+    {
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, this, std::move(step));
+        else
+            step();
+    }
+
+    void sendHead()
+    {
+        const HttpResponse &response = m_response;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+            + (response.reason.isEmpty() ? reasonFor(response.status) : response.reason) + "\r\n";
+        for (const auto &header : response.headers)
+            head += header.first + ": " + header.second + "\r\n";
+        const bool framed = hasHeader(response.headers, "Content-Length")
+            || hasHeader(response.headers, "Transfer-Encoding");
+        if (!framed && response.framing == HttpResponse::Framing::ContentLength)
+            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        else if (!framed && response.framing == HttpResponse::Framing::Chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        head += "Connection: close\r\n\r\n";
+        m_socket->write(head);
+
+        if (m_request.method == "HEAD") {
+            m_socket->disconnectFromHost();
+            return;
+        }
+
+        // The bytes of the body that go out at all, then their split into pieces.
+        int limit = response.body.size();
+        if (response.cutAfter >= 0)
+            limit = qMin(limit, response.cutAfter);
+        if (response.stallAfter >= 0)
+            limit = qMin(limit, response.stallAfter);
+        int planned = 0;
+        for (int size : response.pieces) {
+            if (planned >= limit)
+                break;
+            m_pieces.append(qMin(size, limit - planned));
+            planned += m_pieces.last();
+        }
+        if (planned < limit)
+            m_pieces.append(limit - planned);
+        sendPiece(0, 0);
+    }
+
+    void sendPiece(int index, int offset)
+    {
+        for (; index < m_pieces.size(); ++index) {
+            if (index > 0 && m_response.pieceDelayMs > 0) {
+                QTimer::singleShot(m_response.pieceDelayMs, this, [this, index, offset] {
+                    writePiece(index, offset);
+                    sendPiece(index + 1, offset + m_pieces.at(index));
+                });
+                return;
+            }
+            writePiece(index, offset);
+            offset += m_pieces.at(index);
+        }
+        finish(offset);
+    }
+
+    void writePiece(int index, int offset)
+    {
+        const QByteArray piece = m_response.body.mid(offset, m_pieces.at(index));
+        if (m_response.framing == HttpResponse::Framing::Chunked)
+            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        else
+            m_socket->write(piece);
+        m_socket->flush();
+    }
+
+    void finish(int sent)
+    {
+        const HttpResponse &response = m_response;
+        if (response.stallAfter >= 0 && response.stallAfter <= response.body.size()
+            && (response.cutAfter < 0 || response.stallAfter <= response.cutAfter)) {
+            return; // stalled: the connection stays open until the client leaves
+        }
+        if (sent == response.body.size() && response.framing == HttpResponse::Framing::Chunked)
+            m_socket->write("0\r\n\r\n");
+        m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    std::shared_ptr<LocalHttpServer::Shared> m_shared;
+    QByteArray m_buffer;
+    int m_bodySize = -1;
+    bool m_answering = false;
+    HttpRequest m_request;
+    HttpResponse m_response;
+    QList<int> m_pieces;
+};
+
+class LocalHttpServer::Worker : public QObject
+{
+public:
+    explicit Worker(std::shared_ptr<Shared> shared)
+        : m_shared(std::move(shared))
+    { }
+
+    quint16 listen(quint16 port)
+    {
+        auto *server = new QTcpServer(this);
+        if (!server->listen(QHostAddress::LocalHost, port)) {
+            delete server;
+            return 0;
+        }
+        connect(server, &QTcpServer::newConnection, this, [this, server] {
+            while (QTcpSocket *socket = server->nextPendingConnection())
+                new Connection(socket, m_shared, this);
+        });
+        return server->serverPort();
+    }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+LocalHttpServer::LocalHttpServer(QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_thread(new QThread)
+    , m_worker(new Worker(m_shared))
+{
+    qRegisterMetaType<HttpRequest>();
+    m_shared->owner = this;
+    m_thread->setObjectName(QStringLiteral("LocalHttpServer"));
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    {
+        QMutexLocker locker(&m_shared->mutex);
+        m_shared->owner = nullptr;
+    }
+    // The worker, its server and its connections belong to the thread: delete them there.
+    Worker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+bool LocalHttpServer::listen(quint16 port)
+{
+    if (m_port != 0)
+        return true;
+    Worker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, port] { return worker->listen(port); }, Qt::BlockingQueuedConnection,
+        &m_port);
+    return m_port != 0;
+}
+
+quint16 LocalHttpServer::port() const
+{
+    return m_port;
+}
+
+QUrl LocalHttpServer::url(const QString &pathAndQuery) const
+{
+    const QString tail = pathAndQuery.startsWith(QLatin1Char('/'))
+        ? pathAndQuery
+        : QLatin1Char('/') + pathAndQuery;
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(tail));
+}
+
+void LocalHttpServer::route(const QString &path, const HttpResponse &response)
+{
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->routes.insert(path, response);
+}
+
+void LocalHttpServer::removeRoute(const QString &path)
+{
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->routes.remove(path);
+}
+
+void LocalHttpServer::setHandler(Handler handler)
+{
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->handler = std::move(handler);
+}
+
+QList<HttpRequest> LocalHttpServer::requests() const
+{
+    QMutexLocker locker(&m_shared->mutex);
+    return m_shared->requests;
+}
+
+int LocalHttpServer::requestCount(const QString &path) const
+{
+    QMutexLocker locker(&m_shared->mutex);
+    int count = 0;
+    for (const HttpRequest &request : qAsConst(m_shared->requests))
+        count += request.path() == path ? 1 : 0;
+    return count;
+}
+
+void LocalHttpServer::clearRequests()
+{
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->requests.clear();
+}
+
+quint16 LocalHttpServer::unusedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace velkaron::test

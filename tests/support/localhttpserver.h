@@ -1,0 +1,139 @@
+#pragma once
+
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
+// with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
+// length, stalls, redirects, errors).
+//
+// The server runs in a thread of its own, so a client that blocks the test's thread (a
+// synchronous wait, a child process, a local event loop with a short time-out) is still
+// answered. Routes may be changed while it runs.
+//
+//     LocalHttpServer server;
+//     QVERIFY(server.listen());
+//     server.route("/files/a.bin", HttpResponse::ok(QByteArray(1000, 'a')));
+//     HttpResponse slow = HttpResponse::ok(data);
+//     slow.pieces = {100, 150, 250};   // then the rest, each after pieceDelayMs
+//     slow.pieceDelayMs = 50;
+//     server.route("/slow", slow);
+//     fetch(server.url("/files/a.bin"));
+//     QCOMPARE(server.requestCount("/files/a.bin"), 1);
+//
+// Every response ends by closing the connection ("Connection: close"); clients open a new
+// connection for the next request.
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace velkaron::test {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequest
+{
+    QByteArray method; // "GET", "POST", ...
+    QByteArray target; // as sent: path and query, still percent-encoded
+    HttpHeaders headers; // in the order received, names as sent
+    QByteArray body; // by Content-Length; empty without one
+
+    QString path() const; // the decoded path of the target, without the query
+    QByteArray header(const QByteArray &name) const; // first value, name compared case-blind
+};
+
+struct HttpResponse
+{
+    // How the end of the body is told to the client.
+    enum class Framing {
+        ContentLength, // a Content-Length header with the size of body
+        CloseDelimited, // no length: the body ends when the server closes the connection
+        Chunked, // Transfer-Encoding: chunked, one chunk per piece
+    };
+
+    int status = 200;
+    QByteArray reason; // empty: the usual phrase of the status
+    HttpHeaders headers; // sent as given, after the status line (Content-Type goes here)
+    QByteArray body;
+    Framing framing = Framing::ContentLength;
+
+    // The body is written in pieces of these sizes, in order; what is left after them goes
+    // as one last piece. Empty: the whole body at once.
+    QList<int> pieces;
+    int headerDelayMs = 0; // pause before the status line is sent
+    int pieceDelayMs = 0; // pause before every piece of the body after the first
+
+    // Misbehaviours, counted in bytes of the body (-1: off). After cutAfter bytes the server
+    // closes the connection although the framing promised more; after stallAfter bytes it
+    // sends nothing more (not even the end of a chunked body) but keeps the connection open
+    // until the client gives up. A Content-Length or Transfer-Encoding given in headers
+    // replaces the one the framing would add, so a response may also lie about its length.
+    int cutAfter = -1;
+    int stallAfter = -1;
+
+    static HttpResponse ok(
+        const QByteArray &body, const QByteArray &contentType = "application/octet-stream");
+    static HttpResponse json(const QByteArray &body);
+    static HttpResponse html(const QByteArray &body);
+    static HttpResponse notFound();
+    static HttpResponse redirect(const QByteArray &location, int status = 302);
+    static HttpResponse error(int status, const QByteArray &body = QByteArray());
+
+    // Sizes that split total bytes into pieces of size bytes (the last may be shorter).
+    static QList<int> evenPieces(int total, int size);
+};
+
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Called in the server's thread for a request that no route matches; the answer to it.
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    explicit LocalHttpServer(QObject *parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Listens on 127.0.0.1 at the given port, or at a free one with 0.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by the path and query given.
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+
+    // Answers requests whose decoded path (without the query) equals path; a later call for
+    // the same path replaces the answer.
+    void route(const QString &path, const HttpResponse &response);
+    void removeRoute(const QString &path);
+    // For requests that match no route; without a handler they get 404.
+    void setHandler(Handler handler);
+
+    // Every request received so far, in order of arrival.
+    QList<HttpRequest> requests() const;
+    int requestCount(const QString &path) const;
+    void clearRequests();
+
+    // A port on 127.0.0.1 where nothing listens (just released), for "connection refused".
+    static quint16 unusedPort();
+
+signals:
+    // Emitted in the thread of this object once a request has been read completely, before
+    // it is answered.
+    void requestReceived(const velkaron::test::HttpRequest &request);
+
+private:
+    class Connection;
+    class Worker;
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    class QThread *m_thread = nullptr;
+    Worker *m_worker = nullptr;
+    quint16 m_port = 0;
+};
+
+} // namespace velkaron::test
+
+Q_DECLARE_METATYPE(velkaron::test::HttpRequest)
