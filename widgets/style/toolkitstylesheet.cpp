@@ -11,9 +11,14 @@ static void initToolkitResources()
 
 namespace velkaron {
 
-void applyToolkitStyleSheet(QWidget *widget)
+void registerToolkitResources()
 {
     initToolkitResources();
+}
+
+void applyToolkitStyleSheet(QWidget *widget)
+{
+    registerToolkitResources();
     QFile sheet(QStringLiteral(":/libvelkaronwidgets/style.css"));
     if (!sheet.open(QIODevice::ReadOnly))
         return;

@@ -6,6 +6,10 @@ class QWidget;
 
 namespace velkaron {
 
+// Registers the toolkit's compiled-in resources (":/libvelkaronwidgets/..."); repeating it is
+// harmless.
+void registerToolkitResources();
+
 // Registers the toolkit's resources and sets the whole sheet ":/libvelkaronwidgets/style.css"
 // as the widget's own style sheet, so that its rules reach the widget and its children.
 // When the sheet cannot be opened the widget keeps no sheet of its own, silently.
