@@ -204,5 +204,5 @@ void TestLocalHttpServer::answersWhileTheCallerBlocks()
     QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
-QTEST_MAIN(TestLocalHttpServer)
+QTEST_GUILESS_MAIN(TestLocalHttpServer)
 #include "tst_localhttpserver.moc"

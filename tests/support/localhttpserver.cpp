@@ -83,11 +83,23 @@ QByteArray HttpRequest::header(const QByteArray &name) const
     return QByteArray();
 }
 
+HttpResponse &HttpResponse::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return *this;
+        }
+    }
+    headers.append(qMakePair(name, value));
+    return *this;
+}
+
 HttpResponse HttpResponse::ok(const QByteArray &body, const QByteArray &contentType)
 {
     HttpResponse response;
     response.body = body;
-    response.headers.append({"Content-Type", contentType});
+    response.setHeader("Content-Type", contentType);
     return response;
 }
 
@@ -109,7 +121,7 @@ HttpResponse HttpResponse::notFound()
 HttpResponse HttpResponse::redirect(const QByteArray &location, int status)
 {
     HttpResponse response = error(status, "<html><body>Moved</body></html>");
-    response.headers.append({"Location", location});
+    response.setHeader("Location", location);
     return response;
 }
 

@@ -75,6 +75,9 @@ struct HttpResponse
     int cutAfter = -1;
     int stallAfter = -1;
 
+    // Replaces the header of that name (compared case-blind) or adds it.
+    HttpResponse &setHeader(const QByteArray &name, const QByteArray &value);
+
     static HttpResponse ok(
         const QByteArray &body, const QByteArray &contentType = "application/octet-stream");
     static HttpResponse json(const QByteArray &body);

@@ -1,0 +1,598 @@
+#include "downloadmanager.h"
+#include "localhttpserver.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using velkaron::test::HttpResponse;
+using velkaron::test::LocalHttpServer;
+
+// The download manager against a real HTTP server on 127.0.0.1 (tests/support): what lands
+// on disk, the count signals, the retry budget, progress and the log.
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void saveFileName_data();
+    void saveFileName();
+    void twoFilesAndTheCounts();
+    void existingFileKeptWithoutOverwrite();
+    void errors_data();
+    void errors();
+    void sharedRetryBudget();
+    void oldFileSurvivesAFailedOverwrite_data();
+    void oldFileSurvivesAFailedOverwrite();
+    void unopenableTargets_data();
+    void unopenableTargets();
+    void unsavableDownloadIsNotCounted();
+    void stopInTheMiddle();
+    void stopWhileIdle();
+    void destroyedMidDownload();
+    void progress_data();
+    void progress();
+    void appendWhileRunning();
+    void finishedAtOnceWhenNothingIsQueued();
+
+private:
+    struct Signals
+    {
+        explicit Signals(DownloadManager *manager)
+            : counts(manager, &DownloadManager::countDownloaded)
+            , progress(manager, &DownloadManager::fileFinished)
+            , finished(manager, &DownloadManager::finished)
+        { }
+        QList<QPair<int, int>> countList() const
+        {
+            QList<QPair<int, int>> list;
+            for (const auto &arguments : counts)
+                list.append({arguments.at(0).toInt(), arguments.at(1).toInt()});
+            return list;
+        }
+        QSignalSpy counts;
+        QSignalSpy progress;
+        QSignalSpy finished;
+    };
+
+    static QByteArray readFile(const QString &path);
+    static void writeFile(const QString &path, const QByteArray &content);
+    static QStringList entries(const QString &dir);
+    static QList<QPair<int, int>> repeated(int times, int received, int total);
+
+    LocalHttpServer m_server;
+    QByteArray m_data;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_out;
+
+    static QStringList s_log;
+    static QtMessageHandler s_previousHandler;
+    static void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text);
+};
+
+QStringList TestDownloadManager::s_log;
+QtMessageHandler TestDownloadManager::s_previousHandler = nullptr;
+
+void TestDownloadManager::captureLog(
+    QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (qstrcmp(context.category, "downloadmanager") == 0)
+        s_log.append(text);
+    s_previousHandler(type, context, text);
+}
+
+void TestDownloadManager::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    for (int i = 0; i < 5000; ++i)
+        m_data.append(char('a' + i % 26));
+    m_server.route("/files/one.bin", HttpResponse::ok(m_data.left(1000)));
+    m_server.route("/files/two.txt", HttpResponse::ok("second file\n", "text/plain"));
+    m_server.route("/files/a b.txt", HttpResponse::ok("spaced\n", "text/plain"));
+    m_server.route("/files/missing.bin", HttpResponse::notFound());
+    m_server.route("/files/broken.bin", HttpResponse::error(500, "oops"));
+    m_server.route("/files/moved.bin", HttpResponse::redirect("/files/two.txt"));
+    HttpResponse cut = HttpResponse::ok(m_data);
+    cut.cutAfter = 1000;
+    m_server.route("/files/cut.bin", cut);
+    HttpResponse stalled = HttpResponse::ok(m_data);
+    stalled.stallAfter = 300;
+    m_server.route("/files/stalled.bin", stalled);
+}
+
+void TestDownloadManager::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_out = m_dir->filePath(QStringLiteral("out"));
+    m_server.clearRequests();
+    s_log.clear();
+    s_previousHandler = qInstallMessageHandler(&TestDownloadManager::captureLog);
+}
+
+void TestDownloadManager::cleanup()
+{
+    qInstallMessageHandler(s_previousHandler);
+    m_dir.reset();
+}
+
+QByteArray TestDownloadManager::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void TestDownloadManager::writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+QStringList TestDownloadManager::entries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QList<QPair<int, int>> TestDownloadManager::repeated(int times, int received, int total)
+{
+    QList<QPair<int, int>> list;
+    for (int i = 0; i < times; ++i)
+        list.append({received, total});
+    return list;
+}
+
+void TestDownloadManager::saveFileName_data()
+{
+    QTest::addColumn<QString>("outputDir"); // "@" stands for a temporary folder; null: default
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("default folder") << QString() << "http://h/files/a.zip"
+                                    << "./a.zip";
+    QTest::newRow("folder") << "@/dl"
+                            << "http://h/files/a.zip"
+                            << "@/dl/a.zip";
+    QTest::newRow("folder with slash") << "@/dl/"
+                                       << "http://h/files/a.zip"
+                                       << "@/dl/a.zip";
+    QTest::newRow("empty folder") << ""
+                                  << "http://h/files/a.zip"
+                                  << "a.zip";
+    QTest::newRow("decoded") << "@"
+                             << "http://h/files/a%20b.txt"
+                             << "@/a b.txt";
+    QTest::newRow("query and fragment") << "@"
+                                        << "http://h/a.zip?x=1&y=/z#frag"
+                                        << "@/a.zip";
+    QTest::newRow("encoded slashes stay inside") << "@"
+                                                 << "http://h/x/..%2F..%2Fetc%2Fpasswd"
+                                                 << "@/passwd";
+}
+
+void TestDownloadManager::saveFileName()
+{
+    QFETCH(QString, outputDir);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+
+    DownloadManager manager;
+    if (!outputDir.isNull()) {
+        outputDir.replace(QLatin1Char('@'), m_out);
+        manager.setOutputDir(outputDir);
+        if (!outputDir.isEmpty())
+            QVERIFY(QFileInfo(outputDir).isDir());
+    }
+    QCOMPARE(manager.saveFileName(QUrl(url)), expected.replace(QLatin1Char('@'), m_out));
+}
+
+// The whole path of a batch, with a second batch that continues the counts.
+void TestDownloadManager::twoFilesAndTheCounts()
+{
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    manager.setUrl(m_server.url("/files/").toString());
+    Signals spies(&manager);
+
+    manager.append(QStringList {"one.bin", "two.txt"});
+    QVERIFY(spies.counts.isEmpty()); // starts on the next turn of the event loop
+    QVERIFY(spies.finished.wait(10000));
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+    QCOMPARE(spies.finished.size(), 1);
+    QCOMPARE(readFile(m_out + "/one.bin"), m_data.left(1000));
+    QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
+    QCOMPARE(entries(m_out), (QStringList {"one.bin", "two.txt"}));
+    QCOMPARE(m_server.requestCount("/files/one.bin"), 1);
+    QCOMPARE(m_server.requestCount("/files/two.txt"), 1);
+    QCOMPARE(spies.progress.last().at(0).toString(), m_out + "/two.txt");
+    QCOMPARE(spies.progress.last().at(1).toInt(), 100);
+    QCOMPARE(s_log,
+        (QStringList {"Start downloading:one.bin", "Successful download file one.bin",
+            "Start downloading:two.txt", "Successful download file two.txt"}));
+
+    spies.counts.clear();
+    manager.append(QUrl(m_server.url("/files/a%20b.txt")));
+    QVERIFY(spies.finished.wait(10000));
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{2, 3}, {3, 3}}));
+    QCOMPARE(readFile(m_out + "/a b.txt"), QByteArray("spaced\n"));
+}
+
+void TestDownloadManager::existingFileKeptWithoutOverwrite()
+{
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    manager.setOverwrite(false);
+    manager.setEnableLog(false);
+    writeFile(m_out + "/one.bin", "kept");
+    Signals spies(&manager);
+
+    manager.append(m_server.url("/files/one.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(10000));
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+    QCOMPARE(spies.progress.first(), (QVariantList {m_out + "/one.bin", 100}));
+    QCOMPARE(readFile(m_out + "/one.bin"), QByteArray("kept"));
+    QCOMPARE(m_server.requestCount("/files/one.bin"), 0);
+    QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
+    QVERIFY(s_log.isEmpty());
+}
+
+void TestDownloadManager::errors_data()
+{
+    QTest::addColumn<QString>("path"); // "refused": a port where nothing listens
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<QByteArray>("content"); // of the file afterwards
+    QTest::addColumn<QString>("logged"); // first "Download error:" line, "" for none
+
+    QTest::newRow("not found: done, not retried")
+        << "/files/missing.bin" << 1 << 1 << QByteArray("<missing>")
+        << "Download error:Error transferring";
+    QTest::newRow("refused: retried four times")
+        << "refused" << 5 << 0 << QByteArray("<missing>") << "Download error:Connection refused";
+    QTest::newRow("server error: retried four times")
+        << "/files/broken.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Error transferring";
+    QTest::newRow("closed mid-body: retried four times")
+        << "/files/cut.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Connection closed";
+    QTest::newRow("redirect: the target is saved")
+        << "/files/moved.bin" << 1 << 1 << QByteArray("second file\n") << "";
+}
+
+void TestDownloadManager::errors()
+{
+    QFETCH(QString, path);
+    QFETCH(int, attempts);
+    QFETCH(int, received);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, logged);
+
+    const QUrl url = path == QLatin1String("refused")
+        ? QUrl(QStringLiteral("http://127.0.0.1:%1/files/refused.bin")
+                   .arg(LocalHttpServer::unusedPort()))
+        : m_server.url(path);
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+
+    manager.append(url);
+    QVERIFY(spies.finished.wait(20000));
+    QCOMPARE(spies.countList(), repeated(attempts, 0, 1) << qMakePair(received, 1));
+    QCOMPARE(spies.finished.size(), 1);
+    const QString file = manager.saveFileName(url);
+    QCOMPARE(readFile(file), content);
+    QCOMPARE(entries(m_out),
+        content == "<missing>" ? QStringList() : QStringList {QFileInfo(file).fileName()});
+    if (path != QLatin1String("refused"))
+        QCOMPARE(m_server.requestCount(path), attempts);
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), logged.isEmpty() ? 0 : attempts);
+    if (!logged.isEmpty())
+        QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+}
+
+// The budget of four retries belongs to the manager, not to a URL; appending renews it.
+void TestDownloadManager::sharedRetryBudget()
+{
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::unusedPort());
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    manager.setEnableLog(false);
+    Signals spies(&manager);
+
+    manager.append(QUrl(base + "a.bin"));
+    manager.append(QUrl(base + "b.bin"));
+    QVERIFY(spies.finished.wait(20000));
+    // a, b, a, b, then the fifth and sixth failures drop both.
+    QCOMPARE(spies.countList(), repeated(7, 0, 2));
+
+    // A success in between renews the budget as well.
+    spies.counts.clear();
+    manager.append(QUrl(base + "a.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(20000));
+    // a fails once, two.txt succeeds and renews the budget, then a fails five more times
+    // and is dropped after the last.
+    QCOMPARE(spies.countList(), repeated(2, 0, 4) + repeated(6, 1, 4));
+    QVERIFY(s_log.isEmpty());
+}
+
+void TestDownloadManager::oldFileSurvivesAFailedOverwrite_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("closed mid-body") << "/files/cut.bin";
+    QTest::newRow("server error") << "/files/broken.bin";
+    QTest::newRow("not found") << "/files/missing.bin";
+}
+
+// Overwriting replaces a file only with a complete download.
+void TestDownloadManager::oldFileSurvivesAFailedOverwrite()
+{
+    QFETCH(QString, path);
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url(path));
+    writeFile(file, "previous good content");
+    Signals spies(&manager);
+
+    manager.append(m_server.url(path));
+    QVERIFY(spies.finished.wait(20000));
+    QCOMPARE(readFile(file), QByteArray("previous good content"));
+    QCOMPARE(entries(m_out), QStringList {QFileInfo(file).fileName()});
+}
+
+void TestDownloadManager::unopenableTargets_data()
+{
+    QTest::addColumn<QString>("url"); // "@" stands for the server
+    QTest::addColumn<bool>("folderIsFile");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("empty name")
+        << "@/files/" << false
+        << "Problem opening save file '' for download '@/files/': The URL names no file";
+    QTest::newRow("dot") << "@/files/%2E" << false
+                         << "Problem opening save file '.' for download '@/files/";
+    QTest::newRow("dot dot") << "@/files/x/%2E%2E" << false
+                             << "Problem opening save file '..' for download '@/files/x/";
+    QTest::newRow("no path") << "@" << false << "Problem opening save file '' for download '@'";
+    QTest::newRow("folder is a file")
+        << "@/files/two.txt" << true
+        << "Problem opening save file 'two.txt' for download '@/files/two.txt': ";
+}
+
+// A URL whose file cannot be opened is skipped: warned about, neither counted nor fetched,
+// and the queue goes on.
+void TestDownloadManager::unopenableTargets()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, folderIsFile);
+    QFETCH(QString, warning);
+
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+    url.replace(QLatin1Char('@'), server);
+    warning.replace(QLatin1Char('@'), server);
+    QString folder = m_out;
+    if (folderIsFile) {
+        writeFile(m_dir->filePath("plain"), "a file");
+        folder = m_dir->filePath("plain");
+    }
+
+    DownloadManager manager;
+    manager.setOutputDir(folder);
+    Signals spies(&manager);
+    manager.append(QUrl::fromEncoded(url.toLatin1()));
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(10000));
+
+    QCOMPARE(spies.countList().first(), qMakePair(0, 2));
+    QCOMPARE(spies.countList().at(1), qMakePair(0, 2));
+    QCOMPARE(m_server.requests().size(), folderIsFile ? 0 : 1);
+    QVERIFY2(!s_log.isEmpty() && s_log.first().startsWith(warning), qPrintable(s_log.value(0)));
+    QCOMPARE(entries(m_dir->path()), folderIsFile ? QStringList {"plain"} : QStringList {"out"});
+    if (!folderIsFile)
+        QCOMPARE(entries(m_out), QStringList {"one.bin"});
+}
+
+// A download whose data cannot be saved under its name is a failure, not a file done.
+void TestDownloadManager::unsavableDownloadIsNotCounted()
+{
+    HttpResponse slow = HttpResponse::ok(m_data);
+    slow.pieces = HttpResponse::evenPieces(m_data.size(), 1000);
+    slow.pieceDelayMs = 100;
+    m_server.route("/files/slow.bin", slow);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    QSignalSpy requested(&m_server, &LocalHttpServer::requestReceived);
+    manager.append(m_server.url("/files/slow.bin"));
+    QVERIFY(requested.wait(10000));
+    QVERIFY(QDir(m_out).removeRecursively());
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(spies.countList().last(), qMakePair(0, 1));
+    QVERIFY(!QFileInfo::exists(m_out + "/slow.bin"));
+}
+
+void TestDownloadManager::stopInTheMiddle()
+{
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/stalled.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    QSignalSpy requested(&m_server, &LocalHttpServer::requestReceived);
+
+    manager.append(m_server.url("/files/stalled.bin"));
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(requested.wait(10000));
+    QTest::qWait(200);
+    QCOMPARE(spies.finished.size(), 0);
+
+    manager.stop();
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {0, 2}}));
+    QCOMPARE(spies.finished.size(), 1);
+    QVERIFY(s_log.last().startsWith("Download error:Operation canceled"));
+
+    QTest::qWait(200);
+    QCOMPARE(spies.finished.size(), 1);
+    QCOMPARE(m_server.requestCount("/files/one.bin"), 0);
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"stalled.bin"});
+}
+
+void TestDownloadManager::stopWhileIdle()
+{
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.stop();
+    QTest::qWait(50);
+    QVERIFY(spies.counts.isEmpty());
+    QVERIFY(spies.finished.isEmpty());
+
+    // Stopped before the queue started: the start finds it empty.
+    manager.append(m_server.url("/files/one.bin"));
+    manager.stop();
+    QVERIFY(spies.finished.wait(10000));
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}}));
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+// Nothing of an unfinished download stays behind, and the previous file is left as it was.
+void TestDownloadManager::destroyedMidDownload()
+{
+    auto manager = std::make_unique<DownloadManager>();
+    manager->setOutputDir(m_out);
+    const QString file = manager->saveFileName(m_server.url("/files/stalled.bin"));
+    writeFile(file, "previous");
+    QSignalSpy requested(&m_server, &LocalHttpServer::requestReceived);
+    manager->append(m_server.url("/files/stalled.bin"));
+    QVERIFY(requested.wait(10000));
+    QTest::qWait(200);
+
+    manager.reset();
+    QTest::qWait(50);
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"stalled.bin"});
+}
+
+void TestDownloadManager::progress_data()
+{
+    QTest::addColumn<int>("framing");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<QList<int>>("allowed"); // empty: no progress at all
+
+    QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength) << false
+                                  << QList<int> {0, 10, 25, 50, 99, 100};
+    QTest::newRow("no length, close-delimited")
+        << int(HttpResponse::Framing::CloseDelimited) << false << QList<int>();
+    QTest::newRow("no length, chunked")
+        << int(HttpResponse::Framing::Chunked) << false << QList<int>();
+    // The decoded body outgrows the length on the wire.
+    QTest::newRow("compressed") << int(HttpResponse::Framing::ContentLength) << true
+                                << QList<int> {};
+}
+
+// Progress goes up in whole percent, never past 100, and ends at 100 when the length is known.
+void TestDownloadManager::progress()
+{
+    QFETCH(int, framing);
+    QFETCH(bool, compressed);
+    QFETCH(QList<int>, allowed);
+
+    const QByteArray content = m_data.left(1000);
+    HttpResponse paced
+        = HttpResponse::ok(compressed ? qCompress(QByteArray(100000, 'z')).mid(4) : content);
+    paced.framing = HttpResponse::Framing(framing);
+    if (compressed) {
+        paced.setHeader("Content-Encoding", "deflate");
+        paced.pieces = HttpResponse::evenPieces(paced.body.size(), 20);
+    } else {
+        paced.pieces = {100, 150, 250, 499, 1}; // 999 bytes are 99 percent
+    }
+    paced.pieceDelayMs = 150;
+    m_server.route("/files/paced.bin", paced);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/paced.bin"));
+    QVERIFY(spies.finished.wait(20000));
+    QCOMPARE(readFile(m_out + "/paced.bin"), compressed ? QByteArray(100000, 'z') : content);
+
+    QList<int> percents;
+    for (const auto &arguments : spies.progress) {
+        QCOMPARE(arguments.at(0).toString(), m_out + "/paced.bin");
+        percents.append(arguments.at(1).toInt());
+    }
+    if (allowed.isEmpty()) {
+        QCOMPARE(percents, QList<int>());
+        return;
+    }
+    QVERIFY(!percents.isEmpty());
+    QCOMPARE(percents.last(), 100);
+    for (int i = 0; i < percents.size(); ++i) {
+        QVERIFY2(percents.at(i) >= 0 && percents.at(i) <= 100,
+            qPrintable(QString::number(percents.at(i))));
+        QVERIFY2(allowed.contains(percents.at(i)), qPrintable(QString::number(percents.at(i))));
+        if (i > 0)
+            QVERIFY(percents.at(i) >= percents.at(i - 1));
+    }
+}
+
+// Appending while a download runs only queues; finished() comes once, after the last file.
+void TestDownloadManager::appendWhileRunning()
+{
+    HttpResponse slow = HttpResponse::ok(m_data.left(1000));
+    slow.pieces = HttpResponse::evenPieces(1000, 250);
+    slow.pieceDelayMs = 100;
+    m_server.route("/files/slow.bin", slow);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    manager.setUrl(m_server.url("/files/").toString());
+    Signals spies(&manager);
+    QSignalSpy requested(&m_server, &LocalHttpServer::requestReceived);
+
+    manager.append(m_server.url("/files/slow.bin"));
+    QVERIFY(requested.wait(10000));
+    manager.append(QStringList());
+    QCOMPARE(spies.finished.size(), 0);
+    manager.append(m_server.url("/files/two.txt"));
+    QTest::qWait(50);
+    QCOMPARE(m_server.requestCount("/files/two.txt"), 0);
+
+    QVERIFY(spies.finished.wait(10000));
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}, {1, 2}, {2, 2}}));
+    QTest::qWait(50);
+    QCOMPARE(spies.finished.size(), 1);
+    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(m_server.requests().at(1).path(), QStringLiteral("/files/two.txt"));
+}
+
+void TestDownloadManager::finishedAtOnceWhenNothingIsQueued()
+{
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+
+    manager.append(QStringList {"one.bin"}); // no base URL
+    QCOMPARE(spies.finished.size(), 1);
+    manager.setUrl(m_server.url("/files/").toString());
+    manager.append(QStringList());
+    QCOMPARE(spies.finished.size(), 2);
+    QTest::qWait(50);
+    QVERIFY(spies.counts.isEmpty());
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"
