@@ -1,6 +1,8 @@
 #include "webbrowsermodule.h"
 #include "webenginetestmain.h"
-#include "webtestserver.h"
+#include "localhttpserver.h"
+#include "messagecapture.h"
+#include "testcertificate.h"
 #include "webview.h"
 
 #include <QAction>
@@ -11,22 +13,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
-using velkaron::test::WebTestServer;
+using velkaron::test::LocalHttpServer;
 
 namespace {
-
-// Log lines of the scene ("Warning: Blocked a popup window.", ...), gathered while a test runs.
-QStringList *capturedMessages = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (capturedMessages)
-        capturedMessages->append(text);
-    previousHandler(type, context, text);
-}
 
 QByteArray page(const QByteArray &title, const QByteArray &body = QByteArray())
 {
@@ -102,30 +95,36 @@ private:
     QList<QByteArray> reports() const;
     bool waitForReport(const QByteArray &prefix);
 
+    QStringList messages() const;
+
     QTemporaryDir m_folder;
-    WebTestServer m_server;
-    QStringList m_messages;
+    LocalHttpServer m_server;
+    // The scene's log lines ("Warning: Blocked a popup window.", ...) while a test runs.
+    std::unique_ptr<velkaron::test::MessageCapture> m_messages;
 };
 
 void TestWebView::initTestCase()
 {
-    QVERIFY(m_server.start());
-    m_server.route("/a", page("A", "<p>first</p>"));
-    m_server.route("/b", page("B", "<p>second</p>"));
-    m_server.route("/report", [](const HttpRequest &) { return HttpResponse::text(200, "ok"); });
-    m_server.route("/popup-target", page("Target"));
-    previousHandler = qInstallMessageHandler(captureMessage);
+    QVERIFY(m_server.listen());
+    m_server.route("/a", HttpResponse::html(page("A", "<p>first</p>")));
+    m_server.route("/b", HttpResponse::html(page("B", "<p>second</p>")));
+    m_server.route("/report", HttpResponse::ok("ok", "text/plain"));
+    m_server.route("/popup-target", HttpResponse::html(page("Target")));
 }
 
 void TestWebView::init()
 {
-    m_messages.clear();
-    capturedMessages = &m_messages;
+    m_messages = std::make_unique<velkaron::test::MessageCapture>();
 }
 
 void TestWebView::cleanup()
 {
-    capturedMessages = nullptr;
+    m_messages.reset();
+}
+
+QStringList TestWebView::messages() const
+{
+    return m_messages->texts();
 }
 
 QQuickWidget *TestWebView::quickWidget(WebView &view) const
@@ -190,8 +189,8 @@ QList<QByteArray> TestWebView::reports() const
 {
     QList<QByteArray> queries;
     for (const HttpRequest &request : m_server.requests()) {
-        if (request.path == "/report")
-            queries.append(QByteArray::fromPercentEncoding(request.query));
+        if (request.path() == QLatin1String("/report"))
+            queries.append(QUrl::fromEncoded(request.target).query(QUrl::FullyDecoded).toUtf8());
     }
     return queries;
 }
@@ -313,11 +312,11 @@ void TestWebView::closePageBlanksThePage()
 void TestWebView::popupWithoutTapIsBlocked()
 {
     m_server.route("/popup-script",
-        page("Script",
+        HttpResponse::html(page("Script",
             "<script>setTimeout(function () {"
             "  var w = window.open('/popup-target');"
             "  fetch('/report?opened=' + (w ? 'window' : 'none'));"
-            "}, 50);</script>"));
+            "}, 50);</script>")));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
@@ -326,7 +325,7 @@ void TestWebView::popupWithoutTapIsBlocked()
     QVERIFY(loadAndWait(view, url));
 
     QVERIFY(waitForReport("opened="));
-    QTRY_VERIFY(m_messages.contains(QStringLiteral("Warning: Blocked a popup window.")));
+    QTRY_VERIFY(messages().contains(QStringLiteral("Warning: Blocked a popup window.")));
     QTest::qWait(300);
     QCOMPARE(m_server.requestCount("/popup-target"), 0);
     QCOMPARE(currentPage(view), firstPage);
@@ -336,9 +335,9 @@ void TestWebView::popupWithoutTapIsBlocked()
 void TestWebView::tappedPopupOpensInTheSamePage()
 {
     m_server.route("/popup-link",
-        fullPage("Link",
+        HttpResponse::html(fullPage("Link",
             "<a href=\"/popup-target\" target=\"_blank\" "
-            "style=\"display:block;width:100%;height:100%\">open</a>"));
+            "style=\"display:block;width:100%;height:100%\">open</a>")));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
@@ -350,7 +349,7 @@ void TestWebView::tappedPopupOpensInTheSamePage()
     const QUrl target = m_server.url("/popup-target");
     QTRY_VERIFY_WITH_TIMEOUT(currentPage(view)->property("url").toUrl() == target, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/popup-target"), 1, 20000);
-    QVERIFY(!m_messages.contains(QStringLiteral("Warning: Blocked a popup window.")));
+    QVERIFY(!messages().contains(QStringLiteral("Warning: Blocked a popup window.")));
     // Still the one page the scene started with, now showing the new window's content.
     QCOMPARE(currentPage(view), firstPage);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -361,10 +360,10 @@ void TestWebView::tappedPopupOpensInTheSamePage()
 void TestWebView::tapsReachThePageAndAreTracked()
 {
     m_server.route("/tap",
-        fullPage("Tap", "")
+        HttpResponse::html(fullPage("Tap", "")
             + "<script>document.getElementById('all').onclick = function () {"
               "  fetch('/report?tapped');"
-              "};</script>");
+              "};</script>"));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
@@ -424,9 +423,10 @@ void TestWebView::permissionRequestsAreRefused()
     QFETCH(QByteArray, refused);
 
     const QByteArray path = "/permission-" + QByteArray(QTest::currentDataTag());
-    m_server.route(path,
-        page("Permission",
-            "<script>function report(what) { fetch('/report?' + what); }" + script + "</script>"));
+    m_server.route(QString::fromLatin1(path),
+        HttpResponse::html(page("Permission",
+            "<script>function report(what) { fetch('/report?' + what); }" + script
+                + "</script>")));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
@@ -440,7 +440,7 @@ void TestWebView::permissionRequestsAreRefused()
 void TestWebView::fullScreenIsRefused()
 {
     m_server.route("/fullscreen",
-        fullPage("Full screen", "")
+        HttpResponse::html(fullPage("Full screen", "")
             + "<script>function report(what) { fetch('/report?' + what); }"
               "document.getElementById('all').onclick = function () {"
               "  var before = window.innerWidth + 'x' + window.innerHeight;"
@@ -451,7 +451,7 @@ void TestWebView::fullScreenIsRefused()
               "             + window.innerWidth + 'x' + window.innerHeight"
               "             + '&element=' + (document.fullscreenElement ? 1 : 0));"
               "    });"
-              "};</script>");
+              "};</script>"));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
@@ -480,13 +480,14 @@ void TestWebView::basicAuthenticationDialog()
     QFETCH(bool, pressOk);
 
     const QByteArray expected = "Basic " + QByteArray("robot:s3cret ключ").toBase64();
-    m_server.route("/secret", [expected](const HttpRequest &request) {
-        if (request.headers.value("authorization") == expected)
+    // Answered in the server's thread.
+    m_server.setHandler([expected](const HttpRequest &request) {
+        if (request.path() != QLatin1String("/secret"))
+            return HttpResponse::notFound();
+        if (request.header("Authorization") == expected)
             return HttpResponse::html(page("Inside"));
-        HttpResponse refusal = HttpResponse::html(page("Refused"));
-        refusal.status = 401;
-        refusal.headers.append(qMakePair(
-            QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Service <b>area</b>\"")));
+        HttpResponse refusal = HttpResponse::error(401, page("Refused"));
+        refusal.setHeader("WWW-Authenticate", "Basic realm=\"Service <b>area</b>\"");
         return refusal;
     });
 
@@ -528,12 +529,12 @@ void TestWebView::basicAuthenticationDialog()
     // The first request goes without credentials; only OK sends a second one, with them.
     QList<HttpRequest> requests = m_server.requests().mid(before);
     requests.erase(std::remove_if(requests.begin(), requests.end(),
-                       [](const HttpRequest &r) { return r.path != "/secret"; }),
+                       [](const HttpRequest &r) { return r.path() != QLatin1String("/secret"); }),
         requests.end());
     QCOMPARE(requests.size(), pressOk ? 2 : 1);
-    QVERIFY(!requests.constFirst().headers.contains("authorization"));
+    QVERIFY(requests.constFirst().header("Authorization").isEmpty());
     if (pressOk)
-        QCOMPARE(requests.constLast().headers.value("authorization"), expected);
+        QCOMPARE(requests.constLast().header("Authorization"), expected);
 }
 
 void TestWebView::selfSignedCertificateIsRejected()
@@ -541,10 +542,10 @@ void TestWebView::selfSignedCertificateIsRejected()
     QSslCertificate certificate;
     QSslKey key;
     QVERIFY(velkaron::test::makeSelfSignedCertificate(m_folder.path(), &certificate, &key));
-    WebTestServer secure;
+    LocalHttpServer secure;
     secure.useTls(certificate, key);
-    QVERIFY(secure.start());
-    secure.route("/private", page("Private"));
+    QVERIFY(secure.listen());
+    secure.route("/private", HttpResponse::html(page("Private")));
 
     WebView view;
     view.resize(800, 600);
@@ -561,9 +562,9 @@ void TestWebView::selfSignedCertificateIsRejected()
 void TestWebView::pageCloseRequestBlanksThePage()
 {
     m_server.route("/closer",
-        page("Closer",
+        HttpResponse::html(page("Closer",
             "<script>setTimeout(function () {"
-            "  window.close(); }, 50);</script>"));
+            "  window.close(); }, 50);</script>")));
     // A script may close the window only while its history holds just the one entry.
     WebView view;
     QObject *firstPage = currentPage(view);
@@ -572,7 +573,7 @@ void TestWebView::pageCloseRequestBlanksThePage()
     const QUrl blank(QStringLiteral("about:blank"));
     QTRY_VERIFY_WITH_TIMEOUT(!urls.isEmpty() && urls.constLast().at(0).toUrl() == blank, 20000);
     QCOMPARE(currentPage(view), firstPage);
-    for (const QString &message : qAsConst(m_messages))
+    for (const QString &message : messages())
         QVERIFY2(!message.contains(QLatin1String("TypeError")), qPrintable(message));
 }
 
@@ -586,12 +587,13 @@ void TestWebView::crashedRendererIsReloaded()
 
     // A debug address the engine serves by crashing the page's render process.
     currentPage(view)->setProperty("url", QUrl(QStringLiteral("chrome://crash")));
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_messages.cbegin(), m_messages.cend(),
-                                 [](const QString &m) {
-                                     return m.startsWith(
-                                         QLatin1String("Render process exited with code "));
-                                 }),
-        20000);
+    const auto exitLogged = [this] {
+        const QStringList lines = messages();
+        return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("Render process exited with code "));
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(exitLogged(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount("/a") > before, 20000);
 }
 
