@@ -91,9 +91,8 @@ bool TouchTracker::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        // Mouse events made from touches were already seen as touches.
-        if (mouse->source() != Qt::MouseEventNotSynthesized)
-            break;
+        // A widget that takes no touch events (a QQuickWidget) gets a touch as mouse events
+        // made from it; where the touch itself arrived, those are its echo and are ignored.
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton
             && !m_tracking) {
             m_touchId = -1;

@@ -1,8 +1,8 @@
-#include "webbrowsermodule.h"
-#include "webenginetestmain.h"
 #include "localhttpserver.h"
 #include "messagecapture.h"
 #include "testcertificate.h"
+#include "webbrowsermodule.h"
+#include "webenginetestmain.h"
 #include "webview.h"
 
 #include <QAction>
@@ -92,6 +92,7 @@ private:
     void tap(WebView &view, const QPointF &scenePoint);
     void tapItem(WebView &view, QQuickItem *item);
     void typeText(WebView &view, const QString &text);
+    void moveMouse(WebView &view, const QPoint &point, Qt::MouseButtons buttons);
     QList<QByteArray> reports() const;
     bool waitForReport(const QByteArray &prefix);
 
@@ -166,7 +167,7 @@ void TestWebView::tap(WebView &view, const QPointF &scenePoint)
 {
     QQuickWidget *widget = quickWidget(view);
     const QPoint point = scenePoint.toPoint();
-    QTest::mouseMove(widget, point);
+    moveMouse(view, point, Qt::NoButton);
     QTest::mousePress(widget, Qt::LeftButton, {}, point);
     QTest::qWait(50);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
@@ -175,6 +176,16 @@ void TestWebView::tap(WebView &view, const QPointF &scenePoint)
 void TestWebView::tapItem(WebView &view, QQuickItem *item)
 {
     tap(view, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+}
+
+// A move of the mouse over the view, delivered to it alone (QTest would move the pointer of
+// the whole display instead).
+void TestWebView::moveMouse(WebView &view, const QPoint &point, Qt::MouseButtons buttons)
+{
+    QQuickWidget *widget = quickWidget(view);
+    QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, buttons,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
 }
 
 // Key by key, as a keyboard sends it; also characters that QTest has no key code for.
@@ -372,24 +383,35 @@ void TestWebView::tapsReachThePageAndAreTracked()
 
     // A drag down, then back up: the tracker follows it while the page keeps its input.
     QQuickWidget *widget = quickWidget(view);
-    QTest::mouseMove(widget, QPoint(400, 200));
+    moveMouse(view, QPoint(400, 200), Qt::NoButton);
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(400, 200));
-    QTRY_VERIFY(root->property("touchGesture").toBool());
+    QVERIFY(root->property("touchGesture").toBool());
     QCOMPARE(root->property("touchY").toReal(), 200.0);
     QCOMPARE(root->property("touchReference").toReal(), 200.0);
     QTest::qWait(20);
-    QTest::mouseMove(widget, QPoint(400, 260));
-    QTRY_COMPARE(root->property("touchY").toReal(), 260.0);
+    moveMouse(view, QPoint(400, 260), Qt::LeftButton);
+    QCOMPARE(root->property("touchY").toReal(), 260.0);
     QVERIFY(root->property("velocityY").toInt() > 0);
-    QTest::mouseMove(widget, QPoint(400, 240));
+    QTest::qWait(20);
+    moveMouse(view, QPoint(400, 240), Qt::LeftButton);
     // The reversal restarts the gesture's reference at the turning point.
-    QTRY_COMPARE(root->property("touchReference").toReal(), 240.0);
+    QCOMPARE(root->property("touchReference").toReal(), 240.0);
     QCOMPARE(root->property("velocityY").toInt(), 0);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(400, 240));
-    QTRY_VERIFY(!root->property("touchGesture").toBool());
+    QVERIFY(!root->property("touchGesture").toBool());
 
     tap(view, QPointF(300, 300));
     QVERIFY(waitForReport("tapped"));
+
+    // The same with a finger on a touch screen, through the platform's input path.
+    const int taps = reports().count("tapped");
+    QTouchDevice *screen = QTest::createTouchDevice();
+    QTest::touchEvent(widget, screen).press(0, QPoint(300, 400), widget);
+    QTRY_VERIFY(root->property("touchGesture").toBool());
+    QCOMPARE(root->property("touchY").toReal(), 400.0);
+    QTest::touchEvent(widget, screen).release(0, QPoint(300, 400), widget);
+    QTRY_VERIFY(!root->property("touchGesture").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(reports().count("tapped") > taps, 20000);
 }
 
 void TestWebView::permissionRequestsAreRefused_data()
@@ -425,8 +447,7 @@ void TestWebView::permissionRequestsAreRefused()
     const QByteArray path = "/permission-" + QByteArray(QTest::currentDataTag());
     m_server.route(QString::fromLatin1(path),
         HttpResponse::html(page("Permission",
-            "<script>function report(what) { fetch('/report?' + what); }" + script
-                + "</script>")));
+            "<script>function report(what) { fetch('/report?' + what); }" + script + "</script>")));
     WebView view;
     view.resize(800, 600);
     QVERIFY(showAndActivate(view));
