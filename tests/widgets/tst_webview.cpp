@@ -87,7 +87,7 @@ private:
     QQuickWidget *quickWidget(WebView &view) const;
     QObject *currentPage(WebView &view) const;
     QQuickItem *sceneItem(WebView &view, const char *name) const;
-    bool showAndActivate(WebView &view);
+    bool showAndActivate(WebView &view, const QSize &size = QSize(800, 600));
     bool loadAndWait(WebView &view, const QUrl &url);
     void tap(WebView &view, const QPointF &scenePoint);
     void tapItem(WebView &view, QQuickItem *item);
@@ -143,8 +143,9 @@ QQuickItem *TestWebView::sceneItem(WebView &view, const char *name) const
     return quickWidget(view)->rootObject()->findChild<QQuickItem *>(QLatin1String(name));
 }
 
-bool TestWebView::showAndActivate(WebView &view)
+bool TestWebView::showAndActivate(WebView &view, const QSize &size)
 {
+    view.resize(size);
     view.show();
     view.activateWindow();
     return QTest::qWaitForWindowActive(&view);
@@ -329,7 +330,6 @@ void TestWebView::popupWithoutTapIsBlocked()
             "  fetch('/report?opened=' + (w ? 'window' : 'none'));"
             "}, 50);</script>")));
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QObject *firstPage = currentPage(view);
     const QUrl url = m_server.url("/popup-script");
@@ -350,7 +350,6 @@ void TestWebView::tappedPopupOpensInTheSamePage()
             "<a href=\"/popup-target\" target=\"_blank\" "
             "style=\"display:block;width:100%;height:100%\">open</a>")));
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QObject *firstPage = currentPage(view);
     QVERIFY(loadAndWait(view, m_server.url("/popup-link")));
@@ -376,7 +375,6 @@ void TestWebView::tapsReachThePageAndAreTracked()
               "  fetch('/report?tapped');"
               "};</script>"));
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QVERIFY(loadAndWait(view, m_server.url("/tap")));
     QQuickItem *root = quickWidget(view)->rootObject();
@@ -449,7 +447,6 @@ void TestWebView::permissionRequestsAreRefused()
         HttpResponse::html(page("Permission",
             "<script>function report(what) { fetch('/report?' + what); }" + script + "</script>")));
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QVERIFY(loadAndWait(view, m_server.url(QString::fromLatin1(path))));
 
@@ -474,7 +471,6 @@ void TestWebView::fullScreenIsRefused()
               "    });"
               "};</script>"));
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QVERIFY(loadAndWait(view, m_server.url("/fullscreen")));
     const QSize before = view.size();
@@ -513,8 +509,7 @@ void TestWebView::basicAuthenticationDialog()
     });
 
     WebView view;
-    view.resize(1280, 800);
-    QVERIFY(showAndActivate(view));
+    QVERIFY(showAndActivate(view, QSize(1280, 800)));
     const int before = m_server.requests().size();
     view.load(m_server.url("/secret"));
 
@@ -569,7 +564,6 @@ void TestWebView::selfSignedCertificateIsRejected()
     secure.route("/private", HttpResponse::html(page("Private")));
 
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QSignalSpy loading(&view, &WebView::loadFinished);
     view.load(secure.url("/private"));
@@ -601,7 +595,6 @@ void TestWebView::pageCloseRequestBlanksThePage()
 void TestWebView::crashedRendererIsReloaded()
 {
     WebView view;
-    view.resize(800, 600);
     QVERIFY(showAndActivate(view));
     QVERIFY(loadAndWait(view, m_server.url("/a")));
     const int before = m_server.requestCount("/a");
