@@ -55,6 +55,19 @@ int paintedPixelCount(const QImage &image)
     return count;
 }
 
+QRect paintedRect(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QRect area;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(argb.pixel(x, y)) > 0)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
 bool fontInstalled(const QString &family)
 {
     return QFontDatabase().families().contains(family);

@@ -15,6 +15,9 @@ QColor dominantOpaqueColour(const QImage &image);
 // The number of pixels whose alpha is above zero.
 int paintedPixelCount(const QImage &image);
 
+// The smallest rectangle holding every pixel whose alpha is above zero; empty when none.
+QRect paintedRect(const QImage &image);
+
 // The most frequent colour inside `area` (all pixels, whatever their alpha).
 QColor dominantColour(const QImage &image, const QRect &area);
 

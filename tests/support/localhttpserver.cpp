@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -147,6 +148,10 @@ struct LocalHttpServer::Shared
     Handler handler;
     QList<HttpRequest> requests;
     LocalHttpServer *owner = nullptr; // cleared before the owner goes away
+    bool tls = false;
+    QSslCertificate certificate;
+    QSslKey key;
+    int abandoned = 0;
 };
 
 // One accepted connection: reads one request, answers it as scripted, then closes (or stalls).
@@ -160,7 +165,13 @@ public:
     {
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
-        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+            if (!m_answering) {
+                QMutexLocker locker(&m_shared->mutex);
+                ++m_shared->abandoned;
+            }
+            deleteLater();
+        });
         read();
     }
 
@@ -331,6 +342,40 @@ private:
     QList<int> m_pieces;
 };
 
+// Accepts plain connections, or TLS ones when the server was given a certificate.
+class LocalHttpServer::Listener : public QTcpServer
+{
+public:
+    Listener(std::shared_ptr<Shared> shared, QObject *parent)
+        : QTcpServer(parent)
+        , m_shared(std::move(shared))
+    { }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QMutexLocker locker(&m_shared->mutex);
+        if (!m_shared->tls) {
+            locker.unlock();
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_shared->certificate);
+        socket->setPrivateKey(m_shared->key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
 class LocalHttpServer::Worker : public QObject
 {
 public:
@@ -340,7 +385,7 @@ public:
 
     quint16 listen(quint16 port)
     {
-        auto *server = new QTcpServer(this);
+        auto *server = new Listener(m_shared, this);
         if (!server->listen(QHostAddress::LocalHost, port)) {
             delete server;
             return 0;
@@ -405,7 +450,9 @@ QUrl LocalHttpServer::url(const QString &pathAndQuery) const
     const QString tail = pathAndQuery.startsWith(QLatin1Char('/'))
         ? pathAndQuery
         : QLatin1Char('/') + pathAndQuery;
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(tail));
+    QMutexLocker locker(&m_shared->mutex);
+    const QString scheme = m_shared->tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(tail));
 }
 
 void LocalHttpServer::route(const QString &path, const HttpResponse &response)
@@ -455,6 +502,20 @@ quint16 LocalHttpServer::unusedPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+void LocalHttpServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->tls = true;
+    m_shared->certificate = certificate;
+    m_shared->key = key;
+}
+
+int LocalHttpServer::abandonedConnections() const
+{
+    QMutexLocker locker(&m_shared->mutex);
+    return m_shared->abandoned;
 }
 
 } // namespace velkaron::test

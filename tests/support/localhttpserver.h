@@ -26,6 +26,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 
 #include <functional>
@@ -122,6 +124,13 @@ public:
     // A port on 127.0.0.1 where nothing listens (just released), for "connection refused".
     static quint16 unusedPort();
 
+    // Serves HTTPS with this certificate and key instead of plain HTTP; call before listen().
+    // url() then gives "https://127.0.0.1:<port>...".
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+    // Connections that ended before a whole request had arrived, such as a client that
+    // refused the server's certificate during the TLS handshake.
+    int abandonedConnections() const;
+
 signals:
     // Emitted in the thread of this object once a request has been read completely, before
     // it is answered.
@@ -129,6 +138,7 @@ signals:
 
 private:
     class Connection;
+    class Listener;
     class Worker;
     struct Shared;
     std::shared_ptr<Shared> m_shared;
