@@ -9,6 +9,7 @@
 #include "robotinfo.h"
 #include "sampleplugin.h"
 #include "standinrobot.h"
+#include "webbrowsermodule.h"
 
 #include <QApplication>
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 namespace {
 
@@ -131,7 +133,12 @@ QString applicationsFolder()
 int main(int argc, char *argv[])
 {
     chooseDisplay();
+    // Applications may show web pages: the browser engine shares its rendering contexts and
+    // finds the host's "WebBrowser" module.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
     QApplication app(argc, argv);
+    velkaron::platform::registerWebBrowserModule();
     QSharedPointer<InterviewService> interviews;
     const bool started = startCore(&interviews);
     printRecords();
