@@ -5,6 +5,8 @@
 # the input that caused it is kept in <build>/artifacts/.
 #   VELKARON_FUZZ_SECONDS  time per target (default 15)
 #   VELKARON_FUZZ_BUILD_DIR  build folder (default build/fuzz)
+#   VELKARON_FUZZ_USE_BUILD  set: the build folder is an existing clang build configured with
+#                            -DVELKARON_BUILD_FUZZ=ON (scripts/test.sh's); it is not configured here
 #   VELKARON_FUZZ_JOBS  parallel compile jobs (default: all processors)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,12 +16,16 @@ build=${VELKARON_FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${VELKARON_FUZZ_SECONDS:-15}
 targets=(fuzz_action fuzz_replica_actions fuzz_replica_url fuzz_userdata)
 
+if [ -z "${VELKARON_FUZZ_USE_BUILD:-}" ]; then
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DCMAKE_CXX_COMPILER=clang++ -DVELKARON_BUILD_FUZZ=ON -DVELKARON_BUILD_TESTS=OFF \
     -DVELKARON_BUILD_PLATFORM=OFF -DVELKARON_BUILD_BENCH=OFF -DVELKARON_SANITIZE=OFF >/dev/null
+fi
 cmake --build "$build" -j "${VELKARON_FUZZ_JOBS:-$(nproc)}" --target fuzzers
 
 source scripts/lib/sanitizers.sh
+# Full stacks through Qt's libraries, so that the suppressions of Qt's own leaks can match.
+export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The visitor reader looks for photos under the home folder; keep it away from the real one.

@@ -10,8 +10,18 @@ scripts/deps.sh
 
 build=${VELKARON_TEST_BUILD_DIR:-$root/build/asan}
 jobs=$(nproc)
+# clang compiles this code base markedly faster than g++ and gives libFuzzer, so the fuzz
+# targets are built in the same tree; without clang the tests still run, unfuzzed.
+compiler=(-DCMAKE_CXX_COMPILER=g++ -DVELKARON_BUILD_FUZZ=OFF)
+fuzz=
+if command -v clang++ >/dev/null && [ -d fuzz ] && [ -z "${VELKARON_SKIP_FUZZ:-}" ]; then
+    compiler=(-DCMAKE_CXX_COMPILER=clang++ -DVELKARON_BUILD_FUZZ=ON)
+    fuzz=1
+elif command -v clang++ >/dev/null; then
+    compiler=(-DCMAKE_CXX_COMPILER=clang++ -DVELKARON_BUILD_FUZZ=OFF)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKARON_SANITIZE=ON \
-    -DVELKARON_BUILD_TESTS=ON -DVELKARON_BUILD_PLATFORM=ON
+    -DVELKARON_BUILD_TESTS=ON -DVELKARON_BUILD_PLATFORM=ON "${compiler[@]}"
 cmake --build "$build" -j "$jobs"
 
 # Many tests wait on servers, child processes and timers rather than the processor.
@@ -19,6 +29,6 @@ parallel=$(( jobs < 4 ? 4 : jobs ))
 scripts/with-services.sh ctest --test-dir "$build" --output-on-failure -j "$parallel" \
     --timeout 600 "$@"
 
-if [ -d fuzz ] && [ -z "${VELKARON_SKIP_FUZZ:-}" ] && command -v clang++ >/dev/null; then
-    scripts/fuzz.sh
+if [ -n "$fuzz" ]; then
+    VELKARON_FUZZ_BUILD_DIR=$build VELKARON_FUZZ_USE_BUILD=1 scripts/fuzz.sh
 fi

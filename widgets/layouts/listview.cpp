@@ -97,33 +97,33 @@ bool ListViewPrivate::dropOn(QDropEvent *event, int *row, int *column, QModelInd
         *parent = target;
     } else {
         const auto where = position(event->pos(), q->visualRect(target), target);
-        *row = where == QAbstractItemView::BelowItem ? target.row() + 1 : target.row();
+        *row = where == ListView::BelowItem ? target.row() + 1 : target.row();
         *column = target.column();
         *parent = target.parent();
     }
     return !droppingOnItself(event, *parent);
 }
 
-QAbstractItemView::DropIndicatorPosition ListViewPrivate::position(
+ListView::DropIndicatorPosition ListViewPrivate::position(
     const QPoint &point, const QRect &rect, const QModelIndex &index) const
 {
     Q_Q(const ListView);
     const int margin = 2;
-    auto where = QAbstractItemView::OnViewport;
+    auto where = ListView::OnViewport;
     if (!q->dragDropOverwriteMode()) {
         if (point.y() - rect.top() < margin)
-            where = QAbstractItemView::AboveItem;
+            where = ListView::AboveItem;
         else if (rect.bottom() - point.y() < margin)
-            where = QAbstractItemView::BelowItem;
+            where = ListView::BelowItem;
         else if (rect.contains(point, true))
-            where = QAbstractItemView::OnItem;
+            where = ListView::OnItem;
     } else if (rect.adjusted(-1, -1, 1, 1).contains(point)) {
-        where = QAbstractItemView::OnItem;
+        where = ListView::OnItem;
     }
 
-    if (where == QAbstractItemView::OnItem && !(q->model()->flags(index) & Qt::ItemIsDropEnabled)) {
-        where = point.y() < rect.center().y() ? QAbstractItemView::AboveItem
-                                              : QAbstractItemView::BelowItem;
+    if (where == ListView::OnItem && !(q->model()->flags(index) & Qt::ItemIsDropEnabled)) {
+        where = point.y() < rect.center().y() ? ListView::AboveItem
+                                              : ListView::BelowItem;
     }
     return where;
 }

@@ -18,7 +18,7 @@ public:
 
     // Where a drop lands: false when there is no target.
     bool dropOn(QDropEvent *event, int *row, int *column, QModelIndex *parent) const;
-    QAbstractItemView::DropIndicatorPosition position(
+    ListView::DropIndicatorPosition position(
         const QPoint &point, const QRect &rect, const QModelIndex &index) const;
     bool droppingOnItself(QDropEvent *event, const QModelIndex &parent) const;
 
