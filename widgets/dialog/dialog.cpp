@@ -121,7 +121,7 @@ void DialogPrivate::update()
     const QSize hint = q->sizeHint();
     q->resize(hint.width(), qMin(q->maximumHeight(), hint.height()));
     QRect placed = q->geometry();
-    placed.moveCenter(referenceGeometry().center());
+    placed.moveCenter(velkaron::panelPlacementArea(q).center());
     q->move(placed.topLeft());
 }
 
@@ -152,15 +152,6 @@ void DialogPrivate::answer(const QString &text, int resultCode)
         q->done(resultCode);
         break;
     }
-}
-
-QRect DialogPrivate::referenceGeometry() const
-{
-    Q_Q(const Dialog);
-    if (const QWidget *parent = q->parentWidget())
-        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-    const QScreen *screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 Dialog::Dialog(QWidget *parent)
@@ -331,7 +322,7 @@ void Dialog::showEvent(QShowEvent *event)
     if (const QWidget *parent = parentWidget())
         setLocale(parent->locale());
 
-    const QSize area = d->referenceGeometry().size();
+    const QSize area = velkaron::panelPlacementArea(this).size();
     setMinimumWidth(area.width() * 45 / 100);
     setMaximumSize(area.width() * 90 / 100, area.height() * 90 / 100);
 

@@ -42,7 +42,6 @@ public:
 
     // The rectangle the dialog is sized against and centred in: its parent widget's in global
     // coordinates, or the available area of its screen when it has no parent.
-    QRect referenceGeometry() const;
 
     // Takes every item out of the layout; their widgets are handed to `takeWidget`.
     template<typename TakeWidget>

@@ -4,9 +4,9 @@
 #include "animationviewer.h"
 #include "audioviewer.h"
 #include "contentpath.h"
-#include "drawwidget.h"
 #include "errorviewer.h"
 #include "pictureviewer.h"
+#include "toolkitpanel.h"
 #include "toolkitstylesheet.h"
 #include "videoviewer.h"
 #include "webviewer.h"
@@ -17,9 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -206,24 +204,16 @@ void Preview::clear()
 
 void Preview::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    velkaron::drawWidget(
-        painter, QRectF(0, 0, width(), height()), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
+    velkaron::paintToolkitPanel(this);
     QDialog::paintEvent(event);
 }
 
 void Preview::showEvent(QShowEvent *event)
 {
     Q_D(Preview);
-    if (QWidget *parent = parentWidget()) {
+    if (QWidget *parent = parentWidget())
         setLocale(parent->locale());
-        // The parent's rectangle on the screen, also when it is not a window of its own.
-        const QRect area(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-        move(area.center() - rect().center());
-    } else if (QScreen *screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    move(velkaron::panelPlacementArea(this).center() - rect().center());
     d->closeButton->raise();
 
     const quint64 hides = d->hideCount;
