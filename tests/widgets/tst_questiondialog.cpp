@@ -1,5 +1,6 @@
 #include "dialog.h"
 #include "imageprobe.h"
+#include "toolkitsheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,10 +139,9 @@ void TestQuestionDialog::cleanup()
 
 void TestQuestionDialog::toolkitSheetColoursYesButton()
 {
-    QFile file(QStringLiteral(":/libvelkaronwidgets/style.css"));
     Dialog dialog(m_window.get());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(dialog.styleSheet(), QString::fromUtf8(file.readAll()));
+    QVERIFY(!velkaron::test::toolkitStyleSheet().isEmpty());
+    QCOMPARE(dialog.styleSheet(), velkaron::test::toolkitStyleSheet());
 
     dialog.setText(QStringLiteral("Question?"));
     dialog.open();
@@ -623,4 +623,5 @@ void TestQuestionDialog::languageChange()
 }
 
 QTEST_MAIN(TestQuestionDialog)
+#include "toolkitsheet.h"
 #include "tst_questiondialog.moc"

@@ -2,6 +2,7 @@
 #include "imageprobe.h"
 #include "pushbutton.h"
 #include "toolbutton.h"
+#include "toolkitsheet.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -91,10 +92,8 @@ void TestTouchButtons::initTestCase()
 
 void TestTouchButtons::toolkitSheet()
 {
-    QFile file(QStringLiteral(":/libvelkaronwidgets/style.css"));
     PushButton push;
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString sheet = QString::fromUtf8(file.readAll());
+    const QString sheet = velkaron::test::toolkitStyleSheet();
     QVERIFY(sheet.contains(QLatin1String("Dialog QPushButton#btn_yes")));
 
     QCOMPARE(push.styleSheet(), sheet);
@@ -306,4 +305,5 @@ void TestTouchButtons::glyphColoursBeforeFirstShow()
 }
 
 QTEST_MAIN(TestTouchButtons)
+#include "toolkitsheet.h"
 #include "tst_touchbuttons.moc"
