@@ -7,6 +7,7 @@
 #include "standinmacrosreplacer.h"
 #include "standinprinter.h"
 #include "standinusersdatabase.h"
+#include "testapplications.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -14,16 +15,7 @@
 
 namespace {
 
-// An installed application with this system name.
-QSharedPointer<Application> installed(const QString &systemName)
-{
-    auto data = QSharedPointer<ApplicationData>::create();
-    data->setMetaData(QJsonObject {{QStringLiteral("sys_name"), systemName}});
-    data->load();
-    auto application = QSharedPointer<Application>::create();
-    application->load(data);
-    return application;
-}
+using velkaron::test::installedApplication;
 
 // The interview store is a library class, not a platform service; the manager only keeps it.
 class KeptInterviewService : public IInterviewService
@@ -90,8 +82,8 @@ void tst_ApplicationManager::applicationLookup()
 
     // Entries without data, and so without a description, are passed over.
     const QList<QSharedPointer<IApplication>> registered {QSharedPointer<Application>::create(),
-        installed(QStringLiteral("x")), installed(QStringLiteral("x")),
-        installed(QStringLiteral("menu")), installed(QString())};
+        installedApplication(QStringLiteral("x")), installedApplication(QStringLiteral("x")),
+        installedApplication(QStringLiteral("menu")), installedApplication(QString())};
     ApplicationManager manager;
     for (const auto &application : registered)
         manager.appendApplication(application);
@@ -106,8 +98,8 @@ void tst_ApplicationManager::applicationLookup()
 void tst_ApplicationManager::lookupGoesThroughApplications()
 {
     ForwardingManager manager;
-    manager.appendApplication(installed(QStringLiteral("own")));
-    const auto elsewhere = installed(QStringLiteral("kept"));
+    manager.appendApplication(installedApplication(QStringLiteral("own")));
+    const auto elsewhere = installedApplication(QStringLiteral("kept"));
     manager.elsewhere = {elsewhere};
 
     QVERIFY(manager.application(QStringLiteral("own")).isNull());
@@ -117,8 +109,8 @@ void tst_ApplicationManager::lookupGoesThroughApplications()
 void tst_ApplicationManager::clearingReleasesOnlyTheManagersReferences()
 {
     ApplicationManager manager;
-    auto held = installed(QStringLiteral("quiz"));
-    QWeakPointer<Application> dropped = installed(QStringLiteral("menu")).toWeakRef();
+    auto held = installedApplication(QStringLiteral("quiz"));
+    QWeakPointer<Application> dropped = installedApplication(QStringLiteral("menu")).toWeakRef();
     manager.appendApplication(held);
     manager.appendApplication(dropped.toStrongRef());
     manager.appendApplication(held);
@@ -218,7 +210,7 @@ void tst_ApplicationManager::startAsksTheHost()
     QFETCH(QString, receiver);
     QFETCH(bool, started);
 
-    const auto application = installed(QStringLiteral("quiz"));
+    const auto application = installedApplication(QStringLiteral("quiz"));
     const auto startSignal = qOverload<const QString &, const QStringList &>(&Application::start);
     QSignalSpy requests(application.data(), startSignal);
     QStringList received;
@@ -266,7 +258,7 @@ void tst_ApplicationManager::returnData()
 
 void tst_ApplicationManager::proxyAnswersThroughTheApplication()
 {
-    const auto application = installed(QStringLiteral("quiz"));
+    const auto application = installedApplication(QStringLiteral("quiz"));
     application->setReturnData(
         RetData {static_cast<RetData::FinishStatus>(-7), QVariantList {1, QStringLiteral("a")}});
 
