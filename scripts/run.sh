@@ -23,13 +23,20 @@ host=$prefix/bin/velkaron-host
 source "$root/scripts/lib/services.sh"
 
 # The robot database: a cluster owned by the postgres user (initdb refuses root), reached
-# only through a socket in its own folder, with a generated password kept beside it.
+# only through a socket in its own folder, with a generated password kept beside it. It lives
+# in the build folder, or, when the postgres user cannot reach that (a checkout under /root),
+# in a folder of the postgres user's own named after the build folder.
 pg_dir=$build/postgres
+if [ "$(id -u)" -eq 0 ] && ! _velkaron_as_postgres test -x "$build"; then
+    pg_home=$(getent passwd postgres | cut -d: -f6)
+    pg_dir=$pg_home/velkaron-run-$(printf '%s' "$build" | sha1sum | cut -c1-12)
+fi
 pg_bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 if [ ! -f "$pg_dir/data/PG_VERSION" ]; then
     rm -rf "$pg_dir"
     mkdir -p "$pg_dir/run"
     chmod 700 "$pg_dir"
+    echo "Robot database cluster: $pg_dir"
     python3 -c 'import secrets; print(secrets.token_hex(16))' > "$pg_dir/password"
     chmod 600 "$pg_dir/password"
     [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$pg_dir"

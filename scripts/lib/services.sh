@@ -3,9 +3,10 @@
 # start_services DIR, and stop_services when done (test.sh and with-services.sh do both).
 # Several runs may go at once: every server gets its own folder, port, socket and display.
 
+# Paths given to it must be absolute: it runs from "/", which the postgres user can enter.
 _velkaron_as_postgres() {
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u postgres -- "$@"
+        (cd / && runuser -u postgres -- "$@")
     else
         "$@"
     fi
