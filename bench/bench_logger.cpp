@@ -115,7 +115,15 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral(".config"))));
     qputenv("CMAKE_PREFIX_PATH", QFile::encodeName(root.filePath(QStringLiteral("prefix"))));
     qputenv("ROS_PACKAGE_PATH", QFile::encodeName(root.filePath(QStringLiteral("ros"))));
-    qputenv("ROS_HOME", QFile::encodeName(root.filePath(QStringLiteral("ros"))));
+    qputenv("ROS_HOME", QFile::encodeName(root.filePath(QStringLiteral("ros/.ros"))));
+    QDir().mkpath(root.filePath(QStringLiteral("ros/velkaron_scripts")));
+    QFile manifest(root.filePath(QStringLiteral("ros/velkaron_scripts/package.xml")));
+    if (!manifest.open(QIODevice::WriteOnly))
+        return 1;
+    manifest.write("<package format=\"2\"><name>velkaron_scripts</name><version>1.0.0</version>"
+                   "<description>scripts</description><maintainer email=\"a@b.c\">a</maintainer>"
+                   "<license>MIT</license></package>\n");
+    manifest.close();
     QCoreApplication app(argc, argv);
 
     const int savedError = dup(STDERR_FILENO);

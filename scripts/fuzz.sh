@@ -32,6 +32,11 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8
+# The folder table puts the plugin and scripts folders under these; unset, they would be
+# created at the file-system root.
+export CMAKE_PREFIX_PATH=$work/prefix
+source scripts/lib/scriptspackage.sh
+velkaron_scripts_package "$work/ros"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$build/artifacts"
 chmod 700 "$XDG_RUNTIME_DIR"
 

@@ -73,15 +73,9 @@ fi
 echo "Robot database: $PGDATABASE on $PGHOST"
 export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export CMAKE_PREFIX_PATH=${CMAKE_PREFIX_PATH:-$prefix}
-# The robot's ROS package of scripts, when this machine has none: without it the folder
-# table would put the scripts folder at the root.
+# The robot's ROS package of scripts, when this machine has none.
 if [ -z "${ROS_PACKAGE_PATH:-}" ]; then
-    mkdir -p "$build/ros/velkaron_scripts"
-    cat > "$build/ros/velkaron_scripts/package.xml" <<'XML'
-<package format="2"><name>velkaron_scripts</name><version>1.0.0</version>
-<description>Stand-in for the robot's scripts package</description>
-<maintainer email="robot@localhost">robot</maintainer><license>MIT</license></package>
-XML
-    export ROS_PACKAGE_PATH=$build/ros ROS_HOME=$build/ros/.ros
+    source "$root/scripts/lib/scriptspackage.sh"
+    velkaron_scripts_package "$build/ros"
 fi
 "$host" "$@"
