@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/deps.sh
+source scripts/lib/sanitizers.sh
+velkaron_check_symbolizer "" || exit 1
 
 build=${VELKARON_TEST_BUILD_DIR:-$root/build/asan}
 jobs=$(nproc)
@@ -23,6 +25,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKARON_SANITIZE=ON \
     -DVELKARON_BUILD_TESTS=ON -DVELKARON_BUILD_PLATFORM=ON "${compiler[@]}"
 cmake --build "$build" -j "$jobs"
+velkaron_check_symbolizer "$build/tests/sanitizers/velkaron-symbolizer-probe" || exit 1
 
 # Many tests wait on servers, child processes and timers rather than the processor.
 parallel=$(( jobs < 4 ? 4 : jobs ))
