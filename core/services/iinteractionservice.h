@@ -44,6 +44,12 @@ public slots:
     virtual void finish() = 0;
 
 signals:
+    // The argument is spelt as the contract has it, "State", and that name is not registered
+    // as a meta-type: registered, it would stand for the State of every class in the process.
+    // Across threads, connect it with member pointers and Qt::QueuedConnection given
+    // explicitly, which carries the type itself. A connection by signature text, or an
+    // automatic one that only turns out to cross threads when it fires, looks the type up by
+    // the text "State" and cannot queue it; QSignalSpy cannot record its value either.
     void stateChanged(State);
     // The argument is the kind of observation that started the interaction.
     void started(Interaction::Reason);

@@ -14,11 +14,9 @@ static void registerServiceMetaTypes()
     qRegisterMetaType<ASRResult>();
     qRegisterMetaType<Interaction::Reason>();
     qRegisterMetaType<Interaction::Filter>();
+    // Only under its full name: a bare "State" would stand for every other class's State in
+    // this process (see IInteractionService::stateChanged).
     qRegisterMetaType<IInteractionService::State>();
-    // stateChanged(State) names its argument without the class, and a connection that turns
-    // out to cross threads looks the type up by that text: without this name the signal is
-    // dropped with a warning.
-    qRegisterMetaType<IInteractionService::State>("State");
     qRegisterMetaType<InteractionFilter *>();
     qRegisterMetaType<QList<InteractionFilter *>>();
     qRegisterMetaType<InterviewItemPtr>();

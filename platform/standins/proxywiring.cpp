@@ -167,7 +167,12 @@ void wireProxy(
     QObject::connect(proxy, &Proxy::update, service, &Service::update, type);
     QObject::connect(proxy, &Proxy::finish, service, &Service::finish, type);
 
-    QObject::connect(service, &Service::stateChanged, proxy, &Service::stateChanged);
+    // stateChanged(State) spells its argument without the class, so a connection that only
+    // turns out to cross threads when it fires cannot look the type up by that text: between
+    // threads it is made queued from the start, and then carries the type itself.
+    const Qt::ConnectionType relay
+        = service->thread() == proxy->thread() ? Qt::AutoConnection : Qt::QueuedConnection;
+    QObject::connect(service, &Service::stateChanged, proxy, &Service::stateChanged, relay);
     QObject::connect(service, &Service::started, proxy, &Service::started);
     QObject::connect(service, &Service::finished, proxy, &Service::finished);
 }

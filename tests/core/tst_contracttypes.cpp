@@ -106,6 +106,20 @@ static QVariant sendFromWorker(const char *slot, const char *typeName, const voi
     return receiver.received;
 }
 
+// A class of a host or a later library with a State of its own, one byte wide, spelt bare in
+// its signal as IInteractionService spells its own.
+class Door : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State : quint8 { Shut = 0, Open = 201 };
+    Q_ENUM(State)
+
+signals:
+    void changed(State);
+};
+
 class TestContractTypes : public velkaron::test::WarningFreeTest
 {
     Q_OBJECT
@@ -113,6 +127,7 @@ class TestContractTypes : public velkaron::test::WarningFreeTest
 private slots:
     void namesAreRegistered_data();
     void namesAreRegistered();
+    void bareStateBelongsToNoClass();
     void travelsAcrossThreads_data();
     void travelsAcrossThreads();
 };
@@ -154,8 +169,6 @@ void TestContractTypes::namesAreRegistered_data()
     QTest::newRow("IInteractionService::State")
         << QByteArray("IInteractionService::State")
         << TypeId([] { return qMetaTypeId<IInteractionService::State>(); });
-    QTest::newRow("State") << QByteArray("State")
-                           << TypeId([] { return qMetaTypeId<IInteractionService::State>(); });
     QTest::newRow("InteractionFilter*") << QByteArray(
         "InteractionFilter*") << TypeId([] { return qMetaTypeId<InteractionFilter *>(); });
     QTest::newRow("InterviewItemPtr")
@@ -168,6 +181,35 @@ void TestContractTypes::namesAreRegistered()
     QFETCH(TypeId, type);
     const int byName = QMetaType::type(name.constData());
     QCOMPARE(byName, type());
+}
+
+void TestContractTypes::bareStateBelongsToNoClass()
+{
+    QCOMPARE(QMetaType::type("State"), int(QMetaType::UnknownType));
+
+    // Were "State" another class's type, the spy would copy that many bytes out of this
+    // one-byte argument. Unregistered, it records the emission without the value.
+    Door door;
+    auto spyWarnings = std::make_unique<velkaron::test::MessageCapture>();
+    QSignalSpy spied(&door, &Door::changed);
+    QVERIFY(spied.isValid());
+    QCOMPARE(spyWarnings->texts(),
+        QStringList {QStringLiteral("QSignalSpy: Unable to handle parameter '' of type 'State' of "
+                                    "method 'changed', use qRegisterMetaType to register it.")});
+    spyWarnings.reset();
+
+    // Queued into another thread and back: the type travels by member pointer.
+    velkaron::test::InThread<Door> relay;
+    QObject::connect(&door, &Door::changed, relay.get(), &Door::changed, Qt::QueuedConnection);
+    QVector<Door::State> relayed;
+    QObject::connect(
+        relay.get(), &Door::changed, &door,
+        [&relayed](Door::State state) { relayed.append(state); }, Qt::QueuedConnection);
+
+    emit door.changed(Door::State::Open);
+    QCOMPARE(spied.count(), 1);
+    QVERIFY(QTest::qWaitFor([&relayed] { return !relayed.isEmpty(); }, 5000));
+    QCOMPARE(relayed, QVector<Door::State> {Door::State::Open});
 }
 
 void TestContractTypes::travelsAcrossThreads_data()
@@ -214,11 +256,17 @@ void TestContractTypes::travelsAcrossThreads_data()
         QCOMPARE(heard.text, QStringLiteral("Привет"));
         QCOMPARE(heard.isFinal, true);
     });
-    QTest::newRow("IInteractionService::State as State") << Travel([] {
-        const auto got = relay<InteractionServiceProxy, StandinInteractionService>(
-            SIGNAL(stateChanged(State)), [](StandinInteractionService &i) { i.update(); });
-        QCOMPARE(got.value(0).value<IInteractionService::State>(),
-            IInteractionService::State::Interaction);
+    QTest::newRow("IInteractionService::State by member pointer") << Travel([] {
+        InteractionServiceProxy proxy;
+        velkaron::test::InThread<StandinInteractionService> service;
+        QObject::connect(service.get(), &IInteractionService::stateChanged, &proxy,
+            &IInteractionService::stateChanged, Qt::QueuedConnection);
+        QVector<IInteractionService::State> got;
+        QObject::connect(&proxy, &IInteractionService::stateChanged,
+            [&got](IInteractionService::State state) { got.append(state); });
+        emitIn(service.get(), [](StandinInteractionService &i) { i.update(); });
+        QVERIFY(QTest::qWaitFor([&got] { return !got.isEmpty(); }, 5000));
+        QCOMPARE(got.first(), IInteractionService::State::Interaction);
     });
     QTest::newRow("Interaction::Reason") << Travel([] {
         const auto got = relay<InteractionServiceProxy, StandinInteractionService>(

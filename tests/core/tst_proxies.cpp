@@ -521,7 +521,10 @@ void TestProxies::serviceNotificationsAreRelayed()
     standins::wireProxy(&interactionProxy, interactions.get());
     standins::wireProxy(&ttsProxy, tts.get());
 
-    QSignalSpy stateChanged(&interactionProxy, &IInteractionService::stateChanged);
+    // QSignalSpy cannot record a bare "State" (see IInteractionService::stateChanged).
+    QVector<IInteractionService::State> stateChanged;
+    connect(&interactionProxy, &IInteractionService::stateChanged,
+        [&stateChanged](IInteractionService::State state) { stateChanged.append(state); });
     QSignalSpy started(&interactionProxy, &IInteractionService::started);
     QSignalSpy finished(&interactionProxy, &IInteractionService::finished);
     IInteractionService &interaction = interactionProxy;
@@ -531,9 +534,9 @@ void TestProxies::serviceNotificationsAreRelayed()
     QCOMPARE(started.at(0).at(0).value<Interaction::Reason>(), Interaction::User);
     interaction.finish();
     QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(stateChanged.count(), 2);
-    QCOMPARE(stateChanged.at(1).at(0).value<IInteractionService::State>(),
-        IInteractionService::State::NonInteraction);
+    QCOMPARE(stateChanged,
+        (QVector<IInteractionService::State> {
+            IInteractionService::State::Interaction, IInteractionService::State::NonInteraction}));
 
     using JobProcess = void (ITTSService::*)(const QUuid &, const bool &);
     using TextProcess = void (ITTSService::*)(const QString &, const bool &);
