@@ -10,6 +10,8 @@
 #   postgres  - PGHOST/PGPORT/PGUSER/PGPASSWORD of a throwaway cluster
 #   pulse     - PULSE_SERVER of a private pulseaudio with null sinks s1, s2 and source src1
 #   display   - DISPLAY of an Xvfb server
+# A labelled test run without its server's variable (plain ctest) fails at once with one line
+# that says to run it through scripts/with-services.sh.
 function(velkaron_add_test name)
     cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -29,6 +31,10 @@ function(velkaron_add_test name)
         VELKARON_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
         VELKARON_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}
         ${ARG_ENVIRONMENT})
+    if(ARG_LABELS)
+        list(JOIN ARG_LABELS "," servers)
+        list(APPEND environment "VELKARON_TEST_SERVERS=${servers}")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "${environment}")

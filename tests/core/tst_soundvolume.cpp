@@ -35,7 +35,6 @@ private slots:
     void unresponsiveServer();
 
 private:
-    static bool haveServer();
     static QByteArray pactl(const QStringList &arguments, bool *ok = nullptr);
     static QList<quint32> channels(const QString &side, const QString &device);
     static bool muted(const QString &side, const QString &device);
@@ -44,12 +43,6 @@ private:
     static void callSetter(const QString &side, int percent);
     static void callMute(const QString &side, bool mute);
 };
-
-#define REQUIRE_SOUND_SERVER()                                                                     \
-    do {                                                                                           \
-        if (!haveServer())                                                                         \
-            QSKIP("needs the private sound server of scripts/with-services.sh (PULSE_SERVER)");    \
-    } while (false)
 
 namespace {
 
@@ -97,11 +90,6 @@ private:
 };
 
 } // namespace
-
-bool TestSoundVolume::haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("PULSE_SERVER");
-}
 
 QByteArray TestSoundVolume::pactl(const QStringList &arguments, bool *ok)
 {
@@ -165,8 +153,6 @@ void TestSoundVolume::init()
 {
     qunsetenv("VELKARON_SINK_DEFAULT");
     qunsetenv("VELKARON_SOURCE_DEFAULT");
-    if (!haveServer())
-        return;
     pactl({QStringLiteral("set-default-sink"), QStringLiteral("s1")});
     pactl({QStringLiteral("set-default-source"), QStringLiteral("src1")});
     for (const QString &sink : sinks) {
@@ -207,7 +193,6 @@ void TestSoundVolume::deviceChoice_data()
 // Reading, setting and muting all act on the chosen device and on no other.
 void TestSoundVolume::deviceChoice()
 {
-    REQUIRE_SOUND_SERVER();
     QFETCH(QString, side);
     QFETCH(bool, variableSet);
     QFETCH(QByteArray, variable);
@@ -255,7 +240,6 @@ void TestSoundVolume::percentRoundTrip_data()
 
 void TestSoundVolume::percentRoundTrip()
 {
-    REQUIRE_SOUND_SERVER();
     QFETCH(QString, side);
     QFETCH(int, percent);
     QFETCH(quint32, volume);
@@ -274,7 +258,6 @@ void TestSoundVolume::percentRoundTrip()
 // The level of a device is the average of its channels; setting it evens them out.
 void TestSoundVolume::unbalancedChannels()
 {
-    REQUIRE_SOUND_SERVER();
     setChannels(QStringLiteral("sink"), QStringLiteral("s1"),
         {QStringLiteral("65536"), QStringLiteral("0")});
     QCOMPARE(channels(QStringLiteral("sink"), QStringLiteral("s1")), (QList<quint32> {65536, 0}));
@@ -287,7 +270,6 @@ void TestSoundVolume::unbalancedChannels()
 
 void TestSoundVolume::muteKeepsTheLevel()
 {
-    REQUIRE_SOUND_SERVER();
     velkaron::setMicVolume(70);
     velkaron::setMicMute(true);
     QVERIFY(muted(QStringLiteral("source"), QStringLiteral("src1")));
@@ -302,7 +284,6 @@ void TestSoundVolume::muteKeepsTheLevel()
 
 void TestSoundVolume::wrapperLookups()
 {
-    REQUIRE_SOUND_SERVER();
     setChannels(QStringLiteral("sink"), QStringLiteral("s2"),
         {QStringLiteral("65536"), QStringLiteral("32768")});
     pactl({QStringLiteral("set-sink-mute"), QStringLiteral("s2"), QStringLiteral("1")});

@@ -2,7 +2,13 @@
 // of the core library is built once per process from HOME and the XDG variables, so they
 // must be set before main(). Child processes started by a test inherit the environment
 // (VELKARON_TEST_ENVIRONMENT marks it) and keep whatever the test gave them.
+//
+// A test whose CTest labels name a real server (VELKARON_TEST_SERVERS, set from the labels)
+// stops at once with one line when that server's variable is missing, rather than skipping
+// its cases or failing later with the client library's own message. Child processes are not
+// checked: a test may start them without the server on purpose.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +19,39 @@
 
 namespace {
 
+struct Server
+{
+    const char *label;
+    const char *variable;
+};
+
+constexpr Server servers[] = {
+    {"postgres", "PGHOST"},
+    {"pulse", "PULSE_SERVER"},
+    {"display", "DISPLAY"},
+};
+
+void requireServers()
+{
+    const char *wanted = std::getenv("VELKARON_TEST_SERVERS");
+    if (!wanted)
+        return;
+    const std::string labels = std::string(",") + wanted + ",";
+    for (const Server &server : servers) {
+        if (labels.find(std::string(",") + server.label + ",") == std::string::npos)
+            continue;
+        const char *value = std::getenv(server.variable);
+        if (value && *value)
+            continue;
+        std::fprintf(stderr,
+            "%s needs the %s server (%s is not set): run it through scripts/with-services.sh, "
+            "e.g. scripts/with-services.sh ctest --test-dir build/asan -R %s\n",
+            program_invocation_short_name, server.label, server.variable,
+            program_invocation_short_name);
+        std::exit(1);
+    }
+}
+
 class TestEnvironment
 {
 public:
@@ -20,6 +59,7 @@ public:
     {
         if (std::getenv("VELKARON_TEST_ENVIRONMENT"))
             return;
+        requireServers();
 
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaron-test-XXXXXX";
@@ -31,8 +71,8 @@ public:
 
         const std::string home = m_root + "/home";
         const std::string runtime = m_root + "/runtime";
-        for (const std::string &dir : {home, home + "/.config", home + "/.local/share",
-                                       home + "/.cache", runtime}) {
+        for (const std::string &dir :
+            {home, home + "/.config", home + "/.local/share", home + "/.cache", runtime}) {
             std::filesystem::create_directories(dir);
         }
         ::chmod(runtime.c_str(), 0700);
