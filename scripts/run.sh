@@ -2,7 +2,8 @@
 # Builds a release build, installs the libraries into a prefix inside the build folder and
 # starts the stand-in host program with what exists so far, against a local PostgreSQL
 # cluster kept in the build folder (created on the first run, with the schema and a few
-# sample rows; started for the run and stopped afterwards).
+# sample rows; started for the run and stopped afterwards). The host's home, where the robot's
+# logs and media live, is build/release/robot-home (VELKARON_RUN_BUILD_DIR moves the build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -71,6 +72,9 @@ fi
 "${psql[@]}" -v robotid="$(uname -n)" -f db/sample.sql
 
 echo "Robot database: $PGDATABASE on $PGHOST"
+source "$root/scripts/lib/robothome.sh"
+velkaron_robot_home "$build/robot-home"
+echo "Robot home: $HOME"
 export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export CMAKE_PREFIX_PATH=${CMAKE_PREFIX_PATH:-$prefix}
 # The robot's ROS package of scripts, when this machine has none.

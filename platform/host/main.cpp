@@ -68,6 +68,7 @@ bool startCore(QSharedPointer<InterviewService> *interviews)
     Logger::init();
     qInfo() << "host starting";
 
+    out() << "robot home: " << Locations::path(Locations::Home) << Qt::endl;
     out() << "log folder: " << Locations::path(Locations::Log) << Qt::endl;
     out() << "log files: "
           << QStringLiteral("%1/%2/%3.<category>.log")

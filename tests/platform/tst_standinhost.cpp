@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -33,12 +34,15 @@ private slots:
     void initTestCase();
     void runsTheSampleApplication();
     void neverShowsTheMailPassword();
+    void writesOnlyIntoTheRobotHome();
 
 private:
     Run runHost();
 
     TestDatabase m_database;
     QTemporaryDir m_prefix;
+    QTemporaryDir m_userHome;
+    QString m_robotHome;
     Run m_run;
 };
 
@@ -46,6 +50,8 @@ void tst_StandinHost::initTestCase()
 {
     QVERIFY2(m_database.create(), qPrintable(m_database.errorString()));
     QVERIFY(m_prefix.isValid());
+    QVERIFY(m_userHome.isValid());
+    m_robotHome = m_prefix.filePath(QStringLiteral("robot-home"));
 
     QProcess uname;
     uname.start(QStringLiteral("uname"), {QStringLiteral("-n")});
@@ -67,18 +73,28 @@ void tst_StandinHost::initTestCase()
     m_run = runHost();
 }
 
+// The host started as scripts/run.sh starts it: in the robot home the script gives it, by a
+// user whose own home must stay untouched.
 Run tst_StandinHost::runHost()
 {
+    const QString sourceDir = qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR");
     QProcessEnvironment environment = m_database.environment();
     environment.insert(QStringLiteral("CMAKE_PREFIX_PATH"), m_prefix.path());
     environment.insert(QStringLiteral("VELKARON_APPLICATIONS_DIR"),
-        qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
-            + QStringLiteral("/platform/applications"));
+        sourceDir + QStringLiteral("/platform/applications"));
+    for (const char *variable :
+        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("HOME"), m_userHome.path());
     QProcess host;
     host.setProcessEnvironment(environment);
-    host.start(qEnvironmentVariable("VELKARON_TEST_BINARY_DIR")
-            + QStringLiteral("/platform/host/velkaron-host"),
-        QStringList());
+    host.start(QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+            QStringLiteral("source \"$1\" && velkaron_robot_home \"$2\" && exec \"$3\""),
+            QStringLiteral("bash"), sourceDir + QStringLiteral("/scripts/lib/robothome.sh"),
+            m_robotHome,
+            qEnvironmentVariable("VELKARON_TEST_BINARY_DIR")
+                + QStringLiteral("/platform/host/velkaron-host")});
     Run run;
     if (!host.waitForFinished(120000)) {
         host.kill();
@@ -129,7 +145,7 @@ void tst_StandinHost::neverShowsTheMailPassword()
     QVERIFY(!m_run.output.contains(QLatin1String(mailPassword)));
     QVERIFY(!m_run.errors.contains(QLatin1String(mailPassword)));
     // Nor in any log file of the run.
-    QDirIterator logs(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator logs(m_robotHome, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int files = 0;
     while (logs.hasNext()) {
         QFile log(logs.next());
@@ -139,6 +155,18 @@ void tst_StandinHost::neverShowsTheMailPassword()
         QVERIFY2(!log.readAll().contains(mailPassword), qPrintable(log.fileName()));
     }
     QVERIFY(files > 0);
+}
+
+void tst_StandinHost::writesOnlyIntoTheRobotHome()
+{
+    QVERIFY2(
+        m_run.output.contains(QStringLiteral("robot home: ") + m_robotHome + QLatin1Char('\n')),
+        qPrintable(m_run.output));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(QFileInfo(m_robotHome + QStringLiteral("/.velkaron/log/") + today).isDir());
+    const QStringList written
+        = QDir(m_userHome.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)
