@@ -1,6 +1,12 @@
 # Helpers that give every deliverable the same shape: a versioned shared library with an
 # export header, public headers installed flat under include/<library>, and one exported
 # CMake package ("Velkaron") through which a host program finds all of them.
+#
+# A header includes a header of its own library by bare name and another library's header by
+# its folder-qualified name (<qtvelkaron/device.h>), as Qt and KDE Frameworks do: a host's own
+# device.h earlier on its include path then cannot stand in for ours. Both include/<library>
+# and include/ are exported, so hosts that include by bare name keep working. In the build
+# tree, include/<library>/ holds forwarding headers for the qualified names.
 
 include(GenerateExportHeader)
 include(CMakePackageConfigHelpers)
@@ -18,13 +24,16 @@ function(velkaron_add_library target)
         SOVERSION ${PROJECT_VERSION_MAJOR}
         EXPORT_NAME ${target})
 
-    set(include_dir "${CMAKE_CURRENT_BINARY_DIR}/include")
+    set(include_root "${CMAKE_CURRENT_BINARY_DIR}/include")
+    set(include_dir "${include_root}/${target}")
     generate_export_header(${target}
         EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
         EXPORT_FILE_NAME "${include_dir}/${ARG_EXPORT_HEADER}")
     target_include_directories(${target} PUBLIC
         "$<BUILD_INTERFACE:${include_dir}>"
-        "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>")
+        "$<BUILD_INTERFACE:${include_root}>"
+        "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>"
+        "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 
     install(TARGETS ${target} EXPORT VelkaronTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -49,6 +58,21 @@ function(velkaron_add_sources target)
     target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${folder}>")
     if(ARG_PUBLIC_HEADERS)
         install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target})
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        foreach(header ${ARG_PUBLIC_HEADERS})
+            get_filename_component(name "${header}" NAME)
+            set(forward "${binary_dir}/include/${target}/${name}")
+            set(content "#include \"${header}\"\n")
+            # Written only when it changes, so that a new configure run rebuilds nothing.
+            if(EXISTS "${forward}")
+                file(READ "${forward}" old)
+            else()
+                set(old "")
+            endif()
+            if(NOT old STREQUAL content)
+                file(WRITE "${forward}" "${content}")
+            endif()
+        endforeach()
     endif()
 endfunction()
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "appframe_export.h"
-#include "device.h"
 #include "iapplication.h"
-#include "idevice.h"
-#include "iinterviewservice.h"
-#include "imacrosreplacer.h"
-#include "iusersdatabase.h"
 #include "parameterrequest.h"
+#include <qtvelkaron/device.h>
+#include <qtvelkaron/idevice.h>
+#include <qtvelkaron/iinterviewservice.h>
+#include <qtvelkaron/imacrosreplacer.h>
+#include <qtvelkaron/iusersdatabase.h>
 
 #include <QList>
 #include <QMap>
