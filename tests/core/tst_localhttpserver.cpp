@@ -21,6 +21,7 @@ private slots:
     void modes_data();
     void modes();
     void pacedBodyArrivesInPieces();
+    void stallKeepsTheReplyRunning_data();
     void stallKeepsTheReplyRunning();
     void recordsRequests();
     void answersWhileTheCallerBlocks();
@@ -139,17 +140,36 @@ void TestLocalHttpServer::pacedBodyArrivesInPieces()
     delete reply;
 }
 
+void TestLocalHttpServer::stallKeepsTheReplyRunning_data()
+{
+    QTest::addColumn<int>("headerDelayMs");
+    QTest::addColumn<int>("stallAfter");
+    QTest::addColumn<int>("received");
+
+    QTest::newRow("inside the body") << 0 << 300 << 300;
+    QTest::newRow("silent, not even a status line") << -1 << -1 << 0;
+}
+
 void TestLocalHttpServer::stallKeepsTheReplyRunning()
 {
+    QFETCH(int, headerDelayMs);
+    QFETCH(int, stallAfter);
+    QFETCH(int, received);
+
     HttpResponse stalled = HttpResponse::ok(m_data);
-    stalled.stallAfter = 300;
+    stalled.headerDelayMs = headerDelayMs;
+    stalled.stallAfter = stallAfter;
     m_server.route("/stall", stalled);
+    m_server.clearRequests();
 
     QNetworkReply *reply = m_network.get(QNetworkRequest(m_server.url("/stall")));
-    QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), 300, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/stall"), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(reply->bytesAvailable(), received, 10000);
     QTest::qWait(200);
     QVERIFY(reply->isRunning());
-    QCOMPARE(reply->bytesAvailable(), 300);
+    QCOMPARE(reply->bytesAvailable(), received);
+    // The status line arrived only if the server got as far as the body.
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(), received > 0);
     reply->abort();
     QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     delete reply;

@@ -244,6 +244,8 @@ private:
         if (!routed)
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
 
+        if (m_response.headerDelayMs < 0)
+            return; // silent: the connection stays open until the client leaves
         after(m_response.headerDelayMs, [this] { sendHead(); });
     }
 

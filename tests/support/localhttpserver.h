@@ -2,7 +2,7 @@
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
 // with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
-// length, stalls, redirects, errors).
+// length, stalls, silence, redirects, errors).
 //
 // The server runs in a thread of its own, so a client that blocks the test's thread (a
 // synchronous wait, a child process, a local event loop with a short time-out) is still
@@ -66,7 +66,9 @@ struct HttpResponse
     // The body is written in pieces of these sizes, in order; what is left after them goes
     // as one last piece. Empty: the whole body at once.
     QList<int> pieces;
-    int headerDelayMs = 0; // pause before the status line is sent
+    // Pause before the status line is sent; -1: nothing is ever sent, the connection stays
+    // open until the client gives up.
+    int headerDelayMs = 0;
     int pieceDelayMs = 0; // pause before every piece of the body after the first
 
     // Misbehaviours, counted in bytes of the body (-1: off). After cutAfter bytes the server

@@ -57,6 +57,8 @@ private slots:
     void webViewerFlags_data();
     void webViewerFlags();
     void hiddenDuringDurationLookup();
+    void deletedDuringDurationLookup_data();
+    void deletedDuringDurationLookup();
     void previewWithoutParent();
     void destroyingAPlayingPreview();
     void promoItemFitsAndCentres_data();
@@ -496,6 +498,64 @@ void TestPreview::hiddenDuringDurationLookup()
     preview->open();
     QVERIFY(qobject_cast<WebViewer *>(viewerOf(preview.get())));
     preview->hide();
+}
+
+void TestPreview::deletedDuringDurationLookup_data()
+{
+    QTest::addColumn<QString>("how");
+
+    // The main screen closes and deletes the preview it replaces at once; its close button
+    // leads to a deletion once the click has been handled.
+    QTest::newRow("deleted") << QStringLiteral("delete");
+    QTest::newRow("accepted, then deleted") << QStringLiteral("accept and delete");
+    QTest::newRow("close button, deleted later") << QStringLiteral("close button");
+}
+
+void TestPreview::deletedDuringDurationLookup()
+{
+    QFETCH(QString, how);
+
+    // The video site takes the request and never answers.
+    HttpResponse silent = HttpResponse::json("{}");
+    silent.headerDelayMs = -1;
+    m_server.route(QStringLiteral("/api/silent"), silent);
+    qputenv("VELKARON_VIDEO_HOST", "/watch?v=");
+    qputenv("VELKARON_VIDEO_API_ENDPOINT", m_server.url(QStringLiteral("/api/silent")).toEncoded());
+    qputenv("VELKARON_VIDEO_API_KEY", "test-key");
+    m_server.clearRequests();
+
+    auto *preview = new Preview(m_window);
+    preview->setContentSize(400, 300);
+    preview->setContentUrl(m_server.url(QStringLiteral("/watch?v=never")));
+    preview->setAutohideEnabled(true);
+    QPointer<Preview> alive(preview);
+    QSignalSpy accepted(preview, &QDialog::accepted);
+    connect(preview, &QDialog::accepted, preview, &QObject::deleteLater);
+
+    // Once the lookup is waiting for the site, the owner lets the preview go.
+    QMetaObject::Connection lookupSeen = connect(&m_server, &LocalHttpServer::requestReceived,
+        preview, [&](const velkaron::test::HttpRequest &request) {
+            if (request.path() != QStringLiteral("/api/silent"))
+                return;
+            disconnect(lookupSeen);
+            if (how == QStringLiteral("close button")) {
+                preview->findChild<QPushButton *>(QStringLiteral("btn_close"))->click();
+                return;
+            }
+            if (how == QStringLiteral("accept and delete"))
+                preview->accept();
+            delete preview;
+        });
+    preview->open();
+
+    // Gone within the lookup, in every way.
+    QVERIFY(!alive);
+    disconnect(lookupSeen);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/api/silent")), 1);
+    QCOMPARE(accepted.size(), how == QStringLiteral("delete") ? 0 : 1);
+    // Nothing of the lookup's viewer is left to start: the page is never asked for.
+    QTest::qWait(300);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/watch")), 0);
 }
 
 void TestPreview::previewWithoutParent()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +57,34 @@ PromoViewerBase *PreviewPrivate::createViewer() const
     if (type.contains(QLatin1String("audio/"), Qt::CaseInsensitive))
         return new AudioViewer(parent);
     return new ErrorViewer(parent);
+}
+
+void PreviewPrivate::startViewer()
+{
+    Q_Q(Preview);
+    const QPointer<Preview> alive(q);
+    const quint64 hides = hideCount;
+    const QPointer<PromoViewerBase> viewer = createViewer();
+    // May wait for the content's duration in a local event loop, in which the dialog can be
+    // hidden or deleted; a viewer made for a show that is over is never started.
+    viewer->setContentUrl(contentUrl);
+    if (!alive || !viewer)
+        return;
+    if (hides != hideCount || !q->isVisible()) {
+        viewer->deleteLater();
+        return;
+    }
+    viewer->setVolume(qint8(qBound(0, volume, 100)));
+    viewer->setFixedSize(q->contentSize() - QSize(4, 4));
+    contentLayout->addWidget(viewer, 0, Qt::AlignCenter);
+
+    if (autohideEnabled) {
+        if (viewer->flags() & PromoViewerBase::FinishesItself)
+            QObject::connect(viewer, &PromoViewerBase::finished, q, &QDialog::accept);
+        else
+            autohideTimer->start(timerInterval(autohideTimeout));
+    }
+    viewer->start();
 }
 
 Preview::Preview(QWidget *parent)
@@ -208,6 +237,16 @@ void Preview::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
 }
 
+void Preview::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    // The viewer comes after Qt's own showing is over: making it may run a local event loop,
+    // and a dialog deleted in there must not be touched by the code that showed it.
+    if (showing && isVisible())
+        d_func()->startViewer();
+}
+
 void Preview::showEvent(QShowEvent *event)
 {
     Q_D(Preview);
@@ -215,28 +254,6 @@ void Preview::showEvent(QShowEvent *event)
         setLocale(parent->locale());
     move(velkaron::panelPlacementArea(this).center() - rect().center());
     d->closeButton->raise();
-
-    const quint64 hides = d->hideCount;
-    PromoViewerBase *viewer = d->createViewer();
-    // May wait for the content's duration in a local event loop, in which the dialog can
-    // be closed; a viewer made for a show that is over is never started.
-    viewer->setContentUrl(d->contentUrl);
-    if (hides != d->hideCount || !isVisible()) {
-        viewer->deleteLater();
-        QDialog::showEvent(event);
-        return;
-    }
-    viewer->setVolume(qint8(qBound(0, d->volume, 100)));
-    viewer->setFixedSize(contentSize() - QSize(4, 4));
-    d->contentLayout->addWidget(viewer, 0, Qt::AlignCenter);
-
-    if (d->autohideEnabled) {
-        if (viewer->flags() & PromoViewerBase::FinishesItself)
-            connect(viewer, &PromoViewerBase::finished, this, &QDialog::accept);
-        else
-            d->autohideTimer->start(timerInterval(d->autohideTimeout));
-    }
-    viewer->start();
     QDialog::showEvent(event);
 }
 

@@ -45,6 +45,11 @@ public:
     // Handed to the viewer when shown, limited to 0..100.
     void setVolume(int volume);
 
+    // Showing builds the viewer once the dialog's own showing is done, so the dialog may be
+    // hidden or deleted while the viewer waits for its content's duration. open() and show()
+    // touch nothing after this; exec() does, so a dialog run by exec() must outlive the wait.
+    void setVisible(bool visible) override;
+
     QUrl contentUrl() const;
     void setContentUrl(const QUrl &url);
 

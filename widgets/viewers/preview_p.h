@@ -22,6 +22,9 @@ public:
 
     // The viewer that fits the content URL, with the content frame as its parent.
     PromoViewerBase *createViewer() const;
+    // Makes, sets up and starts the viewer for a show that has just happened. Its content's
+    // duration may be looked up in a local event loop, which may hide or delete the dialog.
+    void startViewer();
 
     QPushButton *closeButton = nullptr;
     QLabel *titleLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "webview.h"
 
 #include <QNetworkProxyFactory>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,7 +32,11 @@ WebViewer::~WebViewer()
 
 void WebViewer::setContentUrl(const QUrl &url)
 {
-    m_duration = velkaron::getDuration(url);
+    const QPointer<WebViewer> alive(this);
+    const double duration = velkaron::getDuration(url);
+    if (!alive)
+        return;
+    m_duration = duration;
     PromoViewerBase::setContentUrl(url);
 }
 

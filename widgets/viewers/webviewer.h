@@ -23,7 +23,8 @@ public:
     ~WebViewer() override;
 
     // Looks the content's duration up first (velkaron::getDuration): this may take up to
-    // a few seconds and runs a local event loop meanwhile.
+    // a few seconds and runs a local event loop meanwhile. A viewer deleted in that loop is
+    // left alone when the lookup returns.
     void setContentUrl(const QUrl &url) override;
     // FinishesItself when the content has a positive duration.
     int flags() const override;
