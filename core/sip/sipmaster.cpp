@@ -28,8 +28,13 @@ enum CallKind : int { None = 0, Hidden = 1, Public = 2 };
 } // namespace
 
 SIPMasterPrivate::SIPMasterPrivate()
+    : SIPMasterPrivate(Deadlines())
+{ }
+
+SIPMasterPrivate::SIPMasterPrivate(const Deadlines &deadlines)
     : thread(new QThread)
     , worker(new SIPWorker)
+    , deadlines(deadlines)
 {
     worker->moveToThread(thread.get());
     // The worker, its client and its timer are released in their own thread when it ends.
@@ -88,6 +93,9 @@ bool SIPMasterPrivate::_q_createFileFromText(QString &fileName, QString text)
         [this, renderer, file](int exitCode, QProcess::ExitStatus status) {
             renderingFinished(renderer, file, status == QProcess::NormalExit && exitCode == 0);
         });
+    // A hung speech tool would keep its call waiting for good.
+    QTimer::singleShot(deadlines.renderingMs, Qt::PreciseTimer, renderer,
+        [this, renderer, file] { renderingExpired(renderer, file); });
     renderers.append(renderer);
     return true;
 }
@@ -114,13 +122,27 @@ void SIPMasterPrivate::renderingFinished(QProcess *renderer, const QString &file
     }
 }
 
-void SIPMasterPrivate::stopRenderers()
+void SIPMasterPrivate::renderingExpired(QProcess *renderer, const QString &file)
+{
+    if (!renderers.contains(renderer))
+        return;
+    qCDebug(sip) << "speech tool did not finish within" << deadlines.renderingMs << "ms";
+    stopRenderer(renderer);
+    renderingFinished(renderer, file, false);
+}
+
+void SIPMasterPrivate::stopRenderer(QProcess *renderer)
 {
     Q_Q(SIPMaster);
+    QObject::disconnect(renderer, nullptr, q, nullptr);
+    renderer->kill();
+    renderer->waitForFinished(rendererStopTimeoutMs);
+}
+
+void SIPMasterPrivate::stopRenderers()
+{
     for (QProcess *renderer : qAsConst(renderers)) {
-        QObject::disconnect(renderer, nullptr, q, nullptr);
-        renderer->kill();
-        renderer->waitForFinished(rendererStopTimeoutMs);
+        stopRenderer(renderer);
         delete renderer;
     }
     renderers.clear();
@@ -183,6 +205,13 @@ void SIPMasterPrivate::startClient()
 {
     post(&SIPWorker::startSip);
     startRequested = true;
+    registrationTimer.start(deadlines.registrationMs);
+}
+
+void SIPMasterPrivate::stopAwaitingRegistration()
+{
+    startRequested = false;
+    registrationTimer.stop();
 }
 
 void SIPMasterPrivate::onCallState(const CallState &state)
@@ -234,12 +263,12 @@ void SIPMasterPrivate::onCallState(const CallState &state)
         break;
     case CallState::Successful:
         if (startRequested) {
-            startRequested = false;
+            stopAwaitingRegistration();
             post(&SIPWorker::requestSoundcards);
         }
         break;
     case CallState::Terminating: {
-        startRequested = false;
+        stopAwaitingRegistration();
         if (current == Hidden && pending != Public) {
             const bool result = delivered && !playFailed;
             const bool report = headIsActive();
@@ -321,11 +350,29 @@ void SIPMasterPrivate::onCardsFound()
 void SIPMasterPrivate::onCardsError()
 {
     qCDebug(sip) << "signalSoundcardsError";
+    adoptPending();
+    post(&SIPWorker::killSip);
+}
+
+void SIPMasterPrivate::onRegistrationExpired()
+{
+    if (!startRequested)
+        return;
+    qCDebug(sip) << "client did not register within" << deadlines.registrationMs << "ms";
+    // A late "successful." must not ask for the cards of a client that is quitting.
+    stopAwaitingRegistration();
+    adoptPending();
+    post(&SIPWorker::killSip);
+}
+
+void SIPMasterPrivate::adoptPending()
+{
+    if (current != None || pending == None)
+        return;
     current = pending;
     pending = None;
     if (current == Hidden && !queue.isEmpty())
         activeId = queue.first().id;
-    post(&SIPWorker::killSip);
 }
 
 void SIPMasterPrivate::onClientLost(bool failedToStart)
@@ -333,12 +380,7 @@ void SIPMasterPrivate::onClientLost(bool failedToStart)
     Q_Q(SIPMaster);
     qCDebug(sip) << "client lost" << (failedToStart ? "before it started" : "without a word");
     // The attempt being prepared ends like a call of its kind.
-    if (current == None && pending != None) {
-        current = pending;
-        pending = None;
-        if (current == Hidden && !queue.isEmpty())
-            activeId = queue.first().id;
-    }
+    adoptPending();
     if (!failedToStart) {
         onCallState(CallState::Terminating);
         return;
@@ -354,7 +396,7 @@ void SIPMasterPrivate::onClientLost(bool failedToStart)
     queue.clear();
     current = None;
     pending = None;
-    startRequested = false;
+    stopAwaitingRegistration();
     tries = 0;
     delivered = false;
     playFailed = false;
@@ -392,6 +434,11 @@ SIPMaster::SIPMaster(SIPMasterPrivate &dd, QObject *parent)
     connect(
         d->worker, &SIPWorker::signalClientLost, this,
         [d](const bool &failedToStart) { d->onClientLost(failedToStart); }, Qt::QueuedConnection);
+
+    d->registrationTimer.setSingleShot(true);
+    // A coarse timer may fire a second early on the robot's deadline.
+    d->registrationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&d->registrationTimer, &QTimer::timeout, this, [d] { d->onRegistrationExpired(); });
 }
 
 SIPMaster::~SIPMaster()

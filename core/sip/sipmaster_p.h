@@ -8,6 +8,7 @@
 #include <QList>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 class SIPMasterPrivate
@@ -22,7 +23,17 @@ public:
         int maxTries = 0;
     };
 
+    // How long the master waits before it gives an attempt up: for a started client to
+    // register ("successful."), and for the speech tool to write a text's file. Tests shorten
+    // them; the robot uses the defaults.
+    struct Deadlines
+    {
+        int registrationMs = 20000;
+        int renderingMs = 60000;
+    };
+
     SIPMasterPrivate();
+    explicit SIPMasterPrivate(const Deadlines &deadlines);
     virtual ~SIPMasterPrivate();
 
     bool _q_createFileFromText(QString &fileName, QString text);
@@ -34,6 +45,9 @@ public:
     bool headFileExists();
     bool reportResults(const QList<QPair<QUuid, bool>> &results);
     void renderingFinished(QProcess *renderer, const QString &file, bool succeeded);
+    void renderingExpired(QProcess *renderer, const QString &file);
+    // Kills a renderer without a report; the caller owns it afterwards.
+    void stopRenderer(QProcess *renderer);
     void stopRenderers();
 
     // Reactions to the worker, in the master's thread.
@@ -41,6 +55,10 @@ public:
     void onCardsFound();
     void onCardsError();
     void onClientLost(bool failedToStart);
+    void onRegistrationExpired();
+    // The kind being prepared becomes the current one, so that the client's end closes it like
+    // a call of that kind.
+    void adoptPending();
 
     // A local event loop of the given length; false when the master was destroyed meanwhile,
     // and then the caller must not touch anything of it.
@@ -56,6 +74,7 @@ public:
     }
     // Starts the client and asks for its sound cards once it has registered.
     void startClient();
+    void stopAwaitingRegistration();
 
     std::unique_ptr<QThread> thread;
     SIPWorker *worker = nullptr;
@@ -76,6 +95,10 @@ public:
     // Text calls whose file is being rendered, and their renderers.
     QList<HiddenCallObject> rendering;
     QList<QProcess *> renderers;
+
+    const Deadlines deadlines;
+    // Runs from the client's start until it registers.
+    QTimer registrationTimer;
 
     Q_DECLARE_PUBLIC(SIPMaster)
 };

@@ -4,6 +4,7 @@
 // call events, the hidden-call results and the tones. Shared by the master's test programs.
 
 #include "sipmaster.h"
+#include "sipmaster_p.h"
 #include "sipworkersession.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace velkaron::test {
 
@@ -61,13 +63,28 @@ inline QString makeSoundFile(const QString &path)
     return path;
 }
 
+// A master whose deadlines a test shortens, so that giving up takes a second, not a minute.
+class HastyMaster : public SIPMaster
+{
+public:
+    explicit HastyMaster(const SIPMasterPrivate::Deadlines &deadlines)
+        : SIPMaster(*new SIPMasterPrivate(deadlines), nullptr)
+    { }
+};
+
 struct MasterSession
 {
-    explicit MasterSession(const QByteArray &scenario)
+    // Without deadlines the master is the robot's own.
+    explicit MasterSession(const QByteArray &scenario,
+        const std::optional<SIPMasterPrivate::Deadlines> &deadlines = std::nullopt)
         : standIn(scenario)
     {
+        // The driver reads the stand-in's names from the environment when it is built.
         standIn.install();
-        master = std::make_unique<SIPMaster>();
+        if (deadlines)
+            master = std::make_unique<HastyMaster>(*deadlines);
+        else
+            master = std::make_unique<SIPMaster>();
         publicStates
             = std::make_unique<QSignalSpy>(master.get(), &SIPMaster::signalPublicCallState);
         results = std::make_unique<QSignalSpy>(master.get(), &SIPMaster::signalHiddenCallResult);
