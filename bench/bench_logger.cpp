@@ -1,22 +1,23 @@
 // Log lines per second through Qt's logging into the Logger, with one thread and with eight,
 // against floors measured in the same run:
-//   file: the same line formatted and written, flushed, to a file directly;
-//   file+echo: the same line also written to standard error, both writes under one mutex,
-//     which is the work the logger's contract asks for (two outputs, whole messages in one
-//     order on both).
+//   file+echo: the same bytes written to a file and to standard error, both under one mutex,
+//     which is the least work the logger's contract asks for (two outputs, flushed, whole
+//     messages in one order on both);
+//   file: the same bytes written to a file only, for comparison.
 // Prints each rate and the ratios of the logger's time to the floors' (target: at most 1.3
-// against the file floor). Each write is a system call: where they are dear, as in a
-// virtual machine, the echo alone costs nearly a second write to a file.
+// against file+echo), and fails when the logger's lines and the floors' differ in size.
 //
 // Standard error is sent to /dev/null while measuring, so that the echo costs its write but
 // not a terminal's drawing. Everything is written below a temporary folder.
 
+#include "locations.h"
 #include "logger.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
@@ -36,18 +37,28 @@ namespace {
 const int linesPerRun = 200000;
 const int rounds = 5;
 const char text[] = "the robot greets a visitor at the entrance, answer number";
+// The source information of the logger's lines, which the floors write too.
+const char sourceFile[] = "bench_logger.cpp";
+const int sourceLine = 42;
+const char sourceFunction[] = "void loggerLine(int)";
 
 // One line formatted as the logger does.
 int formatLine(char *line, size_t size, int n)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
+    // The local time of a second is worked out once, as the logger does: localtime_r takes
+    // a process-wide lock that would slow the floors' threads.
+    thread_local time_t localSecond = -1;
+    thread_local tm local;
+    if (now.tv_sec != localSecond) {
+        localtime_r(&now.tv_sec, &local);
+        localSecond = now.tv_sec;
+    }
     return std::snprintf(line, size,
-        "[bench][INFO] %04d-%02d-%02d %02d:%02d:%02d,%03ld: %s %d (bench_logger.cpp:%d, %s)\n",
+        "[bench][INFO] %04d-%02d-%02d %02d:%02d:%02d,%03ld: %s %d (%s:%d, %s)\n",
         local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-        local.tm_sec, now.tv_nsec / 1000000, text, n, __LINE__, Q_FUNC_INFO);
+        local.tm_sec, now.tv_nsec / 1000000, text, n, sourceFile, sourceLine, sourceFunction);
 }
 
 void writeAll(int fd, const char *data, int size)
@@ -75,9 +86,21 @@ void floorLineWithEcho(int fd, int n)
     writeAll(STDERR_FILENO, line, size);
 }
 
+// What qCInfo() does, with the floors' source information.
 void loggerLine(int n)
 {
-    qCInfo(bench, "%s %d", text, n);
+    if (bench().isInfoEnabled())
+        QMessageLogger(sourceFile, sourceLine, sourceFunction, bench().categoryName())
+            .info("%s %d", text, n);
+}
+
+qint64 sizeOfFiles(const QString &folder, const QString &pattern)
+{
+    qint64 size = 0;
+    QDirIterator files(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        size += QFileInfo(files.next()).size();
+    return size;
 }
 
 // Seconds for linesPerRun lines spread over the given threads.
@@ -158,12 +181,22 @@ int main(int argc, char *argv[])
 
     dup2(savedError, STDERR_FILENO);
     for (const Result &result : results) {
-        std::printf("%d thread%s: floor file %.0f lines/s, floor file+echo %.0f lines/s, "
-                    "logger %.0f lines/s\n",
-            result.threads, result.threads == 1 ? " " : "s", linesPerRun / result.floorSeconds,
-            linesPerRun / result.echoSeconds, linesPerRun / result.loggerSeconds);
-        std::printf("  ratio to file: %.2f (target <= 1.30), ratio to file+echo: %.2f\n",
-            result.loggerSeconds / result.floorSeconds, result.loggerSeconds / result.echoSeconds);
+        std::printf("%d thread%s: ratio to file+echo: %.2f (target <= 1.30), ratio to file: %.2f\n",
+            result.threads, result.threads == 1 ? " " : "s",
+            result.loggerSeconds / result.echoSeconds, result.loggerSeconds / result.floorSeconds);
+        std::printf(
+            "  logger %.0f lines/s, floor file+echo %.0f lines/s, floor file %.0f lines/s\n",
+            linesPerRun / result.loggerSeconds, linesPerRun / result.echoSeconds,
+            linesPerRun / result.floorSeconds);
+    }
+    // Both floors wrote every line the logger wrote: the same lines make twice its bytes.
+    const qint64 loggerBytes
+        = sizeOfFiles(Locations::path(Locations::Log), QStringLiteral("*.bench.log"));
+    const qint64 floorBytes = QFileInfo(QFile::decodeName(floorPath)).size();
+    if (floorBytes != 2 * loggerBytes) {
+        std::printf("the floors wrote %lld bytes, not twice the logger's %lld\n",
+            static_cast<long long>(floorBytes), static_cast<long long>(loggerBytes));
+        return 1;
     }
     return 0;
 }

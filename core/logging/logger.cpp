@@ -7,10 +7,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTextCodec>
+#include <QVarLengthArray>
 
-#include <cstdio>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 QAtomicPointer<Logger> Logger::instance;
 
@@ -58,62 +62,113 @@ const char *categoryOf(const QMessageLogContext &context)
     return context.category ? context.category : "";
 }
 
-// Texts of the context are UTF-8; the line is written in the local 8-bit encoding.
-void appendText(QByteArray &line, const char *text, bool localIsUtf8)
+// The whole of a line, however a system call cuts it; a failed write is dropped.
+void writeAll(int descriptor, const char *data, qsizetype size)
 {
-    if (localIsUtf8)
-        line += text;
-    else
-        line += QString::fromUtf8(text).toLocal8Bit();
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        data += written;
+        size -= written;
+    }
 }
 
 // A message's line, built before the mutex is taken, with room for the time stamp: that is
-// written in under the mutex, so that lines stay in time order.
-struct PreparedLine
+// written in under the mutex, so that lines stay in time order. Most lines fit on the stack.
+class PreparedLine
 {
+public:
     PreparedLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+        : localIsUtf8(QTextCodec::codecForLocale()->mibEnum() == utf8Mib)
     {
-        const bool localIsUtf8 = QTextCodec::codecForLocale()->mibEnum() == 106;
-        const char *category = categoryOf(context);
-        const char *function = context.function ? context.function : "";
-        bytes.reserve(int(std::strlen(category) + std::strlen(function)) + 3 * message.size() + 96);
-        bytes += '[';
-        appendText(bytes, category, localIsUtf8);
-        bytes += "][";
-        bytes += levelWord(type);
+        append("[");
+        appendText(categoryOf(context));
+        append("][");
+        append(levelWord(type));
         stampAt = bytes.size();
-        bytes.append(stampSize, ' ');
-        bytes += message.toLocal8Bit();
-        bytes += " (";
-        appendText(bytes, fileNameOf(context.file), localIsUtf8);
-        bytes += ':';
-        bytes += QByteArray::number(context.line);
-        bytes += ", ";
-        appendText(bytes, function, localIsUtf8);
-        bytes += ")\n";
+        bytes.insert(bytes.size(), stampLength, ' ');
+        appendMessage(message);
+        append(" (");
+        appendText(fileNameOf(context.file));
+        append(":");
+        char number[16];
+        append(
+            number, int(std::to_chars(number, number + sizeof number, context.line).ptr - number));
+        append(", ");
+        appendText(context.function ? context.function : "");
+        append(")\n");
     }
 
-    void setStamp(const QByteArray &stamp) { bytes.replace(stampAt, stampSize, stamp); }
+    void setStamp(const QByteArray &stamp)
+    {
+        // The room fits the years 0 to 9999; a stamp of another size resizes it.
+        if (stamp.size() > stampLength)
+            bytes.insert(stampAt, stamp.size() - stampLength, ' ');
+        else if (stamp.size() < stampLength)
+            bytes.remove(stampAt, stampLength - stamp.size());
+        stampLength = stamp.size();
+        std::memcpy(bytes.data() + stampAt, stamp.constData(), size_t(stampLength));
+    }
 
-    QByteArray bytes;
+    const char *data() const { return bytes.constData(); }
+    int size() const { return bytes.size(); }
+
+private:
+    static constexpr int utf8Mib = 106;
+
+    void append(const char *text, int size) { bytes.append(text, size); }
+    void append(const char *text) { append(text, int(std::strlen(text))); }
+    void append(const QByteArray &text) { append(text.constData(), text.size()); }
+
+    // Texts of the context are UTF-8.
+    void appendText(const char *text)
+    {
+        if (localIsUtf8)
+            append(text);
+        else
+            append(QString::fromUtf8(text).toLocal8Bit());
+    }
+
+    // ASCII is the same in UTF-8: it is copied as it is, and only the text from the first
+    // other character on is converted. No surrogate pair is split there.
+    void appendMessage(const QString &message)
+    {
+        const QChar *chars = message.constData();
+        const int size = message.size();
+        int copied = 0;
+        if (localIsUtf8) {
+            const int start = bytes.size();
+            bytes.resize(start + size);
+            char *out = bytes.data() + start;
+            while (copied < size && chars[copied].unicode() < 0x80) {
+                out[copied] = char(chars[copied].unicode());
+                ++copied;
+            }
+            bytes.resize(start + copied);
+        }
+        if (copied < size)
+            append(message.midRef(copied).toLocal8Bit());
+    }
+
+    const bool localIsUtf8;
+    QVarLengthArray<char, 1024> bytes;
     int stampAt = 0;
+    int stampLength = stampSize;
 };
 
-// The whole line, stamped without the logger's cache: for messages that cannot take the
-// mutex.
-QByteArray uncachedLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The whole line, stamped without the logger's cache, to standard error: for messages that
+// cannot take the mutex.
+void writeUncached(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     PreparedLine line(type, context, message);
     line.setStamp(QDateTime::currentDateTime()
                       .toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,zzz: "))
                       .toLocal8Bit());
-    return line.bytes;
-}
-
-void writeStandardError(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
+    writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
 } // namespace
@@ -216,7 +271,7 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
 {
     Q_D(Logger);
     if (writingMessage) {
-        writeStandardError(uncachedLine(type, context, message));
+        writeUncached(type, context, message);
         if (type == QtFatalMsg)
             std::abort();
         return;
@@ -234,11 +289,19 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
         d->lastFile = file;
         d->lastCategory = file ? QByteArray(category) : QByteArray();
     }
+    // Each output takes the line in one system call, which leaves nothing to flush: the file
+    // at its descriptor, past QFile's bookkeeping (it is unbuffered, so QFile would only pass
+    // the bytes on), and standard error past stdio, whose stderr buffers nothing either. A
+    // file without a descriptor (closed behind the logger's back) is left to QFile, which
+    // reports it.
     if (file) {
-        file->write(line.bytes);
-        file->flush();
+        const int descriptor = file->handle();
+        if (descriptor >= 0)
+            writeAll(descriptor, line.data(), line.size());
+        else
+            file->write(line.data(), line.size());
     }
-    writeStandardError(line.bytes);
+    writeAll(STDERR_FILENO, line.data(), line.size());
     if (type == QtFatalMsg)
         std::abort();
     d->mutex.unlock();
@@ -252,7 +315,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         logger->handleMessage(type, context, message);
         return;
     }
-    writeStandardError(uncachedLine(type, context, message));
+    writeUncached(type, context, message);
     if (type == QtFatalMsg)
         std::abort();
 }

@@ -56,6 +56,11 @@ struct LoggerAccess : Logger
     }
 };
 
+QString mixedText()
+{
+    return QStringLiteral("ascii \U0001F600 Ёлка ") + QString(2000, QLatin1Char('x'));
+}
+
 const int threadCount = 8;
 const int linesPerThread = 500;
 
@@ -87,6 +92,8 @@ VELKARON_TEST_CHILD(formats)
     levels.info("i");
     levels.warning("w");
     levels.critical("c");
+    // ASCII around other characters, longer than most lines.
+    levels.info("%s", mixedText().toUtf8().constData());
     const int line = __LINE__ + 1;
     qWarning("through the macro");
     printStdout(QStringLiteral("macroLine=%1").arg(line));
@@ -265,7 +272,9 @@ void TestLogger::linesAndFiles()
     const QByteArray levelLines = "[levels][DEBUG] <time>: d (levels.cpp:7, f())\n"
                                   "[levels][INFO] <time>: i (levels.cpp:7, f())\n"
                                   "[levels][WARNING] <time>: w (levels.cpp:7, f())\n"
-                                  "[levels][CRITICAL] <time>: c (levels.cpp:7, f())\n";
+                                  "[levels][CRITICAL] <time>: c (levels.cpp:7, f())\n"
+                                  "[levels][INFO] <time>: "
+        + mixedText().toUtf8() + " (levels.cpp:7, f())\n";
 
     // One file per category in the day folder, holding only its own lines.
     QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), before, after), defaultLines);
