@@ -25,18 +25,33 @@ private slots:
 
 private:
     QTemporaryDir m_root;
+    bool startCallee(QByteArray *output);
+
     quint16 m_calleePort = 0;
     QProcess m_callee;
 };
 
 namespace {
 
+// Ports free on every address, as the client binds them (IPv4 and IPv6), and distinct: all
+// are held until the last is chosen. Another program may still take one before the client
+// does; startCallee() tries again then.
+QVector<quint16> freeUdpPorts(int count)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    QVector<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<QUdpSocket>());
+        if (!sockets.back()->bind(QHostAddress(QHostAddress::Any), 0))
+            return {};
+        ports.append(sockets.back()->localPort());
+    }
+    return ports;
+}
+
 quint16 freeUdpPort()
 {
-    QUdpSocket socket;
-    if (!socket.bind(QHostAddress(QHostAddress::LocalHost), 0))
-        return 0;
-    return socket.localPort();
+    return freeUdpPorts(1).value(0);
 }
 
 bool portInUse(quint16 port)
@@ -112,19 +127,42 @@ void TestSIPClient::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("linphonec")).isEmpty())
         QSKIP("the console client linphonec is not installed (package linphone-cli)");
 
-    m_calleePort = freeUdpPort();
+    QByteArray output;
+    for (int attempt = 0; attempt < 5 && !startCallee(&output); ++attempt) { }
+    QVERIFY2(m_callee.state() == QProcess::Running, output.constData());
+}
+
+// The callee on fresh ports; false when it could not take them (tests run side by side).
+bool TestSIPClient::startCallee(QByteArray *output)
+{
+    if (m_callee.state() != QProcess::NotRunning) {
+        m_callee.kill();
+        m_callee.waitForFinished(5000);
+    }
+    const QVector<quint16> ports = freeUdpPorts(2);
+    if (ports.size() != 2)
+        return false;
+    m_calleePort = ports.at(0);
     const QString calleeHome = m_root.filePath(QStringLiteral("callee"));
-    const QString config = prepareHome(calleeHome, m_calleePort, freeUdpPort());
-    QVERIFY(!config.isEmpty());
+    const QString config = prepareHome(calleeHome, m_calleePort, ports.at(1));
+    if (config.isEmpty())
+        return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), calleeHome);
     m_callee.setProcessEnvironment(environment);
     m_callee.setProcessChannelMode(QProcess::MergedChannels);
     m_callee.start(
         QStringLiteral("linphonec"), {QStringLiteral("-c"), config, QStringLiteral("-a")});
-    QVERIFY(m_callee.waitForStarted(10000));
-    QVERIFY2(QTest::qWaitFor([this] { return portInUse(m_calleePort); }, 20000),
-        m_callee.readAll().constData());
+    if (!m_callee.waitForStarted(10000))
+        return false;
+    output->clear();
+    const bool listening = QTest::qWaitFor(
+        [&] {
+            output->append(m_callee.readAll());
+            return output->contains("Address already in use") || portInUse(m_calleePort);
+        },
+        20000);
+    return listening && !output->contains("Address already in use");
 }
 
 void TestSIPClient::cleanupTestCase()
@@ -139,7 +177,9 @@ void TestSIPClient::realCall()
 {
     // The driver hands the environment of its construction to the client: the caller's home.
     const QString callerHome = m_root.filePath(QStringLiteral("caller"));
-    QVERIFY(!prepareHome(callerHome, freeUdpPort(), freeUdpPort()).isEmpty());
+    const QVector<quint16> callerPorts = freeUdpPorts(2);
+    QCOMPARE(callerPorts.size(), 2);
+    QVERIFY(!prepareHome(callerHome, callerPorts.at(0), callerPorts.at(1)).isEmpty());
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(callerHome));
     auto worker = std::make_unique<SIPWorker>();
