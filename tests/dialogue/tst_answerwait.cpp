@@ -41,6 +41,7 @@ private slots:
     void partialResultHoldsTheAnswer();
     void finalResultInTheWaitSpeaksNoStaleAnswer();
     void answersWithoutReplicaAreIgnored();
+    void endOfInteractionForgetsUnfinishedSpeech();
     void queriesMergeUpToTheLimit_data();
     void queriesMergeUpToTheLimit();
     void heldAnswerSpokenOverTheLimit();
@@ -196,6 +197,19 @@ void tst_AnswerWait::answersWithoutReplicaAreIgnored()
     bench.module->setAnswerResult(AnswerPtr(), true);
     // Not even a step of the wait, which would read its settings.
     QVERIFY(bench.host.emissions().all().isEmpty());
+}
+
+// Words heard without their final result must not hold a later answer (from the page, say)
+// for speech that never comes.
+void tst_AnswerWait::endOfInteractionForgetsUnfinishedSpeech()
+{
+    DialogueBench bench;
+    begin(bench);
+    bench.module->setVariant(QUuid::createUuid(), QStringLiteral("э-э"), false, 0);
+    bench.module->setInteraction(false);
+    bench.module->setInteraction(true);
+    bench.module->setAnswerResult(DialogueBench::answer(QStringLiteral("Чем помочь?"), 5), true);
+    QTRY_COMPARE(bench.spoken(), QStringList {QStringLiteral("Чем помочь?")});
 }
 
 void tst_AnswerWait::queriesMergeUpToTheLimit_data()
