@@ -70,7 +70,7 @@ void VelkaronDialogModule::setVariant(
     // A null id is never the previous result's.
     if (!uuid.isNull() && uuid == d->last_asr_uuid)
         return;
-    QuestionHandler *handler = d->questionHandler();
+    QuestionHandler *handler = d->question_handler;
     if (d->continue_reply_wait || (handler && handler->inWork()))
         return;
 
@@ -197,7 +197,7 @@ void VelkaronDialogModule::slotASRResult(QUuid uuid, QString result)
 
     velkaron::addLog(QStringLiteral("listen: '%1'; id: %2. states: %3 %4 %5")
                          .arg(d->variant, faceId, bit(d->is_wait_answer), bit(false), scriptState));
-    if (QuestionHandler *handler = d->questionHandler())
+    if (QuestionHandler *handler = d->question_handler)
         handler->cancel();
     processWaitFinal(WF_FINAL_RESULT);
 }

@@ -45,7 +45,7 @@ void VelkaronDialogModule::start()
 void VelkaronDialogModule::stop()
 {
     Q_D(VelkaronDialogModule);
-    if (QuestionHandler *handler = d->questionHandler())
+    if (QuestionHandler *handler = d->question_handler)
         handler->cancel();
 
     // The answer-wait timers too: nothing is said after stop.

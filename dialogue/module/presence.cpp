@@ -13,7 +13,7 @@ void VelkaronDialogModule::setInteraction(const bool &state)
     if (state)
         return;
     processWaitFinal(WF_RESET);
-    if (QuestionHandler *handler = d->questionHandler())
+    if (QuestionHandler *handler = d->question_handler)
         handler->cancel();
 }
 

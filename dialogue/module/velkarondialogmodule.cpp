@@ -28,13 +28,6 @@ VelkaronDialogModulePrivate::VelkaronDialogModulePrivate()
 
 VelkaronDialogModulePrivate::~VelkaronDialogModulePrivate() = default;
 
-QuestionHandler *VelkaronDialogModulePrivate::questionHandler()
-{
-    if (!question_handler && default_question_handler)
-        installQuestionHandler(default_question_handler);
-    return question_handler;
-}
-
 void VelkaronDialogModulePrivate::installQuestionHandler(QuestionHandler *handler)
 {
     Q_Q(VelkaronDialogModule);
@@ -132,8 +125,6 @@ VelkaronDialogModule::~VelkaronDialogModule()
         if (!parent())
             delete d->default_question_handler;
     }
-    if (d->question_handler)
-        disconnect(d->question_handler, nullptr, this, nullptr);
 }
 
 void VelkaronDialogModule::setTTSService(const QSharedPointer<ITTSService> &service)

@@ -23,15 +23,15 @@ public:
     VelkaronDialogModulePrivate();
     virtual ~VelkaronDialogModulePrivate();
 
-    // The installed question handler, or the default one when the installed one is gone;
-    // null when both are gone.
-    QuestionHandler *questionHandler();
+    // Null installs the default handler; it also comes back when the installed one is
+    // destroyed.
     void installQuestionHandler(QuestionHandler *handler);
     // Starts a single-shot timer after that many seconds, clamped to what QTimer can wait.
     static void startTimer(QTimer *timer, double seconds);
     // Marks every person present as not spoken to.
     void markPresentUsersNotSpokenTo();
 
+    // Null only when the default handler is gone too: calls to it are then skipped.
     QPointer<QuestionHandler> question_handler;
     QSharedPointer<ITTSService> tts_service;
     QSharedPointer<IUsersDatabase> users_database;
