@@ -3,6 +3,7 @@
 // PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
 
 #include "databasedefaults.h"
+#include "dialoguestep.h"
 #include "interviewservice.h"
 #include "locations.h"
 #include "logger.h"
@@ -154,5 +155,9 @@ int main(int argc, char *argv[])
 
     // Step 3: the running application's plugin.
     SamplePlugin plugin;
-    return robot.run(plugin, QStringLiteral("sample"), out()) ? 0 : 1;
+    if (!robot.run(plugin, QStringLiteral("sample"), out()))
+        return 1;
+
+    // Step 4: the dialogue engine.
+    return host::runDialogueStep(out()) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void runsTheSampleApplication();
     void neverShowsTheMailPassword();
     void writesOnlyIntoTheRobotHome();
+    void holdsASpokenExchange();
 
 private:
     Run runHost();
@@ -167,6 +169,50 @@ void tst_StandinHost::writesOnlyIntoTheRobotHome()
     const QStringList written
         = QDir(m_userHome.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+}
+
+// Step 4: the dialogue module on the stand-in robot, its settings from the robot database.
+void tst_StandinHost::holdsASpokenExchange()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QString greeting = QStringLiteral("Hello! I am Velka, the guide. How can I help you?");
+    const QString picture = m_robotHome + QStringLiteral("/dialogue-question.png");
+    // In this order, other lines between them.
+    const QStringList expected {
+        "dialogue module:",
+        "  start",
+        "    signalLed(led type 1, time 65, rgb 0 0 150)",
+        "    signalASRStart(true)",
+        "  interaction",
+        "    heard: \"hello robot\"",
+        "    query: \"hello robot\"",
+        "    answer: \"" + greeting + "\" (source 1)",
+        "    speech: \"" + greeting + "\"",
+        "    speaking started",
+        "    speaking ended",
+        "  question on screen: " + picture,
+        "    tapped: \"Yes\"",
+        "    query: \"Yes\"",
+        "    speech: \"Glad to hear it. Enjoy your visit!\"",
+        "    speaking ended",
+        "  stop",
+        "    lostMainUser()",
+    };
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
+    }
+    const QString settings = lines.value(at + 1);
+    QVERIFY2(settings.contains(QStringLiteral("/dialog/asrMaxFinalCount = 3 (robot database)")),
+        qPrintable(settings));
+    QVERIFY2(settings.contains(QStringLiteral("/dialog/asrTimeoutFinal = 0.3 (default)")),
+        qPrintable(settings));
+
+    const QImage question(picture, "PNG");
+    QVERIFY(!question.isNull());
+    QVERIFY(question.width() > 100 && question.height() > 50);
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

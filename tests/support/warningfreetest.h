@@ -4,7 +4,8 @@
 // runs, from any thread; derive the test class from it in place of QObject. Some faults show
 // only as a warning: a signal Qt cannot queue is dropped with "Cannot queue arguments of
 // type". Messages are captured rather than printed (MessageCapture), so QTest::ignoreMessage
-// does not apply in such a test; a failure lists the warnings.
+// does not apply in such a test; a failure lists the warnings. A test class with its own
+// initTestCase, init, cleanup or cleanupTestCase calls this class's from it.
 
 #include "messagecapture.h"
 
@@ -18,7 +19,7 @@ class WarningFreeTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
     void initTestCase();
     void cleanupTestCase();
     void init();

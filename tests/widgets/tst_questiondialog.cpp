@@ -1,6 +1,7 @@
 #include "dialog.h"
 #include "imageprobe.h"
 #include "toolkitsheet.h"
+#include "visiblebutton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,11 +19,7 @@ namespace {
 // The visible push button of the dialog with the given text (answer, reply, yes or no).
 QPushButton *button(const Dialog &dialog, const QString &text)
 {
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (!candidate->isHidden() && candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
+    return velkaron::test::visibleButton(dialog, text);
 }
 
 QPushButton *namedButton(const Dialog &dialog, const QString &name)
@@ -53,8 +50,7 @@ struct Outcome
         , finished(&dialog, &QDialog::finished)
         , accepted(&dialog, &QDialog::accepted)
         , rejected(&dialog, &QDialog::rejected)
-    {
-    }
+    { }
 
     QString answer(int index = 0) const { return answers.at(index).at(1).toString(); }
 
@@ -67,8 +63,7 @@ struct Outcome
 class Translator : public QTranslator
 {
 public:
-    QString translate(const char *context, const char *sourceText, const char *,
-                      int) const override
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
         if (qstrcmp(context, "Dialog") != 0)
             return QString();
@@ -167,9 +162,9 @@ void TestQuestionDialog::toolkitSheetColoursYesButton()
     yes->setDown(true);
     const QColor pressed = face();
     QVERIFY2(distance(normal, QColor("#095c88")) < distance(normal, QColor(49, 68, 71)),
-             qPrintable(normal.name()));
+        qPrintable(normal.name()));
     QVERIFY2(distance(pressed, QColor(49, 68, 71)) < distance(pressed, QColor("#095c88")),
-             qPrintable(pressed.name()));
+        qPrintable(pressed.name()));
 }
 
 void TestQuestionDialog::answers_data()
@@ -181,12 +176,16 @@ void TestQuestionDialog::answers_data()
     QTest::addColumn<int>("accepted");
     QTest::addColumn<int>("rejected");
 
-    QTest::newRow("yes") << QStringList() << "btn_yes" << "Да" << 1 << 1 << 0;
-    QTest::newRow("no") << QStringList() << "btn_no" << "Нет" << 0 << 0 << 1;
-    QTest::newRow("close") << QStringList() << "btn_close" << "question:reject" << 2 << 0 << 0;
-    QTest::newRow("answer") << QStringList{"red", "green"} << "green" << "green" << 1 << 1 << 0;
-    QTest::newRow("close with answers offered")
-        << QStringList{"red", "green"} << "btn_close" << "question:reject" << 2 << 0 << 0;
+    QTest::newRow("yes") << QStringList() << "btn_yes"
+                         << "Да" << 1 << 1 << 0;
+    QTest::newRow("no") << QStringList() << "btn_no"
+                        << "Нет" << 0 << 0 << 1;
+    QTest::newRow("close") << QStringList() << "btn_close"
+                           << "question:reject" << 2 << 0 << 0;
+    QTest::newRow("answer") << QStringList {"red", "green"} << "green"
+                            << "green" << 1 << 1 << 0;
+    QTest::newRow("close with answers offered") << QStringList {"red", "green"} << "btn_close"
+                                                << "question:reject" << 2 << 0 << 0;
 }
 
 void TestQuestionDialog::answers()
@@ -245,7 +244,8 @@ void TestQuestionDialog::idsAreNew()
     for (int i = 0; i < 5; ++i) {
         dialog.setButtons({});
         dialog.open();
-        namedButton(dialog, i % 2 ? QStringLiteral("btn_yes") : QStringLiteral("btn_close"))->click();
+        namedButton(dialog, i % 2 ? QStringLiteral("btn_yes") : QStringLiteral("btn_close"))
+            ->click();
     }
     QSet<QUuid> ids;
     for (const QList<QVariant> &emission : answers) {
@@ -262,21 +262,22 @@ void TestQuestionDialog::longAnswers_data()
     QTest::addColumn<QString>("shown");
 
     // 81 characters; the first space at or after position 40 is at 45.
-    const QString withSpace = QString(45, QLatin1Char('a')) + QLatin1Char(' ')
-        + QString(35, QLatin1Char('b'));
+    const QString withSpace
+        = QString(45, QLatin1Char('a')) + QLatin1Char(' ') + QString(35, QLatin1Char('b'));
     QString broken = withSpace;
     broken[45] = QLatin1Char('\n');
     QTest::newRow("81 characters") << withSpace << broken;
 
-    const QString eighty = QString(40, QLatin1Char('a')) + QLatin1Char(' ')
-        + QString(39, QLatin1Char('b'));
+    const QString eighty
+        = QString(40, QLatin1Char('a')) + QLatin1Char(' ') + QString(39, QLatin1Char('b'));
     QTest::newRow("80 characters") << eighty << eighty;
 
-    const QString spaceOnlyInFirstHalf = QString(10, QLatin1Char('a')) + QLatin1Char(' ')
-        + QString(80, QLatin1Char('b'));
+    const QString spaceOnlyInFirstHalf
+        = QString(10, QLatin1Char('a')) + QLatin1Char(' ') + QString(80, QLatin1Char('b'));
     QTest::newRow("no space in the second half") << spaceOnlyInFirstHalf << spaceOnlyInFirstHalf;
 
-    QTest::newRow("short") << "Yes, please" << "Yes, please";
+    QTest::newRow("short") << "Yes, please"
+                           << "Yes, please";
 }
 
 void TestQuestionDialog::longAnswers()
@@ -300,9 +301,9 @@ void TestQuestionDialog::multipleChoice_data()
     QTest::addColumn<QList<bool>>("ticks");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("first and third") << QList<bool>{true, false, true} << "tea|milk";
-    QTest::newRow("none") << QList<bool>{false, false, false} << "";
-    QTest::newRow("all") << QList<bool>{true, true, true} << "tea|coffee|milk";
+    QTest::newRow("first and third") << QList<bool> {true, false, true} << "tea|milk";
+    QTest::newRow("none") << QList<bool> {false, false, false} << "";
+    QTest::newRow("all") << QList<bool> {true, true, true} << "tea|coffee|milk";
 }
 
 void TestQuestionDialog::multipleChoice()
@@ -312,8 +313,8 @@ void TestQuestionDialog::multipleChoice()
 
     Dialog dialog(m_window.get());
     Outcome outcome(dialog);
-    dialog.setButtons({QStringLiteral("tea"), QStringLiteral("coffee"), QStringLiteral("milk")},
-                      true);
+    dialog.setButtons(
+        {QStringLiteral("tea"), QStringLiteral("coffee"), QStringLiteral("milk")}, true);
     dialog.open();
     QVERIFY(namedButton(dialog, QStringLiteral("btn_yes"))->isHidden());
 
@@ -344,9 +345,9 @@ void TestQuestionDialog::nextQuestionFromTheSlot_data()
     QTest::addColumn<bool>("reopen");
 
     QTest::newRow("yes, then open") << QStringList() << false << "Да" << true;
-    QTest::newRow("answer, then open") << QStringList{"a", "b"} << false << "b" << true;
-    QTest::newRow("reply, then open") << QStringList{"a", "b"} << true << "Ответить" << true;
-    QTest::newRow("answer, new buttons only") << QStringList{"a", "b"} << false << "a" << false;
+    QTest::newRow("answer, then open") << QStringList {"a", "b"} << false << "b" << true;
+    QTest::newRow("reply, then open") << QStringList {"a", "b"} << true << "Ответить" << true;
+    QTest::newRow("answer, new buttons only") << QStringList {"a", "b"} << false << "a" << false;
 }
 
 void TestQuestionDialog::nextQuestionFromTheSlot()
@@ -383,7 +384,7 @@ void TestQuestionDialog::nextQuestionFromTheSlot()
     QCOMPARE(dialog.text(), QStringLiteral("And now?"));
     QCOMPARE(outcome.finished.count(), 0);
     QCOMPARE(outcome.accepted.count(), 0);
-    QCOMPARE(visibleAnswerTexts(dialog), (QStringList{"one", "two"}));
+    QCOMPARE(visibleAnswerTexts(dialog), (QStringList {"one", "two"}));
     QVERIFY(dialog.findChildren<QCheckBox *>().isEmpty());
 
     QTest::mouseClick(button(dialog, QStringLiteral("two")), Qt::LeftButton);
@@ -473,7 +474,8 @@ void TestQuestionDialog::openWhileVisibleOnlyRefits()
     dialog.open();
     const QSize before = dialog.size();
 
-    dialog.setText(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")));
+    dialog.setText(
+        QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")));
     dialog.open();
     QVERIFY(dialog.isVisible());
     QCOMPARE(outcome.finished.count(), 0);
@@ -514,10 +516,12 @@ void TestQuestionDialog::geometryOnParent()
     dialog.open();
 
     const QSize area = parent->size();
-    QVERIFY2(dialog.width() >= area.width() * 45 / 100, qPrintable(QString::number(dialog.width())));
-    QVERIFY2(dialog.width() <= area.width() * 90 / 100, qPrintable(QString::number(dialog.width())));
-    QVERIFY2(dialog.height() <= area.height() * 90 / 100,
-             qPrintable(QString::number(dialog.height())));
+    QVERIFY2(
+        dialog.width() >= area.width() * 45 / 100, qPrintable(QString::number(dialog.width())));
+    QVERIFY2(
+        dialog.width() <= area.width() * 90 / 100, qPrintable(QString::number(dialog.width())));
+    QVERIFY2(
+        dialog.height() <= area.height() * 90 / 100, qPrintable(QString::number(dialog.height())));
     const QPoint parentCentre = QRect(parent->mapToGlobal(QPoint(0, 0)), area).center();
     QCOMPARE(dialog.geometry().center(), parentCentre);
     if (words == 3000)
@@ -561,7 +565,7 @@ void TestQuestionDialog::buttonsVisibility()
     QVERIFY(yes->isHidden());
     QVERIFY(dialog.height() < shownHeight);
     dialog.setButtonsVisible(true);
-    QCOMPARE(visibleAnswerTexts(dialog), (QStringList{"a", "b", "Ответить"}));
+    QCOMPARE(visibleAnswerTexts(dialog), (QStringList {"a", "b", "Ответить"}));
     QVERIFY(yes->isHidden());
 
     dialog.setButtons({});
@@ -625,3 +629,4 @@ void TestQuestionDialog::languageChange()
 QTEST_MAIN(TestQuestionDialog)
 #include "toolkitsheet.h"
 #include "tst_questiondialog.moc"
+#include "visiblebutton.h"

@@ -1,0 +1,7 @@
+#include "questionhandler.h"
+
+QuestionHandler::QuestionHandler(QObject *parent)
+    : QObject(parent)
+{ }
+
+QuestionHandler::~QuestionHandler() = default;

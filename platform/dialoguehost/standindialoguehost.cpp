@@ -1,0 +1,240 @@
+#include "standindialoguehost.h"
+
+#include "velkarondialogmodule.h"
+
+StandinDialogueHost::StandinDialogueHost(QObject *parent)
+    : QObject(parent)
+    , m_speech(QSharedPointer<StandinTTSService>::create())
+    , m_users(QSharedPointer<StandinUsersDatabase>::create())
+    , m_macros(QSharedPointer<StandinMacrosReplacer>::create())
+    , m_answers(new StandinAnswerBase(this))
+{
+    connect(m_speech.data(), qOverload<const QUuid &, const bool &>(&ITTSService::process), this,
+        &StandinDialogueHost::reportSpeech);
+    connect(
+        m_answers, &StandinAnswerBase::answered, this, [this](const AnswerPtr &answer, bool flag) {
+            if (m_module)
+                m_module->setAnswerResult(answer, flag);
+        });
+}
+
+StandinDialogueHost::~StandinDialogueHost() = default;
+
+void StandinDialogueHost::attach(VelkaronDialogModule *module)
+{
+    if (m_module)
+        disconnect(m_module, nullptr, this, nullptr);
+    m_module = module;
+    if (!m_module)
+        return;
+    m_module->setTTSService(m_speech);
+    m_module->setUsersDatabase(m_users);
+    m_module->setMacrosReplacer(m_macros);
+    connectModule();
+}
+
+VelkaronDialogModule *StandinDialogueHost::module() const
+{
+    return m_module;
+}
+
+void StandinDialogueHost::setSetting(const QString &key, const QVariant &value)
+{
+    m_settings.insert(key, value);
+}
+
+void StandinDialogueHost::removeSetting(const QString &key)
+{
+    m_settings.remove(key);
+}
+
+void StandinDialogueHost::setUnknownSettings(UnknownSettings answer)
+{
+    m_unknownSettings = answer;
+}
+
+void StandinDialogueHost::setSpeechStartInside(bool inside)
+{
+    m_speechStartInside = inside;
+}
+
+void StandinDialogueHost::setScriptProperties(const QString &name, const QStringList &properties)
+{
+    m_scripts.insert(name, properties);
+}
+
+void StandinDialogueHost::setApplicationStarts(bool starts)
+{
+    m_applicationStarts = starts;
+}
+
+template<typename... Args>
+void StandinDialogueHost::record(const char *name, const Args &...arguments)
+{
+    m_emissions.record(QLatin1String(name), {QVariant::fromValue(arguments)...});
+}
+
+template<typename... Args>
+void StandinDialogueHost::recordSignal(
+    void (VelkaronDialogModule::*signal)(Args...), const char *name)
+{
+    connect(
+        m_module, signal, this, [this, name](Args... arguments) { record(name, arguments...); },
+        Qt::DirectConnection);
+}
+
+void StandinDialogueHost::connectModule()
+{
+    using M = VelkaronDialogModule;
+    const auto direct = Qt::DirectConnection;
+
+    recordSignal(&M::signalUserAction, "signalUserAction");
+    recordSignal(&M::signalTeleopAction, "signalTeleopAction");
+    recordSignal(&M::signalPromo, "signalPromo");
+    recordSignal(&M::signalPromoStart, "signalPromoStart");
+    recordSignal(&M::signalHaveFace, "signalHaveFace");
+    connect(
+        m_module, &M::signalStartApp, this,
+        [this](const QString &name, const QStringList &arguments) {
+            record("signalStartApp", name, arguments);
+            return m_applicationStarts;
+        },
+        direct);
+    recordSignal(&M::signalDriveMode, "signalDriveMode");
+    recordSignal(&M::signalDrivePause, "signalDrivePause");
+    recordSignal(&M::signalDrivePoint, "signalDrivePoint");
+    connect(
+        m_module, &M::signalTTSStart, this,
+        [this](const QString &text, const bool &terminate, const bool &publish, const ID &id,
+            const Replica::Type &type, const bool &ignoreSaving) {
+            record("signalTTSStart", text, terminate, publish, id, int(type), ignoreSaving);
+            return startSpeech(text, terminate, publish, id, type, ignoreSaving);
+        },
+        direct);
+    connect(
+        m_module, &M::signalTTSCancel, this,
+        [this] {
+            record("signalTTSCancel");
+            m_speech->cancel();
+        },
+        direct);
+    connect(
+        m_module, &M::signalTTSContinue, this,
+        [this] {
+            record("signalTTSContinue");
+            m_speech->continue_speech();
+        },
+        direct);
+    recordSignal(&M::signalASRStart, "signalASRStart");
+    recordSignal(&M::signalLanguage, "signalLanguage");
+    recordSignal(&M::signalUsername, "signalUsername");
+    recordSignal(&M::signalUsernames, "signalUsernames");
+    connect(
+        m_module, &M::signalAnswersQuery, this,
+        [this](const Question &question) {
+            record("signalAnswersQuery", question);
+            m_answers->query(question);
+        },
+        direct);
+    connect(
+        m_module, qOverload<const ID &>(&M::signalAnswersAnchor), this,
+        [this](const ID &anchor) {
+            record("signalAnswersAnchor", anchor);
+            m_answers->setAnchor(anchor);
+        },
+        direct);
+    recordSignal(qOverload<const QString &>(&M::signalAnswersAnchor), "signalAnswersAnchor");
+    recordSignal(&M::signalAnswersReset, "signalAnswersReset");
+    connect(
+        m_module, &M::signalGetReplica, this,
+        [this](const Replica::Type &type, const QVariant &category, const bool &useGeneral,
+            const bool &useBiometry, const FaceInfo &info) {
+            record("signalGetReplica", int(type), category, useGeneral, useBiometry, info);
+            return m_answers->replica(type, category, useGeneral, useBiometry, info);
+        },
+        direct);
+    connect(
+        m_module, &M::signalGetAppReplica, this,
+        [this](const QString &step, const QVariant &category, const bool &useGeneral,
+            const bool &useBiometry, const FaceInfo &info) {
+            record("signalGetAppReplica", step, category, useGeneral, useBiometry, info);
+            return m_answers->appReplica(step, category, useGeneral, useBiometry, info);
+        },
+        direct);
+    connect(
+        m_module, &M::signalAnswersCompare, this,
+        [this](const QString &pattern, const QString &question) {
+            record("signalAnswersCompare", pattern, question);
+            return m_answers->compare(pattern, question);
+        },
+        direct);
+    recordSignal(&M::signalHandRandom, "signalHandRandom");
+    recordSignal(&M::signalHeadEnable, "signalHeadEnable");
+    recordSignal(&M::signalHead, "signalHead");
+    recordSignal(&M::signalEyes, "signalEyes");
+    recordSignal(&M::signalLed, "signalLed");
+    connect(
+        m_module, &M::signalScriptStart, this,
+        [this](const QString &name) {
+            record("signalScriptStart", name);
+            return m_scripts.value(name);
+        },
+        direct);
+    recordSignal(&M::signalScriptCancel, "signalScriptCancel");
+    recordSignal(&M::updateInteractions, "updateInteractions");
+    recordSignal(&M::finishInteractions, "finishInteractions");
+    recordSignal(&M::setInteractionTimeout, "setInteractionTimeout");
+    connect(
+        m_module, &M::signalAppParameter, this,
+        [this](const QString &key, const QVariant &defaultValue) {
+            record("signalAppParameter", key, defaultValue);
+            return setting(key, defaultValue);
+        },
+        direct);
+    connect(
+        m_module, &M::signalSysParameter, this,
+        [this](const QString &key, const QVariant &defaultValue) {
+            record("signalSysParameter", key, defaultValue);
+            return setting(key, defaultValue);
+        },
+        direct);
+    recordSignal(&M::signalFaceTracking, "signalFaceTracking");
+    recordSignal(&M::signalFaceTrackingAuto, "signalFaceTrackingAuto");
+    recordSignal(qOverload<const ID &>(&M::signalAnswersCase), "signalAnswersCase");
+    recordSignal(qOverload<const QString &>(&M::signalAnswersCase), "signalAnswersCase");
+    recordSignal(&M::signalAnswersCaseType, "signalAnswersCaseType");
+    recordSignal(&M::signalAnswersCaseReset, "signalAnswersCaseReset");
+    recordSignal(&M::involveMainUser, "involveMainUser");
+    recordSignal(&M::lostMainUser, "lostMainUser");
+    recordSignal(&M::startDialog, "startDialog");
+    recordSignal(&M::stopDialog, "stopDialog");
+}
+
+QVariant StandinDialogueHost::setting(const QString &key, const QVariant &defaultValue) const
+{
+    const auto stored = m_settings.constFind(key);
+    if (stored != m_settings.constEnd())
+        return *stored;
+    return m_unknownSettings == UnknownSettings::Default ? defaultValue : QVariant();
+}
+
+QUuid StandinDialogueHost::startSpeech(const QString &text, bool terminate, bool publish,
+    const ID &id, Replica::Type type, bool ignoreSaving)
+{
+    const QUuid job = m_speech->start(text, terminate, publish, id, type, ignoreSaving);
+    if (m_speechStartInside && !job.isNull() && m_module) {
+        m_startedInside.insert(job);
+        m_module->setTTSProcess(true, job);
+    }
+    return job;
+}
+
+void StandinDialogueHost::reportSpeech(const QUuid &job, bool state)
+{
+    if (state && m_startedInside.contains(job))
+        return;
+    if (!state)
+        m_startedInside.remove(job);
+    if (m_module)
+        m_module->setTTSProcess(state, job);
+}

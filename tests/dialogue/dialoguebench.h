@@ -1,0 +1,101 @@
+#pragma once
+
+// The dialogue module under test on the stand-in host, with the answer wait and the interrupt
+// wait shortened (a test that needs the defaults removes the settings).
+
+#include "standindialoguehost.h"
+#include "velkarondialogmodule.h"
+#include "velkarondialogmodule_p.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace velkaron::test {
+
+constexpr double shortWaitSeconds = 0.05;
+
+// The module with its private state open to the test.
+class InspectableModule : public VelkaronDialogModule
+{
+public:
+    using VelkaronDialogModule::VelkaronDialogModule;
+
+    VelkaronDialogModulePrivate &state() { return *d_ptr; }
+};
+
+class DialogueBench
+{
+public:
+    explicit DialogueBench(QObject *parent = nullptr)
+        : module(std::make_unique<InspectableModule>(parent))
+    {
+        host.setSetting(QStringLiteral("/dialog/asrTimeoutFinal"), shortWaitSeconds);
+        host.setSetting(QStringLiteral("/dialog/timeoutAsrInterruptVariant"), shortWaitSeconds);
+        host.attach(module.get());
+    }
+
+    VelkaronDialogModulePrivate &state() const { return module->state(); }
+    QTimer *timer(const char *name) const
+    {
+        return module->findChild<QTimer *>(QLatin1String(name));
+    }
+
+    // A partial result, then the final one of the same utterance.
+    QUuid say(const QString &text)
+    {
+        const QUuid utterance = QUuid::createUuid();
+        module->setVariant(utterance, text, false, 0.0);
+        module->slotASRResult(utterance, text);
+        return utterance;
+    }
+
+    QStringList queries() const
+    {
+        QStringList texts;
+        for (const QVariantList &arguments :
+            host.emissions().every(QStringLiteral("signalAnswersQuery")))
+            texts << arguments.value(0).value<Question>().question();
+        return texts;
+    }
+
+    // The arguments of every speech request: text, terminate, publish, id, type, ignore_saving.
+    QList<QVariantList> speechRequests() const
+    {
+        return host.emissions().every(QStringLiteral("signalTTSStart"));
+    }
+
+    QStringList spoken() const
+    {
+        QStringList texts;
+        for (const QVariantList &arguments : speechRequests())
+            texts << arguments.value(0).toString();
+        return texts;
+    }
+
+    int count(const char *signal) const { return host.emissions().count(QLatin1String(signal)); }
+
+    static AnswerPtr answer(const QString &text, int source, const QString &question = {})
+    {
+        const AnswerPtr result = AnswerPtr::create();
+        Replica replica;
+        replica.setText(text);
+        result->setReplica(replica);
+        result->setSource(Answer::Source(source));
+        result->setQuestion(question);
+        return result;
+    }
+
+    static ReplicaPtr replica(const QString &text)
+    {
+        const ReplicaPtr result = ReplicaPtr::create();
+        result->setText(text);
+        return result;
+    }
+
+    StandinDialogueHost host;
+    std::unique_ptr<InspectableModule> module;
+};
+
+} // namespace velkaron::test
