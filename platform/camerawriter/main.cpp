@@ -212,10 +212,14 @@ int main(int argc, char *argv[])
     if (!readOptions(application, &options))
         return 2;
 
+    // A video that does not decode is refused before the area exists.
     std::unique_ptr<camerawriter::VideoFrames> video;
+    QImage firstVideoFrame;
     if (!options.video.isEmpty()) {
         video = std::make_unique<camerawriter::VideoFrames>(options.video, options.size);
-        if (!video->start()) {
+        if (video->start())
+            firstVideoFrame = video->next();
+        if (firstVideoFrame.isNull()) {
             err() << "velkaron-camera-writer: cannot decode " << options.video << ": "
                   << video->errorString() << Qt::endl;
             return 1;
@@ -242,7 +246,9 @@ int main(int argc, char *argv[])
             const QSize size = options.resizeAt >= 0 && qint64(frame) >= options.resizeAt
                 ? options.resizeTo
                 : options.size;
-            QImage picture = video ? video->next() : camerawriter::patternFrame(size, frame);
+            QImage picture = !video ? camerawriter::patternFrame(size, frame)
+                : frame == 0        ? firstVideoFrame
+                                    : video->next();
             if (picture.isNull()) {
                 err() << "velkaron-camera-writer: " << video->errorString() << Qt::endl;
                 status = 1;

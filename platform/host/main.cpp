@@ -8,6 +8,7 @@
 #include "logger.h"
 #include "robotinfo.h"
 #include "sampleplugin.h"
+#include "screensstep.h"
 #include "standinrobot.h"
 #include "webbrowsermodule.h"
 
@@ -154,5 +155,9 @@ int main(int argc, char *argv[])
 
     // Step 3: the running application's plugin.
     SamplePlugin plugin;
-    return robot.run(plugin, QStringLiteral("sample"), out()) ? 0 : 1;
+    if (!robot.run(plugin, QStringLiteral("sample"), out()))
+        return 1;
+
+    // The robot's own screens.
+    return host::showScreens(robot.manager()->applications(), out()) ? 0 : 1;
 }
