@@ -85,9 +85,11 @@ QString shownFile(const SlideshowWidget &slideshow)
 
 bool makePicture(const QString &path, const QColor &colour)
 {
-    QImage picture(320, 180, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture.save(path);
+    return velkaron::test::makeMedia(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=0x%1:size=320x180").arg(colour.name().mid(1)),
+            QStringLiteral("-frames:v"), QStringLiteral("1")},
+        path);
 }
 
 } // namespace
