@@ -116,6 +116,7 @@ private slots:
     void slideTime_data();
     void slideTime();
     void selfEndingVideo();
+    void lateSignalOfAReplacedViewer();
     void failingItemsRetryAtTheirPace();
     void stopDuringAPendingRetry();
     void emptyPlaylistShowsTheSplashEverySecond();
@@ -407,6 +408,29 @@ void TestSlideshowWidget::selfEndingVideo()
         states.at(2).first().value<SlideshowWidget::SlideState>(), SlideshowWidget::SlideShown);
     QCOMPARE(shownFile(slideshow), picturesFile(QStringLiteral("a.png")));
     QTRY_VERIFY(!video);
+    slideshow.stop();
+}
+
+void TestSlideshowWidget::lateSignalOfAReplacedViewer()
+{
+    QVERIFY(writeConfiguration(
+        promo({item(QStringLiteral("a.png")), item(QStringLiteral("tone.wav"))})));
+    SlideshowWidget slideshow;
+    slideshow.load();
+    slideshow.start();
+    slideshow.next();
+    QPointer<PromoViewerBase> replaced = shownViewer(slideshow);
+    QVERIFY(replaced);
+    QCOMPARE(QByteArray(replaced->metaObject()->className()), QByteArray("AudioViewer"));
+    slideshow.next();
+    QCOMPARE(shownFile(slideshow), picturesFile(QStringLiteral("a.png")));
+
+    QSignalSpy states(&slideshow, &SlideshowWidget::slideStateChanged);
+    QVERIFY(replaced);
+    emit replaced->finished();
+    QVERIFY(states.isEmpty());
+    QCOMPARE(shownFile(slideshow), picturesFile(QStringLiteral("a.png")));
+    QTRY_VERIFY(!replaced);
     slideshow.stop();
 }
 
