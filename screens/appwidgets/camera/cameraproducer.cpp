@@ -62,9 +62,10 @@ bool CameraProducerPrivate::presentFrame()
         if (surface->isActive())
             surface->stop();
         format = QVideoSurfaceFormat(image.size(), pixelFormat);
-        surface->start(format);
+        if (surface)
+            surface->start(format);
     }
-    // Starting may have made the surface's owner drop it.
+    // Stopping or starting may have made the surface's owner drop it.
     if (surface)
         surface->present(QVideoFrame(image));
     return true;
