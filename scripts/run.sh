@@ -3,7 +3,9 @@
 # starts the stand-in host program with what exists so far, against a local PostgreSQL
 # cluster kept in the build folder (created on the first run, with the schema and a few
 # sample rows; started for the run and stopped afterwards). The host's home, where the robot's
-# logs and media live, is build/release/robot-home (VELKARON_RUN_BUILD_DIR moves the build).
+# logs and media live, is build/release/robot-home (VELKARON_RUN_BUILD_DIR moves the build);
+# the pictures the host saves of its screens go to its folder "screens". The stand-in camera
+# process and, when none is reachable, a private sound server run beside the host.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -53,12 +55,19 @@ fi
 stop_database() {
     _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" -m fast stop >/dev/null 2>&1 || true
 }
+source "$root/scripts/lib/screens.sh"
+# Everything the run started, each by its pid.
+stop_run() {
+    velkaron_stop_camera_writer
+    stop_pulseaudio
+    stop_database
+}
 if ! _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" status >/dev/null 2>&1; then
     _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -k $pg_dir/run" start >/dev/null \
         || { cat "$pg_dir/server.log" >&2; exit 1; }
 fi
-trap stop_database EXIT
+trap stop_run EXIT
 
 export PGHOST=$pg_dir/run PGPORT=5432 PGUSER=postgres PGDATABASE=velkaron
 PGPASSWORD=$(cat "$pg_dir/password")
@@ -75,6 +84,15 @@ echo "Robot database: $PGDATABASE on $PGHOST"
 source "$root/scripts/lib/robothome.sh"
 velkaron_robot_home "$build/robot-home"
 echo "Robot home: $HOME"
+# The screens' slideshow media, the camera process and, when none is reachable, a private
+# sound server for the media's sound.
+velkaron_screen_samples "$HOME"
+velkaron_start_camera_writer "$prefix/bin/velkaron-camera-writer" "$HOME/camera/camera.ogv" \
+    "$build/camera-writer.log"
+if ! pactl info >/dev/null 2>&1; then
+    start_pulseaudio "$build/run-services"
+    echo "Sound server: $PULSE_SERVER (private)"
+fi
 export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export CMAKE_PREFIX_PATH=${CMAKE_PREFIX_PATH:-$prefix}
 # The robot's ROS package of scripts, when this machine has none.

@@ -9,6 +9,7 @@
 #include "logger.h"
 #include "robotinfo.h"
 #include "sampleplugin.h"
+#include "screensstep.h"
 #include "standinrobot.h"
 #include "webbrowsermodule.h"
 
@@ -159,5 +160,9 @@ int main(int argc, char *argv[])
         return 1;
 
     // Step 4: the dialogue engine.
-    return host::runDialogueStep(out()) ? 0 : 1;
+    if (!host::runDialogueStep(out()))
+        return 1;
+
+    // The robot's own screens.
+    return host::showScreens(robot.manager()->applications(), out()) ? 0 : 1;
 }

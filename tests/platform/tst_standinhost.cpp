@@ -1,4 +1,5 @@
 #include "testdatabase.h"
+#include "writerprocess.h"
 
 #include <QDate>
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using velkaron::test::AreaGuard;
 using velkaron::test::TestDatabase;
+using velkaron::test::WriterProcess;
 
 namespace {
 
@@ -25,7 +28,8 @@ struct Run
 
 /*
  * The stand-in host run as scripts/run.sh runs it, on a robot database with the sample rows:
- * start-up steps 1 to 3 with the sample applications and the sample plugin.
+ * start-up steps 1 to 3 with the sample applications and the sample plugin, then the screens
+ * with the sample slideshow and the camera process writing "ImageSharedMemory".
  */
 class tst_StandinHost : public QObject
 {
@@ -37,14 +41,18 @@ private slots:
     void neverShowsTheMailPassword();
     void writesOnlyIntoTheRobotHome();
     void holdsASpokenExchange();
+    void showsTheScreens();
 
 private:
     Run runHost();
+    bool startCamera();
 
     TestDatabase m_database;
     QTemporaryDir m_prefix;
     QTemporaryDir m_userHome;
     QString m_robotHome;
+    AreaGuard m_cameraArea {QStringLiteral("/ImageSharedMemory")};
+    WriterProcess m_camera;
     Run m_run;
 };
 
@@ -72,7 +80,33 @@ void tst_StandinHost::initTestCase()
         "update robotparameter set defaultvalue = '%1' where app = 'system' and name = 'password'")
                                    .arg(QLatin1String(mailPassword))));
 
+    QVERIFY(startCamera());
     m_run = runHost();
+    m_camera.terminate();
+}
+
+// The sample media in the robot home and the camera process on them, as scripts/run.sh
+// starts them.
+bool tst_StandinHost::startCamera()
+{
+    const QString sourceDir = qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR");
+    QProcess samples;
+    samples.setProcessChannelMode(QProcess::MergedChannels);
+    samples.start(QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("source \"$1\" && velkaron_screen_samples \"$2\""),
+            QStringLiteral("bash"), sourceDir + QStringLiteral("/scripts/lib/screens.sh"),
+            m_robotHome});
+    if (!samples.waitForFinished(120000) || samples.exitCode() != 0) {
+        qWarning().noquote() << "no sample media:" << samples.readAll();
+        return false;
+    }
+    if (!m_camera.start({QStringLiteral("--name"), QStringLiteral("ImageSharedMemory"),
+            QStringLiteral("--size"), QStringLiteral("1280x720"), QStringLiteral("--video"),
+            m_robotHome + QStringLiteral("/camera/camera.ogv")})) {
+        qWarning().noquote() << "no camera process:" << m_camera.output();
+        return false;
+    }
+    return true;
 }
 
 // The host started as scripts/run.sh starts it: in the robot home the script gives it, by a
@@ -118,7 +152,7 @@ void tst_StandinHost::runsTheSampleApplication()
         "0x8 StandinPrinter, 0x10 StandinPaymentTerminal, 0x80 StandinDispenser, "
         "0x100 StandinScanner, 0x200 StandinScanner",
         "services: StandinMacrosReplacer, StandinUsersDatabase, InterviewService",
-        "applications: 2",
+        "applications: 4",
         "  sample: \"Sample application\" / \"Пример\", version 1.0.0, type 1, "
         "requirements 6, icon present",
         "    tab general: en_US \"General\", ru_RU \"Общие\"",
@@ -213,6 +247,42 @@ void tst_StandinHost::holdsASpokenExchange()
     const QImage question(picture, "PNG");
     QVERIFY(!question.isNull());
     QVERIFY(question.width() > 100 && question.height() > 50);
+}
+
+// The slideshow, the menu of the sample applications (the listed one of type 0 left out) and
+// the camera on the camera process's pictures, with their pictures saved in the robot home.
+void tst_StandinHost::showsTheScreens()
+{
+    const QStringList expected {
+        "screens on the offscreen display",
+        "menu: listed large: sample, kiosk; small: guide, survey",
+        "menu: 1 large and 2 small buttons",
+        "camera: opened ImageSharedMemory",
+        "slide shown: pattern.gif (AnimationViewer)",
+        "camera: state 1, pictures 1280x720",
+        "menu: expanded",
+    };
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    for (const QString &line : expected)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
+    const QStringList cameraLines = lines.filter(QStringLiteral("camera"));
+    QVERIFY2(cameraLines.filter(QStringLiteral("camera error")).isEmpty(),
+        qPrintable(cameraLines.join(QLatin1Char('\n'))));
+
+    const QString folder = m_robotHome + QStringLiteral("/screens/");
+    const QImage slideshow(folder + QStringLiteral("slideshow.png"));
+    const QImage camera(folder + QStringLiteral("camera.png"));
+    const QImage menu(folder + QStringLiteral("menu.png"));
+    QCOMPARE(slideshow.size(), QSize(1280, 800));
+    QCOMPARE(camera.size(), QSize(384, 216));
+    QCOMPARE(menu.size(), QSize(1280, 800));
+    // The camera shows the clip's picture: more than one colour.
+    int others = 0;
+    for (int y = 0; y < camera.height(); y += 4) {
+        for (int x = 0; x < camera.width(); x += 4)
+            others += camera.pixel(x, y) != camera.pixel(0, 0) ? 1 : 0;
+    }
+    QVERIFY(others > 100);
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

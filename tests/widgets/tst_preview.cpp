@@ -4,6 +4,7 @@
 #include "imageprobe.h"
 #include "localhttpserver.h"
 #include "locations.h"
+#include "mediafiles.h"
 #include "pictureviewer.h"
 #include "preview.h"
 #include "promoitem.h"
@@ -20,7 +21,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -83,17 +83,7 @@ QString TestPreview::file(const QString &name) const
 
 bool TestPreview::makeMedia(const QStringList &ffmpegArguments, const QString &name)
 {
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        QStringList {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-            QStringLiteral("error"), QStringLiteral("-y")}
-            + ffmpegArguments + QStringList {file(name)});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-        qWarning() << "ffmpeg failed for" << name << ffmpeg.readAll();
-        return false;
-    }
-    return true;
+    return velkaron::test::makeMedia(ffmpegArguments, file(name));
 }
 
 void TestPreview::initTestCase()

@@ -1,14 +1,11 @@
 #include "preview.h"
 #include "preview_p.h"
 
-#include "animationviewer.h"
-#include "audioviewer.h"
 #include "contentpath.h"
 #include "errorviewer.h"
-#include "pictureviewer.h"
+#include "fileviewer.h"
 #include "toolkitpanel.h"
 #include "toolkitstylesheet.h"
-#include "videoviewer.h"
 #include "webviewer.h"
 
 #include <QFileInfo>
@@ -16,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -44,18 +40,8 @@ PromoViewerBase *PreviewPrivate::createViewer() const
     const QString path = velkaron::contentPath(contentUrl);
     if (!QFileInfo::exists(path))
         return new ErrorViewer(parent);
-
-    // Showing a file leaves its permissions as they are.
-    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
-    if (type.contains(QLatin1String("image/"), Qt::CaseInsensitive)) {
-        if (type == QLatin1String("image/gif"))
-            return new AnimationViewer(parent);
-        return new PictureViewer(parent);
-    }
-    if (type.contains(QLatin1String("video/"), Qt::CaseInsensitive))
-        return new VideoViewer(parent);
-    if (type.contains(QLatin1String("audio/"), Qt::CaseInsensitive))
-        return new AudioViewer(parent);
+    if (PromoViewerBase *viewer = velkaron::createFileViewer(path, parent))
+        return viewer;
     return new ErrorViewer(parent);
 }
 

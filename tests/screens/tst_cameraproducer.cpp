@@ -1,0 +1,451 @@
+#include "cameraproducer.h"
+#include "cameraproducer_p.h"
+#include "camerawriter.h"
+#include "localarea.h"
+#include "recordingsurface.h"
+#include "testpattern.h"
+#include "warningfreetest.h"
+#include "writerprocess.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QtTest>
+
+#include <boost/interprocess/shared_memory_object.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+using velkaron::test::AreaGuard;
+using velkaron::test::LocalArea;
+using velkaron::test::RecordingSurface;
+using velkaron::test::uniqueAreaName;
+using velkaron::test::WriterProcess;
+
+namespace {
+
+const QSize frameSize(64, 48);
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QStringList writerArguments(const QString &name, const QStringList &more = {})
+{
+    return QStringList {QStringLiteral("--name"), name, QStringLiteral("--size"),
+               QStringLiteral("64x48"), QStringLiteral("--rate"), QStringLiteral("50")}
+    + more;
+}
+
+// A producer and its surface on an area that the writer program writes.
+struct WrittenArea
+{
+    explicit WrittenArea(const QString &tag)
+        : name(uniqueAreaName(tag))
+        , guard {name}
+    {
+        producer.setVideoSurface(&surface);
+    }
+    // Starts the writer with these arguments more, then the producer on its area.
+    bool start(const QStringList &arguments = {})
+    {
+        if (!writer.start(writerArguments(name, arguments))) {
+            qWarning().noquote() << writer.output();
+            return false;
+        }
+        if (!producer.open(name))
+            return false;
+        producer.start();
+        return true;
+    }
+
+    QString name;
+    AreaGuard guard;
+    WriterProcess writer;
+    RecordingSurface surface;
+    CameraProducer producer;
+};
+
+// A producer whose watchdog fires after 300 ms, for tests that wait for it often.
+class QuickWatchdogProducer : public CameraProducer
+{
+public:
+    QuickWatchdogProducer() { d_ptr->noFramesTimeout = quickTimeout; }
+
+    static constexpr qint64 quickTimeout = 300;
+};
+
+} // namespace
+
+/*
+ * The shared-memory camera source against real areas: written by the writer program (run,
+ * killed, ended, restarted) and, for exact steps, by the writer class in this process.
+ */
+class TestCameraProducer : public velkaron::test::WarningFreeTest
+{
+    Q_OBJECT
+
+private slots:
+    void openNames_data();
+    void openNames();
+    void writerPictureArrivesAsRgb32();
+    void sizeChangeRestartsTheSurface();
+    void badHeaders_data();
+    void badHeaders();
+    void badHeadersFromTheWriterProgram();
+    void watchdog_data();
+    void watchdog();
+    void noSurfaceNoWatchdog();
+    void lifecycle();
+    void failedReopen_data();
+    void failedReopen();
+    void surfaceReplaced();
+    void qmlTypeFeedsAVideoOutput();
+};
+
+void TestCameraProducer::openNames_data()
+{
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("error");
+
+    const QString cam = uniqueAreaName(QStringLiteral("cam"));
+    const qint64 bytes = qint64(CameraWriter::areaSizeFor(frameSize));
+    QTest::newRow("name without a slash") << cam << bytes << cam.mid(1) << true << QString();
+    QTest::newRow("name with a slash") << cam << bytes << cam << true << QString();
+    QTest::newRow("missing area") << QString() << qint64(0)
+                                  << uniqueAreaName(QStringLiteral("none")) << false
+                                  << systemText(ENOENT);
+    const QString empty = uniqueAreaName(QStringLiteral("empty"));
+    QTest::newRow("empty area") << empty << qint64(0) << empty << false << systemText(EINVAL);
+}
+
+void TestCameraProducer::openNames()
+{
+    QFETCH(QString, created);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, opened);
+    QFETCH(bool, valid);
+    QFETCH(QString, error);
+
+    namespace ipc = boost::interprocess;
+    AreaGuard guard {created};
+    if (!created.isEmpty()) {
+        ipc::shared_memory_object area(
+            ipc::create_only, created.toUtf8().constData(), ipc::read_write);
+        area.truncate(bytes);
+    }
+
+    CameraProducer producer;
+    QCOMPARE(producer.open(opened), valid);
+    QCOMPARE(producer.isValid(), valid);
+    QCOMPARE(producer.errorText(), error);
+    // Opening never touches the poll.
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerIdle));
+}
+
+void TestCameraProducer::writerPictureArrivesAsRgb32()
+{
+    WrittenArea area(QStringLiteral("colours"));
+    QVERIFY(area.start());
+    QCOMPARE(area.producer.state(), int(CameraProducer::ProducerRunning));
+    QTRY_VERIFY(area.surface.frames.size() >= 3);
+
+    QCOMPARE(area.surface.starts.size(), 1);
+    QCOMPARE(area.surface.starts.first().frameSize(), frameSize);
+    QCOMPARE(area.surface.starts.first().pixelFormat(), QVideoFrame::Format_RGB32);
+    QCOMPARE(area.surface.stops, 0);
+    const QImage image = area.surface.frames.last();
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(image.size(), frameSize);
+    // Channel order survives the conversion.
+    QCOMPARE(image.pixelColor(16, 12), camerawriter::topLeftColour);
+    QCOMPARE(image.pixelColor(48, 12), camerawriter::topRightColour);
+    QCOMPARE(image.pixelColor(16, 36), camerawriter::bottomLeftColour);
+    QCOMPARE(image.pixelColor(48, 36), camerawriter::bottomRightColour);
+}
+
+void TestCameraProducer::sizeChangeRestartsTheSurface()
+{
+    WrittenArea area(QStringLiteral("resize"));
+    QVERIFY(area.start({QStringLiteral("--resize-at"), QStringLiteral("8"),
+        QStringLiteral("--resize-to"), QStringLiteral("32x24")}));
+    const QList<QImage> &frames = area.surface.frames;
+    QTRY_VERIFY(frames.size() >= 3 && frames.last().size() == QSize(32, 24)
+        && frames.at(frames.size() - 2).size() == QSize(32, 24));
+
+    QCOMPARE(area.surface.starts.size(), 2);
+    QCOMPARE(area.surface.starts.at(0).frameSize(), frameSize);
+    QCOMPARE(area.surface.starts.at(1).frameSize(), QSize(32, 24));
+    QCOMPARE(area.surface.stops, 1);
+}
+
+void TestCameraProducer::badHeaders_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("zero width") << 0 << 48;
+    QTest::newRow("zero height") << 64 << 0;
+    QTest::newRow("negative width") << -64 << 48;
+    QTest::newRow("negative height") << 64 << -1;
+    QTest::newRow("one line more than the area") << 64 << 49;
+    // 65536 * 65536 * 3 wraps to 0 in 32 bits.
+    QTest::newRow("wraps in 32 bits") << 65536 << 65536;
+    QTest::newRow("widest line") << INT_MAX << 1;
+}
+
+// A writer of only bad frames: nothing is presented, and they are no new frames.
+void TestCameraProducer::badHeaders()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    LocalArea area(QStringLiteral("bad"), frameSize);
+    QVERIFY(area.created);
+    area.writer.writeContent(camerawriter::patternFrame(frameSize, 0));
+    QTimer writing;
+    connect(&writing, &QTimer::timeout, this, [&] {
+        area.writer.writeHeader(width, height);
+        area.writer.publish();
+    });
+    writing.start(20);
+
+    RecordingSurface surface;
+    QuickWatchdogProducer producer;
+    producer.setVideoSurface(&surface);
+    QVERIFY(producer.open(area.name()));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    producer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(producer.state(), int(CameraProducer::ProducerStopped), 5000);
+
+    QVERIFY2(elapsed.elapsed() >= QuickWatchdogProducer::quickTimeout,
+        qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(area.writer.stamp() > 5);
+    QVERIFY(surface.frames.isEmpty());
+    QVERIFY(surface.starts.isEmpty());
+    QCOMPARE(producer.errorText(), QStringLiteral("No new frames"));
+    QVERIFY(!producer.isValid());
+}
+
+void TestCameraProducer::badHeadersFromTheWriterProgram()
+{
+    WrittenArea area(QStringLiteral("badwriter"));
+    QVERIFY(area.start({QStringLiteral("--bad-header"), QStringLiteral("too-large")}));
+    QTRY_COMPARE_WITH_TIMEOUT(area.producer.state(), int(CameraProducer::ProducerStopped), 5000);
+    QVERIFY(area.surface.frames.isEmpty());
+    QCOMPARE(area.producer.errorText(), QStringLiteral("No new frames"));
+}
+
+void TestCameraProducer::watchdog_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("frozen stamp") << QStringList {QStringLiteral("--freeze-after"),
+        QStringLiteral("3")} << QString();
+    QTest::newRow("zero stamp") << QStringList {QStringLiteral("--freeze-after"),
+        QStringLiteral("0")} << QString();
+    QTest::newRow("writer exited")
+        << QStringList {QStringLiteral("--frames"), QStringLiteral("100")} << QString();
+    QTest::newRow("writer killed") << QStringList() << QStringLiteral("kill");
+    QTest::newRow("writer terminated") << QStringList() << QStringLiteral("terminate");
+}
+
+// The poll ends once, with one empty frame; a restarted writer is taken up by open + start.
+void TestCameraProducer::watchdog()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, end);
+
+    WrittenArea area(QStringLiteral("watchdog"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(area.start(arguments));
+    if (!end.isEmpty()) {
+        QTRY_VERIFY(area.surface.frames.size() >= 2);
+        QVERIFY(end == QLatin1String("kill") ? area.writer.kill() : area.writer.terminate());
+    }
+    CameraProducer &producer = area.producer;
+    QTRY_COMPARE_WITH_TIMEOUT(producer.state(), int(CameraProducer::ProducerStopped), 5000);
+    // More than a second after the last new frame.
+    QVERIFY2(elapsed.elapsed() > 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(producer.errorText(), QStringLiteral("No new frames"));
+    QVERIFY(!producer.isValid());
+    QCOMPARE(area.surface.emptyFrames, 1);
+    const int frames = area.surface.frames.size();
+    QTest::qWait(200);
+    QCOMPARE(area.surface.emptyFrames, 1);
+    QCOMPARE(area.surface.frames.size(), frames);
+
+    // Nothing until a successful open.
+    producer.start();
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerStopped));
+
+    area.writer.kill();
+    QVERIFY(area.start());
+    QVERIFY(producer.errorText().isEmpty());
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerRunning));
+    QTRY_VERIFY(area.surface.frames.size() >= frames + 3);
+}
+
+void TestCameraProducer::noSurfaceNoWatchdog()
+{
+    LocalArea area(QStringLiteral("nosurface"), frameSize);
+    QVERIFY(area.created);
+    QuickWatchdogProducer producer;
+    QVERIFY(producer.open(area.name()));
+    producer.start();
+    QTest::qWait(3 * QuickWatchdogProducer::quickTimeout);
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerRunning));
+    QVERIFY(producer.isValid());
+    QVERIFY(producer.errorText().isEmpty());
+}
+
+void TestCameraProducer::lifecycle()
+{
+    LocalArea area(QStringLiteral("lifecycle"), frameSize);
+    QVERIFY(area.created);
+    RecordingSurface surface;
+    CameraProducer producer;
+    producer.setVideoSurface(&surface);
+
+    producer.start();
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerIdle));
+    producer.stop();
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerIdle));
+
+    QVERIFY(producer.open(area.name()));
+    producer.start();
+    producer.start();
+    area.writeFrame();
+    QTRY_COMPARE(surface.frames.size(), 1);
+    producer.stop();
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerStopped));
+    area.writeFrame();
+    QTest::qWait(150);
+    QCOMPARE(surface.frames.size(), 1);
+    // Stopping leaves the surface showing the last frame.
+    QVERIFY(surface.isActive());
+
+    QVERIFY(producer.open(area.name()));
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerStopped));
+    producer.start();
+    QTRY_COMPARE(surface.frames.size(), 2);
+}
+
+void TestCameraProducer::failedReopen_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("then stop") << true;
+    QTest::newRow("then the watchdog") << false;
+}
+
+// A failed open leaves the poll reading the mapping it had; stop() and the watchdog still end
+// it, the watchdog with one empty frame.
+void TestCameraProducer::failedReopen()
+{
+    QFETCH(bool, stop);
+
+    LocalArea area(QStringLiteral("reopen"), frameSize);
+    QVERIFY(area.created);
+    RecordingSurface surface;
+    CameraProducer producer;
+    producer.setVideoSurface(&surface);
+    QVERIFY(producer.open(area.name()));
+    producer.start();
+    area.writeFrame();
+    QTRY_COMPARE(surface.frames.size(), 1);
+
+    QVERIFY(!producer.open(uniqueAreaName(QStringLiteral("gone"))));
+    QVERIFY(!producer.isValid());
+    QCOMPARE(producer.errorText(), systemText(ENOENT));
+    area.writeFrame();
+    QTRY_COMPARE(surface.frames.size(), 2);
+
+    if (stop) {
+        producer.stop();
+        QCOMPARE(producer.state(), int(CameraProducer::ProducerStopped));
+        area.writeFrame();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(producer.state(), int(CameraProducer::ProducerStopped), 5000);
+    }
+    QTest::qWait(200);
+    QCOMPARE(surface.frames.size(), 2);
+    QCOMPARE(surface.emptyFrames, stop ? 0 : 1);
+}
+
+void TestCameraProducer::surfaceReplaced()
+{
+    LocalArea area(QStringLiteral("surfaces"), frameSize);
+    QVERIFY(area.created);
+    RecordingSurface first;
+    auto second = std::make_unique<RecordingSurface>();
+    QuickWatchdogProducer producer;
+    producer.setVideoSurface(&first);
+    QVERIFY(producer.open(area.name()));
+    producer.start();
+    area.writeFrame();
+    QTRY_COMPARE(first.frames.size(), 1);
+
+    producer.setVideoSurface(second.get());
+    QCOMPARE(first.stops, 1);
+    QVERIFY(!first.isActive());
+    area.writeFrame();
+    QTRY_COMPARE(second->frames.size(), 1);
+    QCOMPARE(second->starts.size(), 1);
+    QCOMPARE(first.frames.size(), 1);
+
+    // A surface its owner destroyed counts as none: polls do nothing, and no watchdog.
+    second.reset();
+    QCOMPARE(producer.videoSurface(), nullptr);
+    area.writeFrame();
+    QTest::qWait(3 * QuickWatchdogProducer::quickTimeout);
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerRunning));
+}
+
+void TestCameraProducer::qmlTypeFeedsAVideoOutput()
+{
+    LocalArea area(QStringLiteral("qml"), frameSize);
+    QVERIFY(area.created);
+    QVERIFY(CameraProducer::registerQmlType() >= 0);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "import QtMultimedia 5.15\n"
+                      "import Velkaron 1.0\n"
+                      "Item {\n"
+                      "    width: 320; height: 240\n"
+                      "    property alias camera: camera\n"
+                      "    property alias output: output\n"
+                      "    Camera { id: camera }\n"
+                      "    VideoOutput { id: output; anchors.fill: parent; source: camera }\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> scene(component.create());
+    QVERIFY2(scene, qPrintable(component.errorString()));
+
+    auto *camera = qobject_cast<CameraProducer *>(scene->property("camera").value<QObject *>());
+    auto *output = scene->property("output").value<QObject *>();
+    QVERIFY(camera);
+    QVERIFY(output);
+    QVERIFY(camera->videoSurface());
+
+    QVERIFY(QMetaObject::invokeMethod(camera, "open", Q_ARG(QString, area.name())));
+    QVERIFY(camera->isValid());
+    QVERIFY(QMetaObject::invokeMethod(camera, "start"));
+    area.writeFrame();
+    QTRY_COMPARE(output->property("sourceRect").toRectF(), QRectF(QPointF(0, 0), frameSize));
+}
+
+QTEST_MAIN(TestCameraProducer)
+
+#include "tst_cameraproducer.moc"
