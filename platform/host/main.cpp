@@ -9,6 +9,7 @@
 #include "robotinfo.h"
 #include "sampleplugin.h"
 #include "standinrobot.h"
+#include "webapplicationstep.h"
 #include "webbrowsermodule.h"
 
 #include <QApplication>
@@ -134,6 +135,7 @@ QString applicationsFolder()
 int main(int argc, char *argv[])
 {
     chooseDisplay();
+    host::prepareBrowserEngine();
     // Applications may show web pages: the browser engine shares its rendering contexts and
     // finds the host's "WebBrowser" module.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -154,5 +156,9 @@ int main(int argc, char *argv[])
 
     // Step 3: the running application's plugin.
     SamplePlugin plugin;
-    return robot.run(plugin, QStringLiteral("sample"), out()) ? 0 : 1;
+    if (!robot.run(plugin, QStringLiteral("sample"), out()))
+        return 1;
+
+    // Step 5: a web application in the host widget.
+    return host::showWebApplication(out()) ? 0 : 1;
 }

@@ -69,7 +69,7 @@ public:
     {
         QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
         widget.load(url.toString());
-        return QTest::qWaitFor(
+        return PageDriver::waitFor(
                    [&] {
                        return !loaded.isEmpty() && loaded.constLast().at(0).toBool()
                            && view()->url() == url;
@@ -83,7 +83,7 @@ public:
     {
         QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
         page.evaluate(QStringLiteral("location.href = '%1'").arg(url.toString()));
-        return QTest::qWaitFor([&] { return !loaded.isEmpty() && view()->url() == url; }, 30000)
+        return PageDriver::waitFor([&] { return !loaded.isEmpty() && view()->url() == url; }, 30000)
             && page.waitForBridge();
     }
 
@@ -325,7 +325,7 @@ void tst_Kandril::pageLogsGoToTheDefaultCategory()
 {
     m_host->page.evaluate(QStringLiteral(
         "bridge.log_string('ready \"now\"'); bridge.log_json('state', {a: 1, b: [true]})"));
-    QVERIFY(QTest::qWaitFor([&] { return pageLog().size() >= 2; }, 10000));
+    QVERIFY(PageDriver::waitFor([&] { return pageLog().size() >= 2; }, 10000));
     QCOMPARE(pageLog(),
         QStringList({"\"ready \\\"now\\\"\"", "\"state\" QJsonObject({\"a\":1,\"b\":[true]})"}));
     for (const velkaron::test::CapturedMessage &message : m_log->messages()) {
@@ -384,11 +384,12 @@ void tst_Kandril::tenLoadsInARowEachFetchAgain()
     for (int i = 1; i <= 10; ++i) {
         QSignalSpy loaded(host.view(), &QWebEngineView::loadFinished);
         host.widget.load(url.toString());
-        QVERIFY2(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000),
+        QVERIFY2(PageDriver::waitFor([&] { return !loaded.isEmpty(); }, 20000),
             qPrintable(QStringLiteral("load %1 never finished").arg(i)));
         QCOMPARE(loaded.constLast().at(0).toBool(), true);
         // The picture is cacheable for a day, yet every load fetches it anew.
-        QCOMPARE(m_server.requestCount(QStringLiteral("/cached/logo.png")), before + i);
+        QVERIFY2(m_server.requestCount(QStringLiteral("/cached/logo.png")) == before + i,
+            qPrintable(QStringLiteral("load %1 took the picture from the cache").arg(i)));
     }
 }
 

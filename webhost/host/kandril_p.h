@@ -22,9 +22,10 @@ class KandrilPrivate
     Q_DECLARE_PUBLIC(Kandril)
 
 public:
-    // Between clearing the profile's cache and loading: Qt 5.15 often never finishes a load
-    // started at once.
-    static constexpr int loadDelayMs = 150;
+    // Between clearing the profile's cache and loading. The clearing runs in the background
+    // with no signal when done, and a load that meets it in progress may never finish (Qt
+    // 5.15): 50 ms suffice on an idle machine, 150 ms did not on a very busy one.
+    static constexpr int loadDelayMs = 500;
 
     virtual ~KandrilPrivate();
 

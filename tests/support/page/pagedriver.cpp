@@ -1,10 +1,11 @@
 #include "pagedriver.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSharedPointer>
+#include <QTimer>
 #include <QWebEnginePage>
-#include <QtTest>
 
 namespace velkaron::test {
 
@@ -26,6 +27,32 @@ QByteArray PageDriver::harnessPage()
     return file.readAll();
 }
 
+bool PageDriver::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    bool checking = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        // A condition that waits itself (evaluate) runs nested loops, where this timer fires too.
+        if (checking)
+            return;
+        checking = true;
+        if (condition())
+            loop.quit();
+        checking = false;
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
 QVariant PageDriver::evaluate(const QString &script, int timeoutMs)
 {
     // Shared with the callback, which may come after a time-out has ended this call.
@@ -34,14 +61,14 @@ QVariant PageDriver::evaluate(const QString &script, int timeoutMs)
         result->first = true;
         result->second = value;
     });
-    if (!QTest::qWaitFor([&] { return result->first; }, timeoutMs))
+    if (!waitFor([&] { return result->first; }, timeoutMs))
         return QVariant();
     return result->second;
 }
 
 bool PageDriver::waitForBridge(int timeoutMs)
 {
-    return QTest::qWaitFor(
+    return waitFor(
         [&] { return evaluate(QStringLiteral("window.bridge !== null")).toBool(); }, timeoutMs);
 }
 
@@ -67,7 +94,7 @@ bool PageDriver::waitForReturn(int call, int timeoutMs)
         }
         return false;
     };
-    return call > 0 && QTest::qWaitFor(returned, timeoutMs);
+    return call > 0 && waitFor(returned, timeoutMs);
 }
 
 QJsonArray PageDriver::record()
@@ -90,7 +117,7 @@ QList<QJsonObject> PageDriver::received()
 
 bool PageDriver::waitForReceived(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return received().size() >= count; }, timeoutMs);
+    return waitFor([&] { return received().size() >= count; }, timeoutMs);
 }
 
 void PageDriver::clearRecord()

@@ -2,8 +2,11 @@
 
 // Drives the bridge harness page (tests/support/page/harness.html) in a QWebEnginePage: the
 // page records, in order, every message the bridge sends it and the value each of its
-// sendMessage calls returned; the driver sends through it and reads the record, waiting with
-// QTest::qWaitFor.
+// sendMessage calls returned; the driver sends through it and reads the record.
+//
+// It waits in an event loop (waitFor), not with QTest::qWaitFor: the browser engine runs its
+// tasks on the GUI thread's event loop, and qWaitFor's 10 ms naps between rounds slow a page
+// load down to seconds.
 //
 //     PageDriver page(view->page());
 //     view->load(PageDriver::harnessFile());
@@ -21,6 +24,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QWebEnginePage;
 
 namespace velkaron::test {
@@ -29,6 +34,10 @@ class PageDriver
 {
 public:
     explicit PageDriver(QWebEnginePage *page);
+
+    // Runs the event loop until the condition holds, checking it every few milliseconds; false
+    // when the time ran out first. No sleeping: the loop waits for events.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 
     // The harness as a file, and its text for a test server.
     static QUrl harnessFile();
