@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in a build folder of their own (only the core
-# library and the targets) and runs each one for a bounded time, starting from its seed
+# Builds the libFuzzer targets with clang in a build folder of their own (only the libraries
+# they need and the targets) and runs each one for a bounded time, starting from its seed
 # corpus in fuzz/corpus/<target>/. Fails on any crash, sanitizer report or broken invariant;
 # the input that caused it is kept in <build>/artifacts/.
 #   VELKARON_FUZZ_SECONDS  time per target (default 15)
@@ -14,7 +14,7 @@ cd "$root"
 
 build=${VELKARON_FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${VELKARON_FUZZ_SECONDS:-15}
-targets=(fuzz_action fuzz_replica_actions fuzz_replica_url fuzz_userdata)
+targets=(fuzz_action fuzz_replica_actions fuzz_replica_url fuzz_userdata fuzz_page_message)
 
 if [ -z "${VELKARON_FUZZ_USE_BUILD:-}" ]; then
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

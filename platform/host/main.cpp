@@ -11,6 +11,7 @@
 #include "sampleplugin.h"
 #include "screensstep.h"
 #include "standinrobot.h"
+#include "webapplicationstep.h"
 #include "webbrowsermodule.h"
 
 #include <QApplication>
@@ -136,6 +137,7 @@ QString applicationsFolder()
 int main(int argc, char *argv[])
 {
     chooseDisplay();
+    host::prepareBrowserEngine();
     // Applications may show web pages: the browser engine shares its rendering contexts and
     // finds the host's "WebBrowser" module.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -163,6 +165,10 @@ int main(int argc, char *argv[])
     if (!host::runDialogueStep(out()))
         return 1;
 
-    // The robot's own screens.
+    // Step 5: a web application in the host widget.
+    if (!host::showWebApplication(out()))
+        return 1;
+
+    // Step 6: the robot's own screens.
     return host::showScreens(robot.manager()->applications(), out()) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +42,7 @@ private slots:
     void neverShowsTheMailPassword();
     void writesOnlyIntoTheRobotHome();
     void holdsASpokenExchange();
+    void showsTheWebApplication();
     void showsTheScreens();
 
 private:
@@ -118,6 +120,8 @@ Run tst_StandinHost::runHost()
     environment.insert(QStringLiteral("CMAKE_PREFIX_PATH"), m_prefix.path());
     environment.insert(QStringLiteral("VELKARON_APPLICATIONS_DIR"),
         sourceDir + QStringLiteral("/platform/applications"));
+    environment.insert(
+        QStringLiteral("VELKARON_WEBAPP_DIR"), sourceDir + QStringLiteral("/platform/webapp"));
     for (const char *variable :
         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.remove(QLatin1String(variable));
@@ -283,6 +287,40 @@ void tst_StandinHost::showsTheScreens()
             others += camera.pixel(x, y) != camera.pixel(0, 0) ? 1 : 0;
     }
     QVERIFY(others > 100);
+}
+
+// Step 5: the sample web application in the host widget, its messages both ways, the events
+// it lists and the picture of it.
+void tst_StandinHost::showsTheWebApplication()
+{
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const QUrl page = QUrl::fromLocalFile(qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
+        + QStringLiteral("/platform/webapp/index.html"));
+    QVERIFY2(lines.contains(QStringLiteral("web application: ") + page.toString()),
+        qPrintable(m_run.output));
+    const auto linesWith = [&](const QString &start, const QString &part) {
+        return lines
+            .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start)))
+            .filter(part)
+            .size();
+    };
+    QCOMPARE(linesWith("  page -> robot: ", "\"text\":\"hello from the page\""), 1);
+    QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"system.custom.event.core\""), 1);
+    QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"dialog.user.said\""), 1);
+    QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"system.info.wave.start\""), 1);
+    QVERIFY(lines.contains(QStringLiteral("  page lists 3 received messages")));
+
+    const QString picture = m_robotHome + QStringLiteral("/web-application.png");
+    QVERIFY(lines.contains(QStringLiteral("  screenshot: ") + picture));
+    const QImage image(picture);
+    QCOMPARE(image.size(), QSize(1024, 600));
+    // The page, not an empty surface: its header and text have colours of their own.
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8)
+            colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 3, qPrintable(QString::number(colours.size())));
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

@@ -1,0 +1,427 @@
+#include "functionalhandler.h"
+#include "kandrilconstants.h"
+#include "kandrildebug.h"
+#include "kandrilqueuebrocker.h"
+#include "message.h"
+#include "messagecapture.h"
+#include "warningfreetest.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using kandril::KandrilQueueBrocker;
+using kandril::Message;
+using kandril::MessageHandler;
+using velkaron::test::MessageCapture;
+
+namespace {
+
+// What the handlers of a test did: calls in order, copies received and destructions.
+struct Journal
+{
+    QStringList calls;
+    QList<Message> received;
+    QMap<QString, int> destroyed;
+};
+
+class RecordingHandler : public MessageHandler
+{
+public:
+    RecordingHandler(const QString &name, Journal *journal,
+        std::function<void(const Message &)> action = nullptr)
+        : m_name(name)
+        , m_journal(journal)
+        , m_action(std::move(action))
+    { }
+    ~RecordingHandler() override { ++m_journal->destroyed[m_name]; }
+
+    void handle(Message message) override
+    {
+        m_journal->calls << m_name;
+        m_journal->received << message;
+        if (m_action)
+            m_action(message);
+    }
+
+private:
+    QString m_name;
+    Journal *m_journal;
+    std::function<void(const Message &)> m_action;
+};
+
+const QString topic = QStringLiteral("test.topic");
+
+} // namespace
+
+/*
+ * The broker's table and dispatch, with handlers that record their calls and destructions;
+ * the handler set changing while a dispatch runs; the "kandril" debug lines.
+ */
+class tst_Broker : public velkaron::test::WarningFreeTest
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void handlersRunInSubscriptionOrderWithEqualCopies();
+    void twiceSubscribedIsCalledTwiceAndDeletedOnce();
+    void subscribedUnderTwoTopicsIsDeletedOnce();
+    void unSubscribeRemovesOnlyTheFirstOccurrence();
+    void unsubscribedHandlerIsNotCalledAndStaysAlive();
+    void topicsCompareExactly();
+    void functionSubscriptionLogsBothLines();
+    void clearLogsOnlyWhenThereIsSomethingToDelete();
+    void nestedPublishFinishesInsideTheHandler();
+    void handlerSubscribedDuringDispatchMissesThatMessage();
+    void clearInsideHandlerDefersDeletion();
+    void clearFromNestedEventLoopDefersDeletion();
+    void handlerDeletedDuringDispatchIsNotCalled();
+    void handlerUnsubscribedDuringDispatchIsStillCalled();
+    void nullHandlersAndEmptyFunctionsAreSkipped();
+    void handlerDestructorMayPublishWhileCleared();
+    void debugLineLeavesOutFaceDataFramesAndFiles_data();
+    void debugLineLeavesOutFaceDataFramesAndFiles();
+    void logLinesStopAt64KiB();
+
+private:
+    QStringList kandrilLines() const { return m_kandril->texts(QStringLiteral("kandril")); }
+
+    std::unique_ptr<MessageCapture> m_kandril;
+    Journal m_journal;
+};
+
+void tst_Broker::init()
+{
+    m_journal = Journal();
+    m_kandril = std::make_unique<MessageCapture>("kandril");
+}
+
+void tst_Broker::cleanup()
+{
+    m_kandril.reset();
+}
+
+void tst_Broker::handlersRunInSubscriptionOrderWithEqualCopies()
+{
+    KandrilQueueBrocker broker;
+    broker.subscribe(topic, new RecordingHandler("a", &m_journal));
+    broker.subscribe(topic, new RecordingHandler("b", &m_journal));
+    const Message message(topic, {{"n", 1}});
+    broker.publish(message);
+    QCOMPARE(m_journal.calls, QStringList({"a", "b"}));
+    for (const Message &copy : qAsConst(m_journal.received)) {
+        QCOMPARE(copy.id(), message.id());
+        QCOMPARE(copy.type(), message.type());
+        QCOMPARE(copy.attributes(), message.attributes());
+    }
+}
+
+void tst_Broker::twiceSubscribedIsCalledTwiceAndDeletedOnce()
+{
+    {
+        KandrilQueueBrocker broker;
+        auto *handler = new RecordingHandler("a", &m_journal);
+        broker.subscribe(topic, handler);
+        broker.subscribe(topic, handler);
+        QCOMPARE(broker.handlerCount(topic), 2);
+        broker.publish(Message(topic));
+        QCOMPARE(m_journal.calls.size(), 2);
+        broker.clear();
+        QCOMPARE(m_journal.destroyed.value("a"), 1);
+        QCOMPARE(broker.handlerCount(topic), 0);
+    }
+    QCOMPARE(m_journal.destroyed.value("a"), 1);
+}
+
+void tst_Broker::subscribedUnderTwoTopicsIsDeletedOnce()
+{
+    {
+        KandrilQueueBrocker broker;
+        auto *handler = new RecordingHandler("a", &m_journal);
+        broker.subscribe(QStringLiteral("z.topic"), handler);
+        broker.subscribe(QStringLiteral("a.topic"), handler);
+        broker.subscribe(QStringLiteral("a.topic"), new RecordingHandler("b", &m_journal));
+    }
+    QCOMPARE(m_journal.destroyed.value("a"), 1);
+    QCOMPARE(m_journal.destroyed.value("b"), 1);
+}
+
+void tst_Broker::unSubscribeRemovesOnlyTheFirstOccurrence()
+{
+    {
+        KandrilQueueBrocker broker;
+        auto *handler = new RecordingHandler("a", &m_journal);
+        broker.subscribe(topic, handler);
+        broker.subscribe(topic, handler);
+        broker.unSubscribe(topic, handler);
+        broker.unSubscribe(QStringLiteral("other.topic"), handler);
+        broker.publish(Message(topic));
+        QCOMPARE(m_journal.calls.size(), 1);
+        QCOMPARE(m_journal.destroyed.value("a"), 0);
+    }
+    QCOMPARE(m_journal.destroyed.value("a"), 1);
+}
+
+void tst_Broker::unsubscribedHandlerIsNotCalledAndStaysAlive()
+{
+    auto handler = std::make_unique<RecordingHandler>("a", &m_journal);
+    {
+        KandrilQueueBrocker broker;
+        broker.subscribe(topic, handler.get());
+        broker.unSubscribe(topic, handler.get());
+        broker.publish(Message(topic));
+        QVERIFY(m_journal.calls.isEmpty());
+        QCOMPARE(broker.handlerCount(topic), 0);
+    }
+    // The broker's end deleted nothing it no longer holds.
+    QCOMPARE(m_journal.destroyed.value("a"), 0);
+}
+
+void tst_Broker::topicsCompareExactly()
+{
+    KandrilQueueBrocker broker;
+    broker.subscribe(kandril::constants::LOG, new RecordingHandler("a", &m_journal));
+    broker.publish(Message(QStringLiteral("System.Log")));
+    broker.publish(Message(QStringLiteral("system.log ")));
+    broker.publish(Message(QStringLiteral("system")));
+    QVERIFY(m_journal.calls.isEmpty());
+    broker.publish(Message(QStringLiteral("system.log")));
+    QCOMPARE(m_journal.calls.size(), 1);
+}
+
+void tst_Broker::functionSubscriptionLogsBothLines()
+{
+    KandrilQueueBrocker broker;
+    QList<Message> received;
+    broker.subscribe(topic, [&](Message message) { received << message; });
+    QCOMPARE(kandrilLines(),
+        QStringList({"Subsctribe functional handler \"test.topic\"",
+            "Subsctribe default handler \"test.topic\""}));
+    const Message message(topic, {{"k", "v"}});
+    broker.publish(message);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().id(), message.id());
+    QCOMPARE(received.first().attributes(), message.attributes());
+}
+
+void tst_Broker::clearLogsOnlyWhenThereIsSomethingToDelete()
+{
+    KandrilQueueBrocker broker;
+    broker.clear();
+    QVERIFY(kandrilLines().isEmpty());
+    broker.subscribe(topic, new RecordingHandler("a", &m_journal));
+    m_kandril->clear();
+    broker.clear();
+    broker.clear();
+    QCOMPARE(kandrilLines(), QStringList({"Delete handlers"}));
+    QCOMPARE(m_journal.destroyed.value("a"), 1);
+}
+
+void tst_Broker::nestedPublishFinishesInsideTheHandler()
+{
+    KandrilQueueBrocker broker;
+    broker.subscribe(topic, new RecordingHandler("request", &m_journal, [&](const Message &) {
+        broker.publish(Message(QStringLiteral("test.reply")));
+        m_journal.calls << "request returns";
+    }));
+    broker.subscribe(QStringLiteral("test.reply"), new RecordingHandler("reply", &m_journal));
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"request", "reply", "request returns"}));
+}
+
+void tst_Broker::handlerSubscribedDuringDispatchMissesThatMessage()
+{
+    KandrilQueueBrocker broker;
+    broker.subscribe(topic, new RecordingHandler("a", &m_journal, [&](const Message &) {
+        if (m_journal.calls.size() == 1)
+            broker.subscribe(topic, new RecordingHandler("late", &m_journal));
+    }));
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"a"}));
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"a", "a", "late"}));
+}
+
+void tst_Broker::clearInsideHandlerDefersDeletion()
+{
+    KandrilQueueBrocker broker;
+    int countInside = -1;
+    QMap<QString, int> destroyedInside;
+    broker.subscribe(QStringLiteral("test.other"), new RecordingHandler("other", &m_journal));
+    broker.subscribe(topic, new RecordingHandler("first", &m_journal));
+    auto *clearing = new RecordingHandler("clearing", &m_journal, [&](const Message &) {
+        broker.clear();
+        countInside = broker.handlerCount(topic) + broker.handlerCount("test.other");
+        // Still the running dispatch's: a nested publish on the emptied table reaches nobody.
+        broker.publish(Message(topic));
+        destroyedInside = m_journal.destroyed;
+    });
+    broker.subscribe(topic, clearing);
+    broker.subscribe(topic, clearing);
+    broker.subscribe(topic, new RecordingHandler("last", &m_journal));
+
+    broker.publish(Message(topic));
+    QCOMPARE(countInside, 0);
+    QVERIFY(destroyedInside.isEmpty());
+    // None skipped: the handlers after the clearing one still ran, the clearing one twice.
+    QCOMPARE(m_journal.calls, QStringList({"first", "clearing", "clearing", "last"}));
+    const QMap<QString, int> once {{"clearing", 1}, {"first", 1}, {"last", 1}, {"other", 1}};
+    QCOMPARE(m_journal.destroyed, once);
+    QCOMPARE(m_kandril->count("Delete handlers"), 1);
+}
+
+void tst_Broker::clearFromNestedEventLoopDefersDeletion()
+{
+    KandrilQueueBrocker broker;
+    QMap<QString, int> destroyedInside;
+    broker.subscribe(topic, new RecordingHandler("waiting", &m_journal, [&](const Message &) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            broker.clear();
+            loop.quit();
+        });
+        loop.exec();
+        destroyedInside = m_journal.destroyed;
+    }));
+    broker.subscribe(topic, new RecordingHandler("after", &m_journal));
+    broker.publish(Message(topic));
+    QVERIFY(destroyedInside.isEmpty());
+    QCOMPARE(m_journal.calls, QStringList({"waiting", "after"}));
+    QCOMPARE(m_journal.destroyed, (QMap<QString, int> {{"after", 1}, {"waiting", 1}}));
+}
+
+void tst_Broker::handlerDeletedDuringDispatchIsNotCalled()
+{
+    KandrilQueueBrocker broker;
+    auto *doomed = new RecordingHandler("doomed", &m_journal);
+    broker.subscribe(topic, new RecordingHandler("owner", &m_journal, [&](const Message &) {
+        broker.unSubscribe(topic, doomed);
+        delete doomed;
+    }));
+    broker.subscribe(topic, doomed);
+    broker.subscribe(topic, new RecordingHandler("after", &m_journal));
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"owner", "after"}));
+    QCOMPARE(m_journal.destroyed.value("doomed"), 1);
+    broker.clear();
+    QCOMPARE(m_journal.destroyed.value("doomed"), 1);
+}
+
+void tst_Broker::handlerUnsubscribedDuringDispatchIsStillCalled()
+{
+    auto kept = std::make_unique<RecordingHandler>("kept", &m_journal);
+    KandrilQueueBrocker broker;
+    broker.subscribe(topic, new RecordingHandler("owner", &m_journal, [&](const Message &) {
+        broker.unSubscribe(topic, kept.get());
+    }));
+    broker.subscribe(topic, kept.get());
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"owner", "kept"}));
+    broker.publish(Message(topic));
+    QCOMPARE(m_journal.calls, QStringList({"owner", "kept", "owner"}));
+}
+
+void tst_Broker::nullHandlersAndEmptyFunctionsAreSkipped()
+{
+    {
+        KandrilQueueBrocker broker;
+        broker.subscribe(topic, static_cast<MessageHandler *>(nullptr));
+        broker.subscribe(topic, std::function<void(Message)>());
+        broker.subscribe(topic, new kandril::FunctionalHandler(nullptr));
+        broker.subscribe(topic, new RecordingHandler("a", &m_journal));
+        broker.publish(Message(topic));
+        QCOMPARE(m_journal.calls, QStringList({"a"}));
+        broker.clear();
+    }
+    QCOMPARE(m_journal.destroyed.value("a"), 1);
+}
+
+void tst_Broker::handlerDestructorMayPublishWhileCleared()
+{
+    // A handler that reports its end on the broker from its destructor (a recorder stopping).
+    class Reporting : public MessageHandler
+    {
+    public:
+        explicit Reporting(kandril::MessageQueueBrocker *broker)
+            : m_broker(broker)
+        { }
+        ~Reporting() override { m_broker->publish(Message(QStringLiteral("test.reply"))); }
+        void handle(Message) override { }
+
+    private:
+        kandril::MessageQueueBrocker *m_broker;
+    };
+
+    KandrilQueueBrocker broker;
+    broker.subscribe(topic, new Reporting(&broker));
+    broker.subscribe(QStringLiteral("test.reply"), new RecordingHandler("reply", &m_journal));
+    broker.clear();
+    QVERIFY(m_journal.calls.isEmpty());
+    QCOMPARE(m_journal.destroyed.value("reply"), 1);
+}
+
+void tst_Broker::debugLineLeavesOutFaceDataFramesAndFiles_data()
+{
+    namespace constants = kandril::constants;
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QVariantMap>("attributes");
+    QTest::addColumn<bool>("logged");
+
+    QTest::newRow("request") << constants::SAY << QVariantMap {{"text", "hi"}} << true;
+    QTest::newRow("page touch") << constants::GENERAL_TOUCH << QVariantMap {{"x", 1}, {"y", 2}}
+                                << true;
+    QTest::newRow("face rectangles")
+        << constants::GENERAL_TOUCH << QVariantMap {{"rect", 1}} << false;
+    QTest::newRow("face records") << constants::GENERAL_TOUCH << QVariantMap {{"info", 1}} << false;
+    QTest::newRow("camera frame") << constants::FACE_GENERAL_FRAME
+                                  << QVariantMap {{"frame", "data:"}} << false;
+    QTest::newRow("file request") << constants::FILESYSTEM_CONTROL_REQUEST
+                                  << QVariantMap {{"save_file", "data:"}} << false;
+    QTest::newRow("file reply") << constants::FILESYSTEM_CONTROL_RESPONSE
+                                << QVariantMap {{"file", "data:"}} << false;
+}
+
+void tst_Broker::debugLineLeavesOutFaceDataFramesAndFiles()
+{
+    QFETCH(QString, topic);
+    QFETCH(QVariantMap, attributes);
+    QFETCH(bool, logged);
+
+    KandrilQueueBrocker broker;
+    const Message message(topic, attributes);
+    broker.publish(message);
+    const QStringList expected {kandril::jsonLogText(message.toJson())};
+    QCOMPARE(kandrilLines(), logged ? expected : QStringList());
+    QVERIFY(kandril::jsonLogText(message.toJson()).startsWith("QJsonObject({"));
+}
+
+void tst_Broker::logLinesStopAt64KiB()
+{
+    const QString big(200 * 1024, QChar(0x0436)); // two bytes each in UTF-8
+    const Message message(kandril::constants::SAY, {{"text", big}});
+    KandrilQueueBrocker broker;
+    broker.publish(message);
+    const QStringList lines = kandrilLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith("QJsonObject({"));
+    QVERIFY(lines.first().endsWith("...)"));
+    QVERIFY(lines.first().toUtf8().size() <= 64 * 1024 + 20);
+    QVERIFY(!lines.first().contains(QChar::ReplacementCharacter));
+
+    const Message small(kandril::constants::SAY, {{"text", "hi"}});
+    QCOMPARE(kandril::handlerLogLine("ReplicEventHandler", small),
+        "ReplicEventHandler " + kandril::jsonLogText(small.toJson()));
+    QString qtForm;
+    QDebug(&qtForm).nospace() << small.toJson();
+    QCOMPARE(kandril::jsonLogText(small.toJson()), qtForm);
+}
+
+QTEST_GUILESS_MAIN(tst_Broker)
+
+#include "tst_broker.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "kandril_export.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QString>
+
+namespace kandril {
+class Message;
+}
+
+// The logging category "kandril" of the web-application host and its topic handlers.
+KANDRIL_EXPORT const QLoggingCategory &kandril_debug();
+
+namespace kandril {
+
+// A JSON object as Qt's debug stream writes one ("QJsonObject({...})"), cut at 64 KiB of
+// JSON: pages send whole files as data URLs, and a log line should not carry them.
+KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
+
+// The line a topic handler logs for each message it receives: its class name, a blank and
+// the message's JSON. Used inside qCDebug, so that it is built only when the line is written
+// and the line names the handler's own source:
+//     qCDebug(kandril_debug).noquote() << kandril::handlerLogLine("LanguageHandler", message);
+KANDRIL_EXPORT QString handlerLogLine(const char *className, const Message &message);
+
+} // namespace kandril

@@ -1,0 +1,7 @@
+#include "messagequeuebrocker.h"
+
+namespace kandril {
+
+MessageQueueBrocker::~MessageQueueBrocker() = default;
+
+} // namespace kandril
