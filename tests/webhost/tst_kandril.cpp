@@ -5,6 +5,7 @@
 #include "localhttpserver.h"
 #include "messagecapture.h"
 #include "messagequeuebrocker.h"
+#include "pagebench.h"
 #include "pagedriver.h"
 #include "webenginetestmain.h"
 
@@ -65,18 +66,7 @@ public:
     kandril::KandrilProxy *proxy() const { return widget.findChild<kandril::KandrilProxy *>(); }
 
     // Loads the page through the widget and waits until its script has found the bridge.
-    bool open(const QUrl &url)
-    {
-        QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
-        widget.load(url.toString());
-        return PageDriver::waitFor(
-                   [&] {
-                       return !loaded.isEmpty() && loaded.constLast().at(0).toBool()
-                           && view()->url() == url;
-                   },
-                   30000)
-            && page.waitForBridge();
-    }
+    bool open(const QUrl &url) { return velkaron::test::PageBench::openPage(widget, page, url); }
 
     // Navigates from inside the page, as a link would.
     bool navigate(const QUrl &url)
@@ -168,7 +158,7 @@ private:
     LocalHttpServer m_server;
     LocalHttpServer m_foreignServer;
     std::unique_ptr<Host> m_host; // shared by the tests that need no host of their own
-    // Every log message of a test (captures do not nest).
+    // Every log message of a test.
     std::unique_ptr<MessageCapture> m_log;
 };
 

@@ -4,6 +4,7 @@
 
 #include "kandril.h"
 #include "messagequeuebrocker.h"
+#include "repliccontext.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -31,15 +32,28 @@ public:
 
     // Builds the view, the channel, the broker, the bridge and the layout.
     void init();
+    void publish(const QString &topic, const QVariantMap &attributes = QVariantMap());
+    // The topic handlers of the default set, each subscribed under the topic it serves.
+    void createTopicHandlers(PluginInterface *plugin, VelkaronDialogModule *dialogModule);
+    // Subscribes the handler under the topic it serves; the broker owns it from now on.
+    template<typename Handler> Handler *add(Handler *handler)
+    {
+        q_ptr->registerEventHandler(handler->topic(), handler);
+        return handler;
+    }
 
     QWebChannel *channel = nullptr; // child of the view's page
     QWebEngineView *view = nullptr; // child of the widget
     Kandril *q_ptr = nullptr;
+    // Made by the first defaultHandlers(). Declared before the broker, so that it outlives
+    // the handlers that use it.
+    std::unique_ptr<ReplicContext> context;
     std::unique_ptr<MessageQueueBrocker> brocker;
     KandrilProxy *proxy = nullptr; // child of the widget
 
     QTimer loadDelay;
     QUrl pendingUrl;
+    QString statisticPeriodicity;
 };
 
 } // namespace kandril

@@ -1,0 +1,205 @@
+#include "formchecks.h"
+#include "pageforms.h"
+
+#include <QtTest>
+
+namespace pageforms = kandril::pageforms;
+using velkaron::test::isBracedUuid;
+using velkaron::test::json;
+
+namespace {
+
+const QUuid recordUuid(QStringLiteral("{8b7d1a52-6f0e-4c43-9d5a-3e2f1b0c9a87}"));
+const QString nullUuid = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+
+// A replica with every field set; its actions given as action text.
+Replica fullReplica(const QString &actions)
+{
+    Replica replica;
+    replica.setId(ID(12, recordUuid));
+    replica.setAnchor(ID(3, QUuid()));
+    replica.setCategory(ID(4294967295u, QUuid()));
+    replica.setText(QStringLiteral("Добрый день"));
+    replica.setScreenText(QStringLiteral("<b>Добрый</b> день"));
+    replica.setUrl(QStringLiteral("https://example.org/путь?a=1"));
+    replica.setActions(actions);
+    replica.setAnimation(Animation(11));
+    replica.setType(Replica::GreetingOther);
+    return replica;
+}
+
+FaceInfo face(qint64 idTrack, QVector<FaceInfo::FaceScore> matches = {})
+{
+    FaceInfo info;
+    info.setType(FaceInfo::GeneralBase);
+    info.setTracking(true);
+    info.setIdTrack(idTrack);
+    info.setId(7000000001);
+    info.setGender(Gender::Female);
+    info.setAge(31.5);
+    info.setEmotion(QStringLiteral("happy"));
+    info.setMatches(matches);
+    return info;
+}
+
+} // namespace
+
+// The JSON forms of robot records inside page messages.
+class tst_PageForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void forms_data();
+    void forms();
+    void faceListsAreKeyedByFreshUuids();
+};
+
+void tst_PageForms::forms_data()
+{
+    QTest::addColumn<QJsonObject>("form");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QJsonObject emptyReplica
+        = json(R"({"id": {"id": 0, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "anchor": {"id": 0, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "category": {"id": 0, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "text": "", "screen_text": "", "url": null, "actions": "", "animation": 0, "type": 0})");
+    const QJsonObject full
+        = json(R"({"id": {"id": 12, "uuid": "{8b7d1a52-6f0e-4c43-9d5a-3e2f1b0c9a87}"},
+        "anchor": {"id": 3, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "category": {"id": 4294967295, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "text": "Добрый день", "screen_text": "<b>Добрый</b> день",
+        "url": "https://example.org/путь?a=1", "actions": "sleep:3,play:a.wav", "animation": 11,
+        "type": 2})");
+
+    const QJsonObject identity
+        = json(R"({"id": 12, "uuid": "{8b7d1a52-6f0e-4c43-9d5a-3e2f1b0c9a87}"})");
+    QTest::newRow("identity") << pageforms::identity(ID(12, recordUuid)) << identity;
+    QTest::newRow("identity without uuid")
+        << pageforms::identity(ID(0, QUuid())) << QJsonObject {{"id", 0}, {"uuid", nullUuid}};
+    QTest::newRow("empty replica") << pageforms::replica(Replica()) << emptyReplica;
+    QTest::newRow("replica, two actions, no blanks added")
+        << pageforms::replica(fullReplica(QStringLiteral("[sleep:3][play:a.wav]"))) << full;
+
+    QJsonObject oneAction = full;
+    oneAction.insert("actions", "sleep:3");
+    QTest::newRow("replica, one action")
+        << pageforms::replica(fullReplica(QStringLiteral("sleep:3"))) << oneAction;
+
+    // An action whose source text is empty leaves no comma behind.
+    Replica emptyFirst = fullReplica(QString());
+    emptyFirst.setActions(QList<Action> {Action(), Action(QStringLiteral("sleep:3"))});
+    QTest::newRow("replica, first action without text")
+        << pageforms::replica(emptyFirst) << oneAction;
+
+    QJsonObject greeting = full;
+    greeting.remove("screen_text");
+    QTest::newRow("greeting: no screen text")
+        << pageforms::greeting(fullReplica(QStringLiteral("[sleep:3][play:a.wav]"))) << greeting;
+
+    Answer answer;
+    answer.setId(ID(5, recordUuid));
+    answer.setSource(Answer::Source(2));
+    answer.setIdPattern(ID(6, QUuid()));
+    answer.setPattern(QStringLiteral("где * кафе"));
+    answer.setQuestion(QStringLiteral("где тут кафе"));
+    answer.setReplica(fullReplica(QStringLiteral("[sleep:3][play:a.wav]")));
+    QJsonObject answerForm
+        = json(R"({"id": {"id": 5, "uuid": "{8b7d1a52-6f0e-4c43-9d5a-3e2f1b0c9a87}"},
+        "source": 2, "id_pattern": {"id": 6, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "pattern": "где * кафе", "question": "где тут кафе"})");
+    answerForm.insert("replica", full);
+    QTest::newRow("answer") << pageforms::answer(answer) << answerForm;
+
+    Answer withoutReplica;
+    withoutReplica.setReplica(ReplicaPtr());
+    QJsonObject emptyAnswer
+        = json(R"({"id": {"id": 0, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "source": 8, "id_pattern": {"id": 0, "uuid": "{00000000-0000-0000-0000-000000000000}"},
+        "pattern": "", "question": ""})");
+    emptyAnswer.insert("replica", emptyReplica);
+    QTest::newRow("answer without a replica: an empty one")
+        << pageforms::answer(withoutReplica) << emptyAnswer;
+
+    QTest::newRow("empty face record") << pageforms::faceRecord(FaceInfo())
+                                       << json(R"({"type": 0, "is_tracking": false, "id_track": -1,
+                                              "id": -2, "gender": 0, "age": 0, "emotion": "",
+                                              "matches": {}})");
+    // Pages take the tracking number as a signed 32-bit one.
+    QTest::newRow("face record, tracking number cut to 32 bits")
+        << pageforms::faceRecord(face(0x100000005))
+        << json(R"({"type": 2, "is_tracking": true, "id_track": 5, "id": 7000000001,
+               "gender": 2, "age": 31.5, "emotion": "happy", "matches": {}})");
+    QTest::newRow("face record, tracking number past the signed range")
+        << QJsonObject {{"id_track", pageforms::faceRecord(face(0x80000000)).value("id_track")}}
+        << QJsonObject {{"id_track", -2147483647.0 - 1}};
+    QTest::newRow("candidate") << pageforms::candidate({3, 9000000002, 0.875})
+                               << json(R"({"type": 3, "id": 9000000002, "score": 0.875})");
+
+    UserData user;
+    FaceInfo userFace;
+    userFace.setId(42);
+    userFace.setAge(30);
+    userFace.setGender(Gender::Male);
+    user.setInfo(userFace);
+    user.setName(QStringLiteral("Анна"));
+    user.setLastVisit(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    const QJsonObject userForm = json(R"({"id": 42, "age": 30, "gender": 1, "name": "АННА",
+        "meet_date": "", "last_visit": "2024-05-06 07:08:09", "untouch": false, "action": 0,
+        "extra_data": ""})");
+    QTest::newRow("user without acquaintance date") << pageforms::user(user) << userForm;
+    QJsonObject userEvent = userForm;
+    userEvent.insert("user_id", 42);
+    QTest::newRow("user event: user_id beside id") << pageforms::userEvent(user) << userEvent;
+}
+
+void tst_PageForms::forms()
+{
+    QFETCH(QJsonObject, form);
+    QFETCH(QJsonObject, expected);
+    QCOMPARE(form, expected);
+}
+
+void tst_PageForms::faceListsAreKeyedByFreshUuids()
+{
+    const QVector<FaceInfo::FaceScore> candidates {{2, 11, 0.9}, {2, 12, 0.4}};
+    const QVector<FaceInfoPtr> faces {
+        FaceInfoPtr::create(face(1, candidates)), FaceInfoPtr(), FaceInfoPtr::create(face(2))};
+
+    const QJsonObject first = pageforms::faceList(faces);
+    const QJsonObject second = pageforms::faceList(faces);
+    // The null entry is left out.
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(second.size(), 2);
+    QList<QJsonObject> records;
+    for (const QString &key : first.keys()) {
+        QVERIFY2(isBracedUuid(key), qPrintable(key));
+        QVERIFY(!second.contains(key));
+        records << first.value(key).toObject();
+    }
+    std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("id_track").toInt() < b.value("id_track").toInt();
+    });
+
+    const QJsonObject matches = records.at(0).value("matches").toObject();
+    QCOMPARE(matches.size(), 2);
+    QList<QJsonObject> scores;
+    for (const QString &key : matches.keys()) {
+        QVERIFY2(isBracedUuid(key), qPrintable(key));
+        QVERIFY(!first.contains(key));
+        scores << matches.value(key).toObject();
+    }
+    QVERIFY(scores.contains(pageforms::candidate(candidates.at(0))));
+    QVERIFY(scores.contains(pageforms::candidate(candidates.at(1))));
+
+    QJsonObject withoutMatches = records.at(0);
+    withoutMatches.insert("matches", QJsonObject());
+    QCOMPARE(withoutMatches, pageforms::faceRecord(face(1)));
+    QCOMPARE(records.at(1), pageforms::faceRecord(face(2)));
+    QCOMPARE(pageforms::faceList({}), QJsonObject());
+}
+
+QTEST_GUILESS_MAIN(tst_PageForms)
+
+#include "tst_pageforms.moc"
