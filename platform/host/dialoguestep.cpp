@@ -132,7 +132,8 @@ QPushButton *answerButton(Dialog &dialog, const QString &text)
 
 } // namespace
 
-bool runDialogueStep(QTextStream &out)
+bool runDialogueStep(
+    QTextStream &out, const std::function<bool(VelkaronDialogModule &module)> &next)
 {
     out << "dialogue module:" << Qt::endl;
     ApplicationConfigModel system;
@@ -210,7 +211,7 @@ bool runDialogueStep(QTextStream &out)
     printSettings(dialogueHost, stored, out);
     dialogueHost.emissions().clearReactions();
     dialogueHost.answers().calls().clearReactions();
-    return exchanged && saved && yes;
+    return exchanged && saved && yes && (!next || next(module));
 }
 
 } // namespace host

@@ -2,6 +2,10 @@
 
 #include <QTextStream>
 
+#include <functional>
+
+class VelkaronDialogModule;
+
 namespace host {
 
 /*
@@ -12,7 +16,11 @@ namespace host {
  * question asked on screen by the default question handler, saved as a PNG picture in the
  * robot's home, the answer tapped and the query it makes; and stop. False when the exchange
  * did not come about.
+ *
+ * Then, when given, `next` runs the next start-up steps with the stopped module, still on the
+ * robot's side of the stand-ins; false from it is false from the step.
  */
-bool runDialogueStep(QTextStream &out);
+bool runDialogueStep(
+    QTextStream &out, const std::function<bool(VelkaronDialogModule &module)> &next = nullptr);
 
 } // namespace host

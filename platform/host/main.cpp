@@ -161,12 +161,11 @@ int main(int argc, char *argv[])
     if (!robot.run(plugin, QStringLiteral("sample"), out()))
         return 1;
 
-    // Step 4: the dialogue engine.
-    if (!host::runDialogueStep(out()))
-        return 1;
-
-    // Step 5: a web application in the host widget.
-    if (!host::showWebApplication(out()))
+    // Step 4: the dialogue engine; step 5: a web application in the host widget, with it.
+    const auto webApplication = [&plugin](VelkaronDialogModule &module) {
+        return host::showWebApplication(plugin, module, out());
+    };
+    if (!host::runDialogueStep(out(), webApplication))
         return 1;
 
     // Step 6: the robot's own screens.

@@ -2,6 +2,9 @@
 
 #include <QTextStream>
 
+class PluginInterface;
+class VelkaronDialogModule;
+
 namespace host {
 
 // Before the application object: what the browser engine needs on this machine, where the
@@ -10,15 +13,16 @@ namespace host {
 void prepareBrowserEngine();
 
 /*
- * Start-up step 5 for a web application: the host widget shows the sample web application
- * (VELKARON_WEBAPP_DIR, else the one installed beside the host) from its file. Until the
- * default handler set exists the host makes the forwarder itself, and answers the page's
- * "system.custom.event.js" on "system.custom.event.core". Once the page is connected the host
- * publishes two page-bound events, waits (bounded) until the page lists them, and saves a
- * picture of the widget into the robot home. Every message both ways is printed.
+ * Start-up step 5 for a web application: the host widget gets the default handler set for
+ * the running application's plugin and the dialogue module, then the host's own handler of
+ * the page's "system.custom.event.js" (answered on "system.custom.event.core"), and shows the
+ * sample web application (VELKARON_WEBAPP_DIR, else the one installed beside the host) from
+ * its file. Once the page is connected the host plays robot events and a question to it
+ * (webapplicationscene.h) and saves a picture of the widget into the robot home. Every
+ * message both ways is printed.
  *
- * False when the page did not connect or did not list the events in time.
+ * False when the page did not connect or the scene did not come about in time.
  */
-bool showWebApplication(QTextStream &out);
+bool showWebApplication(PluginInterface &plugin, VelkaronDialogModule &module, QTextStream &out);
 
 } // namespace host

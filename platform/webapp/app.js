@@ -1,6 +1,7 @@
 // A sample web application of the robot: it finds the bridge "_velkaron_internal" on the web
 // channel, lists every message it sends and receives, and sends a custom event once it is
-// connected. window.sampleApp lets a host or a test look inside.
+// connected. window.sampleApp lets a host or a test look inside; other scripts of the page
+// add functions to window.sampleApp.listeners to see every message received.
 "use strict";
 
 window.sampleApp = {
@@ -8,6 +9,7 @@ window.sampleApp = {
     sent: [],
     received: [],
     send: null,
+    listeners: [],
 };
 
 function journal(direction, message) {
@@ -33,6 +35,8 @@ window.addEventListener("load", function () {
         bridge.message.connect(function (message) {
             window.sampleApp.received.push(message);
             journal("received", message);
+            for (const listener of window.sampleApp.listeners)
+                listener(message);
         });
         window.sampleApp.send = function (message) {
             window.sampleApp.sent.push(message);

@@ -289,8 +289,8 @@ void tst_StandinHost::showsTheScreens()
     QVERIFY(others > 100);
 }
 
-// Step 5: the sample web application in the host widget, its messages both ways, the events
-// it lists and the picture of it.
+// Step 5: the sample web application in the host widget with the default handler set, its
+// messages both ways, the robot events and the question it shows, and the picture of it.
 void tst_StandinHost::showsTheWebApplication()
 {
     const QStringList lines = m_run.output.split(QLatin1Char('\n'));
@@ -306,9 +306,25 @@ void tst_StandinHost::showsTheWebApplication()
     };
     QCOMPARE(linesWith("  page -> robot: ", "\"text\":\"hello from the page\""), 1);
     QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"system.custom.event.core\""), 1);
-    QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"dialog.user.said\""), 1);
-    QCOMPARE(linesWith("  robot -> page: ", "\"type\":\"system.info.wave.start\""), 1);
-    QVERIFY(lines.contains(QStringLiteral("  page lists 3 received messages")));
+    // Robot events, each once; the face vector of "system.general.touch" stays in process.
+    for (const char *topic : {"user.has.user", "dialog.greeting.load", "dialog.robot.replic.start",
+             "dialog.robot.replic.finish", "face.recognize.info", "dialog.answer.load",
+             "dialog.question.new", "dialog.question.cancel"})
+        QCOMPARE(linesWith("  robot -> page: ", QStringLiteral("\"type\":\"%1\"").arg(topic)), 1);
+    QCOMPARE(linesWith("  robot -> page: ", "system.general.touch"), 0);
+    QCOMPARE(linesWith("  robot -> page: ", "\"user_id\":42"), 1);
+    // The page's tap, and the dialogue module that took it as the visitor's words.
+    QCOMPARE(linesWith("  page -> robot: ", "\"type\":\"dialog.question.answer\""), 1);
+    QCOMPARE(linesWith("  page -> robot: ", "\"text\":\"Yes\""), 1);
+    const int tap = lines.indexOf(QStringLiteral("  tap on the page: \"Yes\""));
+    QVERIFY2(tap > 0, qPrintable(m_run.output));
+    QVERIFY(lines.indexOf(QStringLiteral("  dialogue module heard: \"Yes\""), tap) > tap);
+    QVERIFY2(lines.contains(QStringLiteral(
+                 "  page shows: visitor ANNA (id 42, age 34); replica Hello, Anna! Nice to see "
+                 "you again. (finished); greeting Hello, {user}! Nice to see you again.; answer "
+                 "where is the cafe -> Cafe: 2nd floor; 2 faces; question Did you find what you "
+                 "were looking for?, answered Yes")),
+        qPrintable(lines.filter(QStringLiteral("  page shows: ")).join(QLatin1Char('\n'))));
 
     const QString picture = m_robotHome + QStringLiteral("/web-application.png");
     QVERIFY(lines.contains(QStringLiteral("  screenshot: ") + picture));
