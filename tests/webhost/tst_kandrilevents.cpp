@@ -64,6 +64,20 @@ FaceInfoPtr faceOn(qint64 track)
     return face;
 }
 
+// A host widget of a host's own that takes Qt's custom events too.
+class EventTakingKandril : public Kandril
+{
+public:
+    int qtEvents = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        ++qtEvents;
+        Kandril::customEvent(event);
+    }
+};
+
 } // namespace
 
 /*
@@ -85,6 +99,7 @@ private slots:
     void faceDataStaysInProcessBeforeThePageLearnsOfTheFaces();
     void replicaFinishClearsTheContextOnceItExists();
     void nullRecordsAreRefused();
+    void qtCustomEventsStillArrive();
 
 private:
     // Publishes a marker and waits until the page has it: everything before it has arrived.
@@ -338,6 +353,21 @@ void tst_KandrilEvents::nullRecordsAreRefused()
     QCOMPARE(m_log->warnings().size(), 3);
     for (const char *method : {"greeting", "extraReplica", "answerResult"})
         QVERIFY(m_log->warnings().filter(QLatin1String(method)).size() == 1);
+}
+
+// The event method of the same name does not hide Qt's event handler.
+void tst_KandrilEvents::qtCustomEventsStillArrive()
+{
+    EventTakingKandril widget;
+    QList<Message> published;
+    widget.registerEventHandler(
+        constants::CUSTOM_EVENT_CORE, [&](Message message) { published << message; });
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&widget, &event);
+    static_cast<Kandril &>(widget).customEvent(QVariantMap {{"n", 1}});
+    QCOMPARE(widget.qtEvents, 1);
+    QCOMPARE(published.size(), 1);
+    QCOMPARE(published.first().attributes(), (QVariantMap {{"n", 1}}));
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_KandrilEvents, [] {})
