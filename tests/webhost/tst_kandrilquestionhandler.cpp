@@ -1,6 +1,7 @@
 #include "kandrilconstants.h"
 #include "kandrilquestionhandler.h"
 #include "kandrilqueuebrocker.h"
+#include "messagecapture.h"
 #include "pagebench.h"
 #include "robotbench.h"
 #include "warningfreetest.h"
@@ -14,6 +15,7 @@
 using kandril::KandrilQuestionHandler;
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::MessageCapture;
 using velkaron::test::ModuleBench;
 using velkaron::test::PageBench;
 using velkaron::test::PluginBench;
@@ -60,6 +62,7 @@ private slots:
     void everyPageAnswerIsPassedOnWithAFreshId();
     void answerWithoutAQuestionStillPasses();
     void subscriptionOutlivingTheHandlerDoesNothing();
+    void withoutABrokerItAsksNothing();
     void bothWaysThroughAPageAndTheModule();
 };
 
@@ -153,6 +156,17 @@ void tst_KandrilQuestionHandler::subscriptionOutlivingTheHandlerDoesNothing()
     bench.handler.reset();
     QCOMPARE(bench.broker.handlerCount(constants::QUESTION_ANSWER), 1);
     bench.answerFromPage({{"text", "Да"}});
+}
+
+void tst_KandrilQuestionHandler::withoutABrokerItAsksNothing()
+{
+    MessageCapture kandrilLog("kandril");
+    KandrilQuestionHandler handler(nullptr);
+    handler.setQuestion(QStringLiteral("?"), {"Да"}, false);
+    QVERIFY(handler.inWork());
+    handler.cancel();
+    QVERIFY(!handler.inWork());
+    QCOMPARE(kandrilLog.warnings().size(), 1);
 }
 
 void tst_KandrilQuestionHandler::bothWaysThroughAPageAndTheModule()

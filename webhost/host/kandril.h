@@ -68,10 +68,11 @@ public:
 
     /*
      * (Re)builds the handler set: deletes every handler subscribed so far (the host's own
-     * too), clears the replica context (made on the first call, with this plugin; given this
-     * plugin again only once its own is destroyed), installs a new page question handler in
-     * the dialogue module, creates the topic handlers and the forwarder. Neither pointer is
-     * owned; with either null nothing changes but a warning. Safe from inside a handler.
+     * too), clears the replica context, installs a new page question handler in the dialogue
+     * module, creates the topic handlers and the forwarder. The replica context is made by
+     * the first call and keeps that call's plugin while it lives; once it is destroyed, the
+     * next call's. Neither pointer is owned; with either null nothing changes but a warning.
+     * Safe from inside a handler.
      */
     void defaultHandlers(PluginInterface *plugin, VelkaronDialogModule *dialogModule);
     // The statistics handler's period ("year", "month", "week", else a folder a day), taken

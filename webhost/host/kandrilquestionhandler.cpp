@@ -2,6 +2,7 @@
 #include "kandrilquestionhandler_p.h"
 
 #include "kandrilconstants.h"
+#include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 
 #include <QPointer>
@@ -9,11 +10,21 @@
 
 namespace kandril {
 
+void KandrilQuestionHandlerPrivate::publish(const Message &message)
+{
+    if (broker)
+        broker->publish(message);
+}
+
 KandrilQuestionHandler::KandrilQuestionHandler(MessageQueueBrocker *broker, QObject *parent)
     : KandrilQuestionHandler(*new KandrilQuestionHandlerPrivate, parent)
 {
     Q_D(KandrilQuestionHandler);
     d->broker = broker;
+    if (!broker) {
+        qCWarning(kandril_debug) << "Page question handler without a broker: it asks nothing";
+        return;
+    }
     // The broker may keep the subscription longer than the handler lives.
     QPointer<KandrilQuestionHandler> handler(this);
     broker->subscribe(constants::QUESTION_ANSWER, [handler](Message message) {
@@ -35,7 +46,7 @@ void KandrilQuestionHandler::setQuestion(const QString &text, const QStringList 
 {
     Q_D(KandrilQuestionHandler);
     d->inWork = true;
-    d->broker->publish(Message(constants::QUESTION_NEW,
+    d->publish(Message(constants::QUESTION_NEW,
         {{QStringLiteral("text"), text}, {QStringLiteral("answers"), answers}}));
 }
 
@@ -45,7 +56,7 @@ void KandrilQuestionHandler::cancel()
     if (!d->inWork)
         return;
     d->inWork = false;
-    d->broker->publish(Message(constants::QUESTION_CANCEL));
+    d->publish(Message(constants::QUESTION_CANCEL));
 }
 
 bool KandrilQuestionHandler::inWork()

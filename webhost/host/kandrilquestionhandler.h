@@ -17,8 +17,9 @@ class MessageQueueBrocker;
  * the answer's "text", whether a question is open or not. How the answers are offered is the
  * page's choice, so `few` changes nothing.
  *
- * The broker is not owned and must outlive the handler's use; the answer subscription on it
- * belongs to the broker and does nothing once the handler is gone.
+ * The broker is not owned and must outlive the handler's use (without one the handler asks
+ * nothing); the answer subscription on it belongs to the broker and does nothing once the
+ * handler is gone.
  */
 class KANDRIL_EXPORT KandrilQuestionHandler : public QuestionHandler
 {

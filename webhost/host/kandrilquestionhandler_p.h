@@ -3,6 +3,7 @@
 // Not part of the library's interface: the private part of KandrilQuestionHandler.
 
 #include "kandrilquestionhandler.h"
+#include "message.h"
 
 namespace kandril {
 
@@ -12,6 +13,8 @@ class KandrilQuestionHandlerPrivate
 
 public:
     virtual ~KandrilQuestionHandlerPrivate() = default;
+
+    void publish(const Message &message);
 
     bool inWork = false;
     MessageQueueBrocker *broker = nullptr;
