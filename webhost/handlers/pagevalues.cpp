@@ -1,0 +1,77 @@
+#include "pagevalues.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kandril {
+
+std::optional<qint64> wholeNumber(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // 2^63 itself is the first double outside the range.
+        if (!std::isfinite(number) || std::trunc(number) != number
+            || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return qint64(value.toULongLong());
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        if (number > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::QString: {
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString text = value.toString();
+        if (!digits.match(text).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return number;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> wholeNumber(const QVariant &value, qint64 minimum, qint64 maximum)
+{
+    const std::optional<qint64> number = wholeNumber(value);
+    if (!number || *number < minimum || *number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+QString pngDataUrlPrefix()
+{
+    return QStringLiteral("data:image/png;base64,");
+}
+
+QString pngDataUrl(const QPixmap &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG", 100);
+    return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
+}
+
+} // namespace kandril

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kandril_export.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+/*
+ * Readers and writers of values that several topic handlers exchange with the page.
+ */
+namespace kandril {
+
+/*
+ * A whole number the page named: a JSON number without a fraction (the page's numbers arrive
+ * as double) or a text holding a whole number, within the 64-bit range; in-process messages
+ * may carry integer types too. Anything else gives nothing, where Qt's conversions would give
+ * 0: "abc", true, null, 1.5 and an empty text name no record.
+ */
+KANDRIL_EXPORT std::optional<qint64> wholeNumber(const QVariant &value);
+
+/*
+ * A whole number the page named within [minimum, maximum], or nothing.
+ */
+KANDRIL_EXPORT std::optional<qint64> wholeNumber(
+    const QVariant &value, qint64 minimum, qint64 maximum);
+
+// The prefix of a PNG picture sent to the page as a data URL.
+KANDRIL_EXPORT QString pngDataUrlPrefix();
+
+/*
+ * The picture as "data:image/png;base64," followed by its PNG bytes (quality 100) in base64
+ * with padding and no line breaks. A picture that cannot be written gives the prefix alone.
+ */
+KANDRIL_EXPORT QString pngDataUrl(const QPixmap &picture);
+
+} // namespace kandril
