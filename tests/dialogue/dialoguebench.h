@@ -3,6 +3,8 @@
 // The dialogue module under test on the stand-in host, with the answer wait and the interrupt
 // wait shortened (a test that needs the defaults removes the settings).
 
+#include "../appframe/testapplications.h"
+#include "applicationmanager.h"
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 #include "velkarondialogmodule_p.h"
@@ -87,11 +89,22 @@ public:
         return result;
     }
 
-    static ReplicaPtr replica(const QString &text)
+    static ReplicaPtr replica(const QString &text, const QString &actions = QString())
     {
         const ReplicaPtr result = ReplicaPtr::create();
         result->setText(text);
+        if (!actions.isEmpty())
+            result->setActions(actions);
         return result;
+    }
+
+    // An application manager with these applications installed.
+    static QSharedPointer<ApplicationManager> applications(const QStringList &systemNames)
+    {
+        auto manager = QSharedPointer<ApplicationManager>::create();
+        for (const QString &name : systemNames)
+            manager->appendApplication(installedApplication(name));
+        return manager;
     }
 
     StandinDialogueHost host;

@@ -148,7 +148,7 @@ void tst_DialogueHost::speechComesBack()
 {
     QFETCH(bool, startInside);
     DialogueBench bench;
-    bench.host.setSpeechStartInside(startInside);
+    bench.host.speech().setStartInside(startInside);
     bench.module->speakThis(QStringLiteral("Здравствуйте"));
     QCOMPARE(bench.module->isSpeaking(), startInside);
     QTRY_VERIFY(bench.host.speech().isSpeaking());
@@ -161,12 +161,13 @@ void tst_DialogueHost::scriptsAndApplications()
 {
     DialogueBench bench;
     QVERIFY(bench.module->signalScriptStart(QStringLiteral("talk1")).isEmpty());
-    bench.host.setScriptProperties(QStringLiteral("talk1"), {QStringLiteral("play")});
+    bench.host.scripts().setProperties(QStringLiteral("talk1"), {QStringLiteral("play")});
     QCOMPARE(bench.module->signalScriptStart(QStringLiteral("talk1")),
         QStringList {QStringLiteral("play")});
-    QVERIFY(bench.module->signalStartApp(QStringLiteral("sample"), {}));
-    bench.host.setApplicationStarts(false);
     QVERIFY(!bench.module->signalStartApp(QStringLiteral("sample"), {}));
+    bench.host.setApplications(DialogueBench::applications({QStringLiteral("sample")}));
+    QVERIFY(bench.module->signalStartApp(QStringLiteral("sample"), {}));
+    QVERIFY(!bench.module->signalStartApp(QStringLiteral("org.velkaron.photo"), {}));
 }
 
 QTEST_MAIN(tst_DialogueHost)
