@@ -23,6 +23,12 @@ class InspectableModule : public VelkaronDialogModule
 {
 public:
     using VelkaronDialogModule::VelkaronDialogModule;
+    using VelkaronDialogModule::checkAction;
+    using VelkaronDialogModule::getNames;
+    using VelkaronDialogModule::processActions;
+    using VelkaronDialogModule::startActionMicMute;
+    using VelkaronDialogModule::startActionPlayAudio;
+    using VelkaronDialogModule::startActionScript;
 
     VelkaronDialogModulePrivate &state() { return *d_ptr; }
 };
@@ -77,6 +83,42 @@ public:
     }
 
     int count(const char *signal) const { return host.emissions().count(QLatin1String(signal)); }
+
+    // The emissions of these signals in order, each as "name(arguments)": numbers, texts,
+    // lists joined by "|", identities by number, actions by their text.
+    QStringList requests(const QStringList &signalNames) const
+    {
+        QStringList result;
+        for (const StandinCalls::Call &call : host.emissions().all()) {
+            if (!signalNames.contains(call.operation))
+                continue;
+            QStringList arguments;
+            for (const QVariant &argument : call.arguments)
+                arguments << text(argument);
+            result << call.operation + QLatin1Char('(') + arguments.join(QStringLiteral(", "))
+                    + QLatin1Char(')');
+        }
+        return result;
+    }
+
+    static QString text(const QVariant &value)
+    {
+        if (value.userType() == qMetaTypeId<ID>())
+            return QString::number(value.value<ID>().id());
+        if (value.userType() == qMetaTypeId<CaseType>())
+            return QString::number(int(value.value<CaseType>()));
+        if (value.userType() == qMetaTypeId<Animation>())
+            return QString::number(int(value.value<Animation>()));
+        if (value.userType() == qMetaTypeId<Action>())
+            return value.value<Action>().raw();
+        if (value.userType() == QMetaType::QStringList)
+            return value.toStringList().join(QLatin1Char('|'));
+        if (value.userType() == QMetaType::Bool)
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        if (value.canConvert<QString>())
+            return value.toString();
+        return QString::fromLatin1(value.typeName());
+    }
 
     static AnswerPtr answer(const QString &text, int source, const QString &question = {})
     {
