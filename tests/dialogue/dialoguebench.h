@@ -22,13 +22,13 @@ constexpr double shortWaitSeconds = 0.05;
 class InspectableModule : public VelkaronDialogModule
 {
 public:
-    using VelkaronDialogModule::VelkaronDialogModule;
     using VelkaronDialogModule::checkAction;
     using VelkaronDialogModule::getNames;
     using VelkaronDialogModule::processActions;
     using VelkaronDialogModule::startActionMicMute;
     using VelkaronDialogModule::startActionPlayAudio;
     using VelkaronDialogModule::startActionScript;
+    using VelkaronDialogModule::VelkaronDialogModule;
 
     VelkaronDialogModulePrivate &state() { return *d_ptr; }
 };

@@ -103,8 +103,8 @@ void tst_SpeechOutput::textPreparation()
     bench.host.macros().setUserName(userName);
     for (const QString &text : qAsConst(texts))
         bench.module->processReplica(DialogueBench::replica(text));
-    QCOMPARE(firstArguments(bench.host.macros().calls().every(QStringLiteral("replace"))),
-        replaced);
+    QCOMPARE(
+        firstArguments(bench.host.macros().calls().every(QStringLiteral("replace"))), replaced);
     QCOMPARE(bench.spoken(), spoken);
 }
 
@@ -154,11 +154,10 @@ void tst_SpeechOutput::replicaQueuedFromInsideTheSpeechRequest()
     bench.host.speech().setStartInside(true);
     bench.host.speech().setSpeechDuration(speechDelay);
     const ReplicaPtr second = DialogueBench::replica(QStringLiteral("Вторая"));
-    bench.host.emissions().onCall(QStringLiteral("signalTTSStart"),
-        [&](const QVariantList &arguments) {
+    bench.host.emissions().onCall(
+        QStringLiteral("signalTTSStart"), [&](const QVariantList &arguments) {
             if (arguments.value(0).toString() == QStringLiteral("Первая"))
                 bench.module->processReplica(second, true);
-
         });
     bench.module->processReplica(DialogueBench::replica(QStringLiteral("Первая")), true);
 
@@ -203,13 +202,14 @@ void tst_SpeechOutput::speechEndOfAnotherJob()
     bench.module->start();
     VelkaronDialogModulePrivate &d = bench.state();
     d.battery_state = BatteryState::CRITICAL;
-    d.actions = {Action(QStringLiteral("replica:text&Сначала это")), Action(QStringLiteral("sleep:60"))};
+    d.actions
+        = {Action(QStringLiteral("replica:text&Сначала это")), Action(QStringLiteral("sleep:60"))};
     bench.module->processActions();
     const QUuid textJob = d.speech_uuid;
     QVERIFY(d.actions_running);
 
-    const ReplicaPtr photo = DialogueBench::replica(QStringLiteral("Улыбнитесь"),
-        QStringLiteral("app:Photo:front"));
+    const ReplicaPtr photo
+        = DialogueBench::replica(QStringLiteral("Улыбнитесь"), QStringLiteral("app:Photo:front"));
     photo->setAnchor(ID(7, QUuid()));
     bench.module->processReplica(photo);
     const QUuid photoJob = d.speech_uuid;
@@ -262,29 +262,34 @@ void tst_SpeechOutput::pendingApplications_data()
     QTest::addColumn<QStringList>("spoken");
 
     QTest::newRow("nothing to say: at once")
-        << "" << "app:Photo:a&b" << qint64(-2) << qint64(-2)
+        << ""
+        << "app:Photo:a&b" << qint64(-2) << qint64(-2)
         << QStringList {"signalStartApp(org.velkaron.photo, a|b)"} << QStringList()
         << QStringList();
     QTest::newRow("at the end of its speech")
-        << "Фото" << "app:Photo" << qint64(-2) << qint64(-2) << QStringList()
+        << "Фото"
+        << "app:Photo" << qint64(-2) << qint64(-2) << QStringList()
         << QStringList {"signalStartApp(org.velkaron.photo, )"} << QStringList {"Фото"};
     QTest::newRow("face recognition of the main person")
-        << "Узнаю вас" << "recognize" << qint64(7) << qint64(7)
-        << QStringList {"signalFaceTrackingAuto(false)"}
+        << "Узнаю вас"
+        << "recognize" << qint64(7) << qint64(7) << QStringList {"signalFaceTrackingAuto(false)"}
         << QStringList {"signalStartApp(org.velkaron.facerecognize, name|age|gender|7)"}
         << QStringList {"Узнаю вас"};
     QTest::newRow("main person lost before the end")
-        << "Узнаю вас" << "recognize" << qint64(7) << qint64(-2)
-        << QStringList {"signalFaceTrackingAuto(false)"}
+        << "Узнаю вас"
+        << "recognize" << qint64(7) << qint64(-2) << QStringList {"signalFaceTrackingAuto(false)"}
         << QStringList {"signalFaceTrackingAuto(true)"} << QStringList {"Узнаю вас", apology};
     QTest::newRow("no main person: an apology instead")
-        << "Узнаю вас" << "recognize" << qint64(-2) << qint64(-2) << QStringList()
-        << QStringList() << QStringList {apology};
+        << "Узнаю вас"
+        << "recognize" << qint64(-2) << qint64(-2) << QStringList() << QStringList()
+        << QStringList {apology};
     QTest::newRow("loyalty of the main person")
-        << "Бонусы" << "dataCollect:x" << qint64(7) << qint64(7) << QStringList()
+        << "Бонусы"
+        << "dataCollect:x" << qint64(7) << qint64(7) << QStringList()
         << QStringList {"signalStartApp(org.velkaron.loyalty, 7)"} << QStringList {"Бонусы"};
     QTest::newRow("acquaintance with the question asked")
-        << "Познакомимся" << "meeting" << qint64(7) << qint64(7) << QStringList()
+        << "Познакомимся"
+        << "meeting" << qint64(7) << qint64(7) << QStringList()
         << QStringList {"signalStartApp(org.velkaron.acquaintance, где фото|7)"}
         << QStringList {"Познакомимся"};
 }
@@ -344,8 +349,8 @@ void tst_SpeechOutput::promoIdEndsWithItsSpeech()
     bench.module->start();
     bench.module->setTimeoutPromo(1);
     bench.host.interaction().update();
-    bench.module->speakThis(QStringLiteral("Скидки!"), false, false, ID(0, QUuid()),
-        Replica::Promo);
+    bench.module->speakThis(
+        QStringLiteral("Скидки!"), false, false, ID(0, QUuid()), Replica::Promo);
     QVERIFY(!bench.state().promo_speech_uuid.isNull());
     QTRY_VERIFY(bench.module->isSpeaking());
     bench.host.speech().finishSpeech();
@@ -360,8 +365,8 @@ void tst_SpeechOutput::promoIdEndsWithItsSpeech()
     // Outside an interaction the end of a promo brings the next one.
     bench.host.speech().finishSpeech();
     QVERIFY(!bench.state().finish_interaction_pending);
-    bench.module->speakThis(QStringLiteral("Скидки!"), false, false, ID(0, QUuid()),
-        Replica::Promo);
+    bench.module->speakThis(
+        QStringLiteral("Скидки!"), false, false, ID(0, QUuid()), Replica::Promo);
     QTRY_VERIFY(bench.module->isSpeaking());
     bench.timer("promo_text_timer")->stop();
     bench.host.speech().finishSpeech();
