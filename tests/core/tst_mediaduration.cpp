@@ -2,6 +2,7 @@
 #include "locations.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
+#include "soundserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
+using velkaron::test::makeTone;
 
 namespace {
 
@@ -23,15 +25,6 @@ const QString videoHost = QStringLiteral("video.test");
 const QString apiKey = QStringLiteral("test-key-0123456789abcdefghijklmnopqrst");
 
 const char shellCharactersName[] = "it's; touch canary $(touch canary) & x.wav";
-
-bool makeTone(const QString &path, double seconds)
-{
-    return QProcess::execute(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("sine=duration=%1").arg(seconds), path})
-        == 0;
-}
 
 QByteArray apiAnswer(const QString &duration)
 {
