@@ -3,6 +3,7 @@
 // PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
 
 #include "databasedefaults.h"
+#include "dialoguescene.h"
 #include "dialoguestep.h"
 #include "interviewservice.h"
 #include "locations.h"
@@ -158,6 +159,6 @@ int main(int argc, char *argv[])
     if (!robot.run(plugin, QStringLiteral("sample"), out()))
         return 1;
 
-    // Step 4: the dialogue engine.
-    return host::runDialogueStep(out()) ? 0 : 1;
+    // Step 4: the dialogue engine, then a scene with it.
+    return host::runDialogueStep(out()) && host::runDialogueScene(out()) ? 0 : 1;
 }

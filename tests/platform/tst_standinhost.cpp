@@ -37,6 +37,7 @@ private slots:
     void neverShowsTheMailPassword();
     void writesOnlyIntoTheRobotHome();
     void holdsASpokenExchange();
+    void playsTheDialogueScene();
 
 private:
     Run runHost();
@@ -213,6 +214,52 @@ void tst_StandinHost::holdsASpokenExchange()
     const QImage question(picture, "PNG");
     QVERIFY(!question.isNull());
     QVERIFY(question.width() > 100 && question.height() > 50);
+}
+
+// After step 4: an interaction with two visitors, their greeting with a script, a question on
+// screen, the faces leaving and the interaction's end.
+void tst_StandinHost::playsTheDialogueScene()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QString picture = m_robotHome + QStringLiteral("/dialogue-scene-question.png");
+    // In this order, other lines between them.
+    const QStringList expected {
+        "dialogue scene:",
+        "  an interaction starts",
+        "  a known and a new visitor come into view",
+        "    users database: a new visitor",
+        "    signalUsernames([\"АННА\", \"КРАСАВЧИК\"])",
+        "    involveMainUser(\"АННА\")",
+        "  the robot greets them",
+        "    signalScriptStart(\"greet\")",
+        "    speech: \"АННА и КРАСАВЧИК, здравствуйте!\"",
+        "    speaking started",
+        "    speaking ended",
+        "    script ended: greet",
+        "  it asks on screen",
+        "  question on screen: " + picture,
+        "    tapped: \"Да\"",
+        "    query: \"Да\"",
+        "    speech: \"Отлично! Пойдёмте, я покажу дорогу.\"",
+        "    speaking ended",
+        "  the faces leave",
+        "    users database: a last visit",
+        "    users database: a last visit",
+        "    lostMainUser()",
+        "  the interaction ends",
+        "    signalAnswersReset()",
+        "    signalScriptStart(\"act_down\")",
+        "    script ended: act_down",
+        "  stop",
+    };
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
+    }
+    const QImage question(picture, "PNG");
+    QVERIFY(!question.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)
