@@ -41,6 +41,9 @@ private slots:
 
 private:
     Run runHost();
+    // The lines are printed in this order, other lines between them; *last is the line of
+    // the last one. The first missing one is logged.
+    bool printedInOrder(const QStringList &expected, int *last = nullptr) const;
 
     TestDatabase m_database;
     QTemporaryDir m_prefix;
@@ -107,6 +110,22 @@ Run tst_StandinHost::runHost()
     run.output = QString::fromUtf8(host.readAllStandardOutput());
     run.errors = QString::fromUtf8(host.readAllStandardError());
     return run;
+}
+
+bool tst_StandinHost::printedInOrder(const QStringList &expected, int *last) const
+{
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    int at = -1;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at + 1);
+        if (at < 0) {
+            qWarning().noquote() << "not printed in order:" << line;
+            return false;
+        }
+    }
+    if (last)
+        *last = at;
+    return true;
 }
 
 void tst_StandinHost::runsTheSampleApplication()
@@ -200,11 +219,8 @@ void tst_StandinHost::holdsASpokenExchange()
         "    lostMainUser()",
     };
     const QStringList lines = m_run.output.split(QLatin1Char('\n'));
-    int at = 0;
-    for (const QString &line : expected) {
-        at = lines.indexOf(line, at);
-        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
-    }
+    int at = -1;
+    QVERIFY2(printedInOrder(expected, &at), qPrintable(m_run.output));
     const QString settings = lines.value(at + 1);
     QVERIFY2(settings.contains(QStringLiteral("/dialog/asrMaxFinalCount = 3 (robot database)")),
         qPrintable(settings));
@@ -252,12 +268,7 @@ void tst_StandinHost::playsTheDialogueScene()
         "    script ended: act_down",
         "  stop",
     };
-    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
-    int at = 0;
-    for (const QString &line : expected) {
-        at = lines.indexOf(line, at);
-        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
-    }
+    QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
     const QImage question(picture, "PNG");
     QVERIFY(!question.isNull());
 }
