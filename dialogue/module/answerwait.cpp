@@ -394,8 +394,11 @@ void VelkaronDialogModule::slotCancel()
 {
     emit signalTTSCancel();
     emit signalScriptCancel();
+    // The queue may go on past the script, to a sound it waits for.
+    const QPointer<VelkaronDialogModule> self(this);
     setScriptEnd();
-    slotTimerMicMute();
+    if (self)
+        slotTimerMicMute();
 }
 
 void VelkaronDialogModule::slotASRCheck()

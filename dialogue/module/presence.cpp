@@ -148,11 +148,9 @@ void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)
         const qint64 shown = d->faces_clock.elapsed();
         qDebug() << "^^^^^^^^^ Check time" << shown;
         if (shown <= DialogSettings::milliseconds(
-                d->settings.seconds(DialogSettings::TimeoutFakeFaces))) {
-            d->update_interaction_timer->stop();
-            d->script_started_in_interaction = false;
-            emit finishInteractions();
-        }
+                d->settings.seconds(DialogSettings::TimeoutFakeFaces))
+            && !endShortInteraction())
+            return;
     }
 
     // A copy: the host may call back into the module from finishInteractions.
@@ -160,11 +158,8 @@ void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)
     for (const UserData &person : present) {
         const FaceInfo face = person.info();
         qDebug() << ">>>>> *face:" << int(face.type()) << face.idTrack() << face.id();
-        if (face.isTracking() && face.isFakeFace()) {
-            d->update_interaction_timer->stop();
-            d->script_started_in_interaction = false;
-            emit finishInteractions();
-        }
+        if (face.isTracking() && face.isFakeFace() && !endShortInteraction())
+            return;
     }
 
     emit signalUsernames(present.values().toVector());
@@ -192,6 +187,18 @@ void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)
 bool VelkaronDialogModulePrivate::isRecognised(FaceInfo::Type type)
 {
     return type == FaceInfo::GeneralBase || type == FaceInfo::TemporaryBase;
+}
+
+bool VelkaronDialogModule::endShortInteraction()
+{
+    Q_D(VelkaronDialogModule);
+    d->update_interaction_timer->stop();
+    d->script_started_in_interaction = false;
+    // The host ends the interaction from inside, which may resume the action queue and wait
+    // for a sound.
+    const QPointer<VelkaronDialogModule> self(this);
+    emit finishInteractions();
+    return !self.isNull();
 }
 
 void VelkaronDialogModulePrivate::takeFace(const FaceInfo &face)

@@ -265,6 +265,9 @@ private slots:
     void slotResetAnchor();
 
 private:
+    // Asks the host to end an interaction of short or fake faces; false when the module was
+    // destroyed meanwhile.
+    bool endShortInteraction();
     // The parts of checkAction for script and replica actions.
     void runScriptAction(const QVariantMap &data, QString &text, bool queueHead);
     void runReplicaAction(const QVariantMap &data, QString &text, bool queueHead);
