@@ -29,7 +29,7 @@ ReplicaPtr VelkaronDialogModulePrivate::repeated(const ReplicaPtr &replica) cons
     return replica;
 }
 
-bool VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool terminate)
+void VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool terminate)
 {
     Q_Q(VelkaronDialogModule);
     // Russian texts too: a word character is a Unicode one.
@@ -77,7 +77,7 @@ bool VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool t
         const int stops = stop_generation;
         q->checkAction(first, text, false);
         if (!self || stop_generation != stops)
-            return false;
+            return;
     }
 
     q->checkUrl(replica->url());
@@ -94,7 +94,7 @@ bool VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool t
         const QPointer<VelkaronDialogModule> self(q);
         settleSpeechWait(false, text);
         if (!self)
-            return false;
+            return;
     }
 
     // Nothing is spoken, so no end of speech would start it.
@@ -103,7 +103,6 @@ bool VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool t
         emit q->signalStartApp(pending_app, pending_app_args);
     }
     qInfo() << "processReplica end";
-    return true;
 }
 
 void VelkaronDialogModule::processReplica(ReplicaPtr replica, bool terminate)

@@ -91,9 +91,9 @@ public:
     // The person's last visit becomes now, when the users database knows the face.
     void writeLastVisit(qint64 faceId);
 
-    // processReplica's work on one replica of the queue; false when a sound it waited for
-    // ended with the module stopped or destroyed.
-    bool speakReplica(const ReplicaPtr &replica, bool terminate);
+    // processReplica's work on one replica of the queue. It stops short when the module was
+    // stopped or destroyed while a sound of its action played.
+    void speakReplica(const ReplicaPtr &replica, bool terminate);
     // The replica that a "{repeat}" text stands for: the one spoken last, when there is one.
     ReplicaPtr repeated(const ReplicaPtr &replica) const;
 
