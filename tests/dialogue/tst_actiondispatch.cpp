@@ -311,14 +311,16 @@ void tst_ActionDispatch::emptyingTheQueueEndsItsWait()
 void tst_ActionDispatch::setAsideHeadKeepsItsWait_data()
 {
     QTest::addColumn<bool>("sleepEndsDuringTheInteraction");
-    QTest::newRow("its sleep ends during the interaction") << true;
-    QTest::newRow("its sleep ends after the interaction") << false;
+    QTest::addColumn<QString>("sleep");
+    QTest::newRow("its sleep ends during the interaction") << true << "sleep:0.1";
+    QTest::newRow("its sleep ends after the interaction") << false << "sleep:1.5";
 }
 
 // In automatic drive an interaction sets the queue aside; its head's wait goes with it.
 void tst_ActionDispatch::setAsideHeadKeepsItsWait()
 {
     QFETCH(bool, sleepEndsDuringTheInteraction);
+    QFETCH(QString, sleep);
     DialogueBench bench;
     bench.module->start();
     VelkaronDialogModulePrivate &d = bench.state();
@@ -326,7 +328,7 @@ void tst_ActionDispatch::setAsideHeadKeepsItsWait()
     d.drive_paused = true;
     d.actuator_down = true;
     d.at_main_point = true;
-    processQueue(bench, {QStringLiteral("sleep:0.2"), marker});
+    processQueue(bench, {sleep, marker});
     QVERIFY(d.actions_running);
 
     bench.host.interaction().update();

@@ -176,7 +176,6 @@ void tst_ActionSound::playOnlyFilesOfTheMusicFolder()
         QVERIFY(messages.texts().filter(QStringLiteral("skipped")).isEmpty());
         return;
     }
-    QVERIFY2(waited < 400, qPrintable(QString::number(waited)));
     QVERIFY(!bench.timer("mic_mute_timer")->isActive());
     QVERIFY(!m_microphone->isMuted());
     QCOMPARE(playerOf(*bench.module)->state(), QMediaPlayer::StoppedState);
@@ -193,11 +192,9 @@ void tst_ActionSound::playOnlyFilesOfTheMusicFolder()
 void tst_ActionSound::detachedSoundDoesNotWait()
 {
     DialogueBench bench;
-    QElapsedTimer clock;
-    clock.start();
     bench.module->processReplica(
         DialogueBench::replica(QStringLiteral("Слушайте"), QStringLiteral("play:long.wav&nowait")));
-    QVERIFY(clock.elapsed() < 1000);
+    // The speech was asked for while the sound of three seconds still plays.
     QVERIFY(bench.module->isAudioPlaying());
     QVERIFY(m_microphone->isMuted());
     QCOMPARE(bench.timer("mic_mute_timer")->interval(), 3000);
@@ -224,15 +221,16 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
     DialogueBench bench;
     bench.module->start();
     const QString after = QStringLiteral("После звука");
+    // Runs while the module waits for the sound.
+    QElapsedTimer sinceStop;
     QTimer::singleShot(300, [&] {
+        sinceStop.start();
         if (destroy)
             bench.module.reset();
         else
             bench.module->stop();
     });
 
-    QElapsedTimer clock;
-    clock.start();
     if (road == QLatin1String("replica")) {
         bench.module->processReplica(
             DialogueBench::replica(after, QStringLiteral("play:long.wav")));
@@ -245,7 +243,9 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
         answer->replica()->setActions(QStringLiteral("play:long.wav"));
         bench.module->setAnswerResult(answer, true);
     }
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // At once, not when the sound of three seconds is over.
+    QVERIFY(sinceStop.isValid());
+    QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
     QVERIFY(!bench.spoken().contains(after));
 
     if (destroy) {

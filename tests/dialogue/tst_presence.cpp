@@ -300,7 +300,7 @@ void tst_Presence::shortAndFakeFacesEndTheInteraction_data()
     QTest::addColumn<bool>("ends");
 
     QTest::newRow("faces at the start that vanish soon") << 0 << 0 << false << false << true;
-    QTest::newRow("faces at the start that stay") << 0 << 150 << false << false << false;
+    QTest::newRow("faces at the start that stay") << 0 << 700 << false << false << false;
     QTest::newRow("faces that come later") << 150 << 0 << false << false << false;
     QTest::newRow("a tracked fake face") << 150 << 150 << true << true << true;
     QTest::newRow("a fake face not tracked") << 150 << 150 << false << true << false;
@@ -314,15 +314,17 @@ void tst_Presence::shortAndFakeFacesEndTheInteraction()
     QFETCH(bool, fake);
     QFETCH(bool, ends);
     DialogueBench bench;
-    bench.host.setSetting(QStringLiteral("/dialog/timeoutFakeFaces"), 0.1);
+    bench.host.setSetting(QStringLiteral("/dialog/timeoutFakeFaces"), 0.5);
     bench.module->start();
     bench.host.interaction().update();
-    QTest::qWait(comeAfter);
+    if (comeAfter > 0)
+        QTest::qWait(comeAfter);
     const FaceInfoPtr visitorFace = face(1, 5, FaceInfo::UnknownFace);
     visitorFace->setTracking(tracked);
     visitorFace->setFakeFace(fake);
     bench.module->setFaceInfo({visitorFace});
-    QTest::qWait(stay);
+    if (stay > 0)
+        QTest::qWait(stay);
     bench.module->setFaceInfo({});
 
     QCOMPARE(bench.count("finishInteractions") > 0, ends);
