@@ -40,22 +40,9 @@ QString apiKey()
     return qEnvironmentVariable("VELKARON_VIDEO_API_KEY");
 }
 
-// The name inside a media folder, or an empty text when the joined and cleaned path lies
-// outside the folder (names come from replicas and pages).
-QString confinedPath(Locations::VelkaronLocations key, const QString &name)
-{
-    const QString folder = QDir::cleanPath(Locations::path(key));
-    if (folder.isEmpty())
-        return QString();
-    const QString path = QDir::cleanPath(folder + QDir::separator() + name);
-    if (path != folder && !path.startsWith(folder + QLatin1Char('/')))
-        return QString();
-    return path;
-}
-
 bool existsIn(Locations::VelkaronLocations key, const QString &name, QString *path)
 {
-    *path = confinedPath(key, name);
+    *path = velkaron::mediaPath(key, name);
     return !path->isEmpty() && QFileInfo::exists(*path);
 }
 
@@ -134,6 +121,17 @@ QString videoId(const QUrl &url)
 } // namespace
 
 namespace velkaron {
+
+QString mediaPath(Locations::VelkaronLocations folder, const QString &name)
+{
+    const QString root = QDir::cleanPath(Locations::path(folder));
+    if (root.isEmpty())
+        return QString();
+    const QString path = QDir::cleanPath(root + QDir::separator() + name);
+    if (path != root && !path.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return path;
+}
 
 double getDuration(const QUrl &url)
 {

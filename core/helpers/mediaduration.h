@@ -1,7 +1,9 @@
 #pragma once
 
+#include "locations.h"
 #include "velkaron_export.h"
 
+#include <QString>
 #include <QUrl>
 
 /*
@@ -23,6 +25,11 @@ namespace velkaron {
 // (0.0). Anything else is a name relative to the pictures (0.0), movies or music folder,
 // measured with ffmpeg; a name that leaves its folder is not found. Blocks up to 5000 ms.
 VELKARON_EXPORT double getDuration(const QUrl &url);
+
+// The name joined to the media folder and cleaned; an empty text when that path lies outside
+// the folder (".." steps out of it) or the folder is not known. Names from replicas and pages
+// are looked up only through this. Nothing is checked on disk.
+VELKARON_EXPORT QString mediaPath(Locations::VelkaronLocations folder, const QString &name);
 
 // The duration of a video of the video site from its data API; -1.0 when the URL names no
 // video, no key is set or the request fails, 0.0 when no usable answer arrives within

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -181,8 +182,11 @@ void VelkaronDialogModule::slotASRResult(QUuid uuid, QString result)
     if (d->continue_reply_wait) {
         velkaron::addLog(QStringLiteral(">>> Waiting to continue"));
         QString reply;
+        const QPointer<VelkaronDialogModule> self(this);
         waitToContinueProcess(reply, QString(d->variant));
-        speakThis(reply, false, false, ID(0, QUuid()), Replica::DefaultType);
+        // The replica resumed may wait for a sound, meanwhile the module may go.
+        if (self)
+            speakThis(reply, false, false, ID(0, QUuid()), Replica::DefaultType);
         return;
     }
     if (d->is_wait_answer) {
@@ -270,6 +274,13 @@ void VelkaronDialogModule::processWaitFinal(const WAIT_FINAL_STATE &state)
     // The replica of the stored answer, held here because speaking may replace the answer.
     const auto storedReplica
         = [d] { return d->last_answer ? d->last_answer->replica() : ReplicaPtr(); };
+    // Speaking may wait for a sound of the replica's action, and the module may be destroyed
+    // meanwhile: then nothing more is done.
+    const QPointer<VelkaronDialogModule> self(this);
+    const auto speak = [this, &self](const ReplicaPtr &replica, bool terminate) {
+        processReplica(replica, terminate);
+        return !self.isNull();
+    };
 
     switch (state) {
     case WF_IDLE:
@@ -296,8 +307,8 @@ void VelkaronDialogModule::processWaitFinal(const WAIT_FINAL_STATE &state)
     case WF_TIMEOUT:
         if (d->variant_while_waiting)
             break;
-        if (const ReplicaPtr replica = storedReplica())
-            processReplica(replica, true);
+        if (const ReplicaPtr replica = storedReplica(); replica && !speak(replica, true))
+            return;
         processWaitFinal(WF_RESET);
         break;
     case WF_FINAL_RESULT: {
@@ -315,8 +326,8 @@ void VelkaronDialogModule::processWaitFinal(const WAIT_FINAL_STATE &state)
             emit signalAnswersQuery(question);
             break;
         }
-        if (const ReplicaPtr replica = storedReplica())
-            processReplica(replica, false);
+        if (const ReplicaPtr replica = storedReplica(); replica && !speak(replica, false))
+            return;
         processWaitFinal(WF_RESET);
         break;
     }
@@ -343,14 +354,16 @@ void VelkaronDialogModule::processWaitFinal(const WAIT_FINAL_STATE &state)
                              .arg(source));
         if (source == 8 || source == 9) {
             velkaron::addLog(QStringLiteral("0>>> Speaking '%1'").arg(replica->text()));
-            processReplica(replica, false);
+            if (!speak(replica, false))
+                return;
             processWaitFinal(WF_RESET);
         } else if (source == 0 || source == 1 || source == 4) {
             velkaron::addLog(QStringLiteral("1>>> Answer '%1' from %2 in reply to '%3'")
                                  .arg(replica->text())
                                  .arg(source)
                                  .arg(answer.question()));
-            processReplica(replica, true);
+            if (!speak(replica, true))
+                return;
             processWaitFinal(WF_RESET);
         } else if (d->interrupt_mode) {
             velkaron::addLog(
@@ -381,8 +394,11 @@ void VelkaronDialogModule::slotCancel()
 {
     emit signalTTSCancel();
     emit signalScriptCancel();
+    // The queue may go on past the script, to a sound it waits for.
+    const QPointer<VelkaronDialogModule> self(this);
     setScriptEnd();
-    slotTimerMicMute();
+    if (self)
+        slotTimerMicMute();
 }
 
 void VelkaronDialogModule::slotASRCheck()

@@ -5,13 +5,14 @@
 
 #include <qtvelkaron/velkaronhelpers.h>
 
-#include <QDateTime>
 #include <QDebug>
+#include <QEventLoop>
 #include <QTimer>
 
 void VelkaronDialogModule::start()
 {
     Q_D(VelkaronDialogModule);
+    d->stopped = false;
     d->script_running = false;
     d->script_with_audio = false;
     d->app_start_pending = false;
@@ -39,12 +40,28 @@ void VelkaronDialogModule::start()
     d->continue_patterns
         = WordPatterns(d->continue_words, DialogSettings::name(DialogSettings::ContinueWords));
 
-    d->actions.clear();
+    d->clearActions();
 }
 
 void VelkaronDialogModule::stop()
 {
     Q_D(VelkaronDialogModule);
+    // Until start, nothing the module started goes on by itself: work it was carrying out
+    // when stopped (a replica or an action waiting for a sound) is dropped. An action's
+    // microphone mute still ends at its time.
+    d->stopped = true;
+    ++d->stop_generation;
+    for (QEventLoop *wait : qAsConst(d->audio_waits))
+        wait->quit();
+    d->replica_queue.clear();
+    d->replica_busy = false;
+    d->clearActions();
+    d->saved_actions.clear();
+    d->dropAllWaits();
+    d->actions_busy = false;
+    d->app_start_pending = false;
+    d->head_reset_timer->stop();
+
     if (QuestionHandler *handler = d->question_handler)
         handler->cancel();
 
@@ -64,19 +81,8 @@ void VelkaronDialogModule::stop()
     // A copy: the database is the host's, which may call back into the module.
     const QMap<qint64, UserData> present = d->present_users;
     for (const UserData &person : present) {
-        const FaceInfo face = person.info();
-        if (face.type() != FaceInfo::GeneralBase && face.type() != FaceInfo::TemporaryBase)
-            continue;
-        if (!d->users_database) {
-            qWarning() << "VelkaronDialogModule::stop: no users database, last visit of face"
-                       << face.id() << "not written";
-            continue;
-        }
-        UserData stored;
-        if (!d->users_database->getUser(face.id(), stored))
-            continue;
-        stored.setLastVisit(QDateTime::currentDateTime());
-        d->users_database->updateUser(stored);
+        if (d->isRecognised(person.info().type()))
+            d->writeLastVisit(person.info().id());
     }
 
     d->main_user.clear();

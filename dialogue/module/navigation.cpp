@@ -14,3 +14,9 @@ void VelkaronDialogModule::setDriveStatus(const MovementStatus &)
 
 void VelkaronDialogModule::setFindFrontObstacle()
 { }
+
+void VelkaronDialogModule::startActionNavigation(const short &, QString &)
+{ }
+
+void VelkaronDialogModule::resumeAfterObstacle()
+{ }

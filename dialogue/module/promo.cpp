@@ -31,3 +31,6 @@ void VelkaronDialogModule::slotTimerLowWiFi()
 
 void VelkaronDialogModule::timerCheckAnswerResult()
 { }
+
+void VelkaronDialogModule::checkUrl(const QUrl &)
+{ }

@@ -6,6 +6,7 @@
 #include <qtvelkaron/soundvolume.h>
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QMediaPlayer>
 #include <QTimer>
 
@@ -103,6 +104,11 @@ VelkaronDialogModule::VelkaronDialogModule(VelkaronDialogModulePrivate &dd, QObj
     d->unlock_general_timer
         = makeTimer("unlock_general_timer", &VelkaronDialogModule::slotUnlockGeneralByTimer);
     d->reset_anchor_timer = makeTimer("reset_anchor_timer", &VelkaronDialogModule::slotResetAnchor);
+    d->script_retry_timer = new QTimer(this);
+    d->script_retry_timer->setObjectName(QStringLiteral("script_retry_timer"));
+    d->script_retry_timer->setSingleShot(true);
+    d->script_retry_timer->setInterval(VelkaronDialogModulePrivate::ScriptRetryInterval);
+    connect(d->script_retry_timer, &QTimer::timeout, this, [d] { d->retryQueuedScript(); });
 
     d->mic_volume = velkaron::getMicVolume();
 
@@ -117,6 +123,13 @@ VelkaronDialogModule::VelkaronDialogModule(VelkaronDialogModulePrivate &dd, QObj
 VelkaronDialogModule::~VelkaronDialogModule()
 {
     Q_D(VelkaronDialogModule);
+    // A wait for a sound returns to its caller only once this object is gone; it then touches
+    // nothing of it.
+    for (QEventLoop *wait : qAsConst(d->audio_waits))
+        wait->quit();
+    // The microphone stays muted for nobody otherwise.
+    if (d->mic_mute_timer->isActive())
+        velkaron::setMicMute(false);
     d->users_database.reset();
     // With a parent the default handler is the parent's child; without one nobody else
     // would delete it.

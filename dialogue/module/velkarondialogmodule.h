@@ -16,6 +16,7 @@
 #include <qtvelkaron/replica.h>
 #include <qtvelkaron/userdata.h>
 
+#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -128,7 +129,15 @@ public:
 
     // Scripts and the microphone.
     void setScriptEnd();
+    // Sets the microphone level to 0, or back to the level it had before; a level that was
+    // never known is not set back.
     void setMicMute(const bool &mute);
+    /*
+     * Arms the start of an application for the end of the current speech (at once when the
+     * replica has nothing to say). Some applications need the main person's face, and may
+     * put an apology into `text` instead.
+     */
+    void startActionApp(const QString &name, const QStringList &args, QString &text);
 
     // Navigation and driving.
     void setUseNavigation(const bool &use);
@@ -209,6 +218,32 @@ protected:
     // The visitor's reply on whether the robot should go on with the speech it cut.
     void waitToContinueProcess(QString &reply, const QString &text);
 
+    /*
+     * Carries out one action; `text` is what will be spoken after it, which the action may
+     * replace or clear. An action that takes time (a script, a sleep, a spoken "text") waits
+     * for its end before the queue goes on; `queueHead` says that it is the queue's head
+     * rather than a replica's own first action. A "play" without "nowait" returns only when
+     * the sound is over, and the module may have been stopped or destroyed by then.
+     */
+    void checkAction(const Action &action, QString &text, bool queueHead = false);
+    // Runs the action queue until it is empty or its head waits.
+    void processActions();
+    // True when the host started the script; a second script never starts over a running
+    // one, and an empty name cancels the running one.
+    bool startActionScript(const QString &name, QString &text);
+    // Plays a file of the music folder, waiting for its end unless `detach`.
+    void startActionPlayAudio(const QString &filename, const bool &detach);
+    // Mutes the sound server's microphone for that long.
+    void startActionMicMute(const double &seconds);
+    // Asks for a drive to a navigation point; `text` gets what to say.
+    void startActionNavigation(const short &id, QString &text);
+    // The drive goes on after the scripts for an obstacle have ended.
+    void resumeAfterObstacle();
+    // Shows a replica's address when it names a web page or promo media.
+    void checkUrl(const QUrl &url);
+    // The names text of the people given, which the user macro speaks.
+    QString getNames(const QMap<qint64, UserData> &users) const;
+
     std::unique_ptr<VelkaronDialogModulePrivate> d_ptr;
 
 private slots:
@@ -230,5 +265,12 @@ private slots:
     void slotResetAnchor();
 
 private:
+    // Asks the host to end an interaction of short or fake faces; false when the module was
+    // destroyed meanwhile.
+    bool endShortInteraction();
+    // The parts of checkAction for script and replica actions.
+    void runScriptAction(const QVariantMap &data, QString &text, bool queueHead);
+    void runReplicaAction(const QVariantMap &data, QString &text, bool queueHead);
+
     Q_DECLARE_PRIVATE(VelkaronDialogModule)
 };

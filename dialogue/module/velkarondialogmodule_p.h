@@ -8,18 +8,37 @@
 #include "velkarondialogmodule.h"
 #include "wordpatterns.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QPointer>
-#include <QTime>
 
+#include <optional>
+
+class QEventLoop;
 class QMediaPlayer;
 class QTimer;
+
+// What an action that takes time waits for before the action queue may go on.
+struct ActionWait
+{
+    enum Event {
+        ScriptStart, // a refused queued script, tried again every 500 ms
+        ScriptEnd,
+        SleepEnd,
+        SpeechEnd, // the end report of the speech job `speech` (null until it is asked for)
+    };
+
+    Event event;
+    QUuid speech;
+};
 
 class VelkaronDialogModulePrivate
 {
 public:
+    static constexpr int ScriptRetryInterval = 500;
+
     VelkaronDialogModulePrivate();
     virtual ~VelkaronDialogModulePrivate();
 
@@ -30,6 +49,53 @@ public:
     static void startTimer(QTimer *timer, double seconds);
     // Marks every person present as not spoken to.
     void markPresentUsersNotSpokenTo();
+
+    // The action queue. Every change that takes its head away goes through these, so that a
+    // run of the queue further up the stack sees that its head is gone.
+    void removeHeadAction();
+    // Emptying the queue ends its head's wait.
+    void clearActions();
+    // During an interaction: the head keeps its wait while set aside.
+    void setActionsAside();
+    void restoreSavedActions();
+
+    // actions_running: the queue's head or a replica's own action waits.
+    void updateActionsRunning();
+    bool hasWait(ActionWait::Event event) const;
+    // Drops every wait and what keeps one going (stop).
+    void dropAllWaits();
+    // Stops the sleep timer when no wait needs it any more.
+    void stopUnusedSleepTimer();
+    // Ends the waits on the event (a speech end: of that job). An ended wait of the head takes
+    // the head away; the queue then goes on, as it does when a replica's wait ended and the
+    // queue has actions. True when the head's wait ended. The queue going on may stop or
+    // destroy the module (a sound it waits for).
+    bool endWaits(ActionWait::Event event, const QUuid &speech = QUuid());
+    // The first action carried out by the head (queueHead) or by a replica starts a wait.
+    void beginWait(bool queueHead, const ActionWait &wait);
+    // A "text" wait is entered once its text was asked to be spoken: with nothing spoken, a
+    // null job id, or a job that ended already, it is dropped.
+    void settleSpeechWait(bool queueHead, const QString &spoken);
+    // The queue's refused script, again.
+    void retryQueuedScript();
+    // Asks the host to cancel the script. One that the module cancels never reports its end:
+    // it counts as ended for the module's bookkeeping and for the waits on it.
+    void cancelRunningScript();
+
+    // Recognised in the general or the temporary base.
+    static bool isRecognised(FaceInfo::Type type);
+    // One face of a face update into present_users (main_user too, for the main face).
+    void takeFace(const FaceInfo &face);
+    // The person of a face from the users database; a new temporary-base face is added.
+    UserData lookUpFace(const FaceInfo &face);
+    // The person's last visit becomes now, when the users database knows the face.
+    void writeLastVisit(qint64 faceId);
+
+    // processReplica's work on one replica of the queue. It stops short when the module was
+    // stopped or destroyed while a sound of its action played.
+    void speakReplica(const ReplicaPtr &replica, bool terminate);
+    // The replica that a "{repeat}" text stands for: the one spoken last, when there is one.
+    ReplicaPtr repeated(const ReplicaPtr &replica) const;
 
     // Null only when the default handler is gone too: calls to it are then skipped.
     QPointer<QuestionHandler> question_handler;
@@ -42,7 +108,8 @@ public:
     qint64 greeted_face_id = -2;
     QMap<qint64, UserData> present_users;
     QMap<qint64, UserData> prev_present_users;
-    QTime faces_clock;
+    // Monotonic; invalid until faces first appear at the start of an interaction.
+    QElapsedTimer faces_clock;
     int mic_volume = 0;
     QString query;
     QString variant;
@@ -63,11 +130,14 @@ public:
     QTimer *action_sleep_timer = nullptr;
     QTimer *unlock_general_timer = nullptr;
     QTimer *reset_anchor_timer = nullptr;
+    // Tries a refused queued script again.
+    QTimer *script_retry_timer = nullptr;
 
     bool head_reset_done = false;
     bool use_navigation = false;
     QUuid last_asr_uuid;
-    QTime interaction_start;
+    // Monotonic; invalid before the first interaction (counts as just started).
+    QElapsedTimer interaction_start;
     bool in_interaction = false;
     bool finish_interaction_pending = false;
     bool asr_in_process = false;
@@ -145,7 +215,6 @@ public:
     QList<Action> actions;
     QList<Action> saved_actions;
     bool actions_running = false;
-    QUuid text_action_uuid;
     bool replica_busy = false;
     bool continue_word_wait = false;
     QStringList continue_words;
@@ -157,6 +226,25 @@ public:
     DialogSettings settings;
     // The handler the constructor made; deleted by a module without a parent.
     QPointer<QuestionHandler> default_question_handler;
+
+    // The wait of the queue's head, of the head set aside in saved_actions, and of replicas'
+    // own first actions (a "text" one's speech is the replica's). text_action_uuid of the
+    // queue's "text" head is head_wait's speech.
+    std::optional<ActionWait> head_wait;
+    std::optional<ActionWait> saved_head_wait;
+    QList<ActionWait> replica_waits;
+    // The end report of this job came already (possibly before its id was returned).
+    QUuid last_ended_speech;
+    // A run of the queue is carrying out its head; a nested run leaves the queue to it.
+    bool actions_busy = false;
+    // Changes whenever the queue's head is taken away.
+    int actions_generation = 0;
+    // Counts stop() calls: work interrupted by a stop is not resumed.
+    int stop_generation = 0;
+    // Between stop() and start().
+    bool stopped = false;
+    // The audio waits under way, innermost last; stop() and destruction end them.
+    QList<QEventLoop *> audio_waits;
 
     VelkaronDialogModule *q_ptr = nullptr;
 

@@ -8,14 +8,31 @@ StandinDialogueHost::StandinDialogueHost(QObject *parent)
     , m_users(QSharedPointer<StandinUsersDatabase>::create())
     , m_macros(QSharedPointer<StandinMacrosReplacer>::create())
     , m_answers(new StandinAnswerBase(this))
+    , m_interaction(new StandinInteractionService(this))
+    , m_scripts(new StandinScriptRunner(this))
 {
     connect(m_speech.data(), qOverload<const QUuid &, const bool &>(&ITTSService::process), this,
-        &StandinDialogueHost::reportSpeech);
+        [this](const QUuid &job, bool state) {
+            if (m_module)
+                m_module->setTTSProcess(state, job);
+        });
     connect(
         m_answers, &StandinAnswerBase::answered, this, [this](const AnswerPtr &answer, bool flag) {
             if (m_module)
                 m_module->setAnswerResult(answer, flag);
         });
+    connect(m_interaction, &IInteractionService::started, this, [this] {
+        if (m_module)
+            m_module->setInteraction(true);
+    });
+    connect(m_interaction, &IInteractionService::finished, this, [this] {
+        if (m_module)
+            m_module->setInteraction(false);
+    });
+    connect(m_scripts, &StandinScriptRunner::finished, this, [this] {
+        if (m_module)
+            m_module->setScriptEnd();
+    });
 }
 
 StandinDialogueHost::~StandinDialogueHost() = default;
@@ -53,19 +70,14 @@ void StandinDialogueHost::setUnknownSettings(UnknownSettings answer)
     m_unknownSettings = answer;
 }
 
-void StandinDialogueHost::setSpeechStartInside(bool inside)
+void StandinDialogueHost::setApplications(const QSharedPointer<IApplicationManager> &manager)
 {
-    m_speechStartInside = inside;
+    m_applications = manager;
 }
 
-void StandinDialogueHost::setScriptProperties(const QString &name, const QStringList &properties)
+bool StandinDialogueHost::startApplication(const QString &name) const
 {
-    m_scripts.insert(name, properties);
-}
-
-void StandinDialogueHost::setApplicationStarts(bool starts)
-{
-    m_applicationStarts = starts;
+    return m_applications && m_applications->application(name);
 }
 
 template<typename... Args>
@@ -97,7 +109,7 @@ void StandinDialogueHost::connectModule()
         m_module, &M::signalStartApp, this,
         [this](const QString &name, const QStringList &arguments) {
             record("signalStartApp", name, arguments);
-            return m_applicationStarts;
+            return startApplication(name);
         },
         direct);
     recordSignal(&M::signalDriveMode, "signalDriveMode");
@@ -108,7 +120,7 @@ void StandinDialogueHost::connectModule()
         [this](const QString &text, const bool &terminate, const bool &publish, const ID &id,
             const Replica::Type &type, const bool &ignoreSaving) {
             record("signalTTSStart", text, terminate, publish, id, int(type), ignoreSaving);
-            return startSpeech(text, terminate, publish, id, type, ignoreSaving);
+            return m_speech->start(text, terminate, publish, id, type, ignoreSaving);
         },
         direct);
     connect(
@@ -177,12 +189,30 @@ void StandinDialogueHost::connectModule()
         m_module, &M::signalScriptStart, this,
         [this](const QString &name) {
             record("signalScriptStart", name);
-            return m_scripts.value(name);
+            return m_scripts->start(name);
         },
         direct);
-    recordSignal(&M::signalScriptCancel, "signalScriptCancel");
-    recordSignal(&M::updateInteractions, "updateInteractions");
-    recordSignal(&M::finishInteractions, "finishInteractions");
+    connect(
+        m_module, &M::signalScriptCancel, this,
+        [this] {
+            record("signalScriptCancel");
+            m_scripts->cancel();
+        },
+        direct);
+    connect(
+        m_module, &M::updateInteractions, this,
+        [this] {
+            record("updateInteractions");
+            m_interaction->update();
+        },
+        direct);
+    connect(
+        m_module, &M::finishInteractions, this,
+        [this] {
+            record("finishInteractions");
+            m_interaction->finish();
+        },
+        direct);
     recordSignal(&M::setInteractionTimeout, "setInteractionTimeout");
     connect(
         m_module, &M::signalAppParameter, this,
@@ -216,25 +246,4 @@ QVariant StandinDialogueHost::setting(const QString &key, const QVariant &defaul
     if (stored != m_settings.constEnd())
         return *stored;
     return m_unknownSettings == UnknownSettings::Default ? defaultValue : QVariant();
-}
-
-QUuid StandinDialogueHost::startSpeech(const QString &text, bool terminate, bool publish,
-    const ID &id, Replica::Type type, bool ignoreSaving)
-{
-    const QUuid job = m_speech->start(text, terminate, publish, id, type, ignoreSaving);
-    if (m_speechStartInside && !job.isNull() && m_module) {
-        m_startedInside.insert(job);
-        m_module->setTTSProcess(true, job);
-    }
-    return job;
-}
-
-void StandinDialogueHost::reportSpeech(const QUuid &job, bool state)
-{
-    if (state && m_startedInside.contains(job))
-        return;
-    if (!state)
-        m_startedInside.remove(job);
-    if (m_module)
-        m_module->setTTSProcess(state, job);
 }

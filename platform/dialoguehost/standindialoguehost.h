@@ -2,15 +2,16 @@
 
 #include "standinanswerbase.h"
 #include "standincalls.h"
+#include "standininteractionservice.h"
 #include "standinmacrosreplacer.h"
+#include "standinscriptrunner.h"
 #include "standinttsservice.h"
 #include "standinusersdatabase.h"
+#include <qtappframe/iapplicationmanager.h>
 
-#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
@@ -27,14 +28,18 @@ class VelkaronDialogModule;
  * - signalSysParameter and signalAppParameter: the value set for the key, else the default
  *   passed with it (or, when told so, an invalid value as from a host that stores nothing);
  * - signalTTSStart: the speech service's job id. The service's start and end of each job come
- *   back through setTTSProcess; the start may also be reported from inside signalTTSStart,
- *   before the id is returned;
+ *   back through setTTSProcess (the start possibly from inside signalTTSStart, when the
+ *   service is told so);
  * - signalGetReplica, signalGetAppReplica, signalAnswersCompare: the answer base, which also
  *   takes signalAnswersQuery and signalAnswersAnchor(ID) and gives its answers to
  *   setAnswerResult;
- * - signalScriptStart: the property list set for the script (empty: not started);
- * - signalStartApp: the answer set for every application.
- * signalTTSCancel and signalTTSContinue go to the speech service.
+ * - signalScriptStart: the script runner's property list (empty: not started); the end of a
+ *   script comes back through setScriptEnd, and signalScriptCancel goes to the runner;
+ * - signalStartApp: whether the application manager set here has that application (false
+ *   without a manager).
+ * signalTTSCancel and signalTTSContinue go to the speech service. The interaction service's
+ * start and end go to setInteraction; the module's updateInteractions and finishInteractions
+ * go to its update and finish.
  *
  * To act inside an emission, attach a reaction to it in emissions() (onCall); it runs after
  * the emission is recorded and before it is answered. Stand-ins of further robot parts are
@@ -58,14 +63,14 @@ public:
     void removeSetting(const QString &key);
     void setUnknownSettings(UnknownSettings answer);
 
-    void setSpeechStartInside(bool inside);
-    void setScriptProperties(const QString &name, const QStringList &properties);
-    void setApplicationStarts(bool starts);
+    void setApplications(const QSharedPointer<IApplicationManager> &manager);
 
     StandinTTSService &speech() const { return *m_speech; }
     StandinUsersDatabase &users() const { return *m_users; }
     StandinMacrosReplacer &macros() const { return *m_macros; }
     StandinAnswerBase &answers() const { return *m_answers; }
+    StandinInteractionService &interaction() const { return *m_interaction; }
+    StandinScriptRunner &scripts() const { return *m_scripts; }
     StandinCalls &emissions() const { return m_emissions; }
 
 private:
@@ -75,23 +80,18 @@ private:
     void recordSignal(void (VelkaronDialogModule::*signal)(Args...), const char *name);
 
     QVariant setting(const QString &key, const QVariant &defaultValue) const;
-    QUuid startSpeech(const QString &text, bool terminate, bool publish, const ID &id,
-        Replica::Type type, bool ignoreSaving);
-    void reportSpeech(const QUuid &job, bool state);
+    bool startApplication(const QString &name) const;
 
     QPointer<VelkaronDialogModule> m_module;
     QSharedPointer<StandinTTSService> m_speech;
     QSharedPointer<StandinUsersDatabase> m_users;
     QSharedPointer<StandinMacrosReplacer> m_macros;
     StandinAnswerBase *m_answers;
+    StandinInteractionService *m_interaction;
+    StandinScriptRunner *m_scripts;
+    QSharedPointer<IApplicationManager> m_applications;
     mutable StandinCalls m_emissions;
 
     QMap<QString, QVariant> m_settings;
     UnknownSettings m_unknownSettings = UnknownSettings::Default;
-    bool m_speechStartInside = false;
-    // Jobs whose start was reported inside signalTTSStart: the service's own report of it is
-    // not passed on a second time.
-    QSet<QUuid> m_startedInside;
-    QHash<QString, QStringList> m_scripts;
-    bool m_applicationStarts = true;
 };

@@ -1,101 +1,20 @@
 #include "dialoguestep.h"
 
-#include "applicationconfigmodel.h"
 #include "dialog.h"
 #include "dialogquestionhandler.h"
+#include "dialogueprint.h"
 #include "locations.h"
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QMetaMethod>
 #include <QPushButton>
-#include <QSet>
-#include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 namespace host {
 
 namespace {
 
 constexpr int speechMilliseconds = 200;
-constexpr int exchangeTimeout = 10000;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = exchangeTimeout)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString describe(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<Led>()) {
-        const Led led = value.value<Led>();
-        return QStringLiteral("led type %1, time %2, rgb %3 %4 %5")
-            .arg(int(led.type()))
-            .arg(led.time())
-            .arg(led.r())
-            .arg(led.g())
-            .arg(led.b());
-    }
-    if (value.userType() == qMetaTypeId<ID>()) {
-        const ID id = value.value<ID>();
-        return QStringLiteral("%1 %2").arg(id.id()).arg(id.uuid().toString());
-    }
-    if (value.userType() == QMetaType::QString)
-        return quoted(value.toString());
-    if (value.userType() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.canConvert<QString>())
-        return value.toString();
-    return QString::fromLatin1(value.typeName());
-}
-
-QString describe(const QString &signal, const QVariantList &arguments)
-{
-    if (signal == QLatin1String("signalAnswersQuery"))
-        return QStringLiteral("query: ") + quoted(arguments.value(0).value<Question>().question());
-    if (signal == QLatin1String("signalTTSStart"))
-        return QStringLiteral("speech: ") + quoted(arguments.value(0).toString());
-    QStringList texts;
-    for (const QVariant &argument : arguments)
-        texts << describe(argument);
-    return QStringLiteral("%1(%2)").arg(signal, texts.join(QStringLiteral(", ")));
-}
-
-// Every emission of the module is printed as it happens; settings reads only in the summary.
-void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out)
-{
-    const QMetaObject &module = VelkaronDialogModule::staticMetaObject;
-    QSet<QString> names;
-    for (int index = module.methodOffset(); index < module.methodCount(); ++index) {
-        const QMetaMethod method = module.method(index);
-        if (method.methodType() == QMetaMethod::Signal)
-            names.insert(QString::fromLatin1(method.name()));
-    }
-    names.remove(QStringLiteral("signalSysParameter"));
-    for (const QString &name : qAsConst(names)) {
-        dialogueHost.emissions().onCall(name, [&out, name](const QVariantList &arguments) {
-            out << "    " << describe(name, arguments) << Qt::endl;
-        });
-    }
-}
 
 void printSettings(
     StandinDialogueHost &dialogueHost, const QMap<QString, QVariant> &stored, QTextStream &out)
@@ -121,24 +40,12 @@ void printSettings(
     out << "  settings read: " << texts.join(QStringLiteral(", ")) << Qt::endl;
 }
 
-QPushButton *answerButton(Dialog &dialog, const QString &text)
-{
-    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
-        if (button->text() == text && button->isVisible())
-            return button;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool runDialogueStep(
     QTextStream &out, const std::function<bool(VelkaronDialogModule &module)> &next)
 {
     out << "dialogue module:" << Qt::endl;
-    ApplicationConfigModel system;
-    system.load(QStringLiteral("system"));
-    const QMap<QString, QVariant> stored = system.defaultValues();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Dialogue"));
@@ -146,8 +53,7 @@ bool runDialogueStep(
     window.show();
     VelkaronDialogModule module(&window);
     StandinDialogueHost dialogueHost;
-    for (auto setting = stored.constBegin(); setting != stored.constEnd(); ++setting)
-        dialogueHost.setSetting(setting.key(), setting.value());
+    const QMap<QString, QVariant> stored = answerFromRobotParameters(dialogueHost);
     dialogueHost.speech().setSpeechDuration(speechMilliseconds);
     dialogueHost.answers().addRule(QStringLiteral("\\bhello\\b"),
         QStringLiteral("Hello! I am Velka, the guide. How can I help you?"), Answer::Source(1));

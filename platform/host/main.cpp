@@ -3,6 +3,7 @@
 // PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
 
 #include "databasedefaults.h"
+#include "dialoguescene.h"
 #include "dialoguestep.h"
 #include "interviewservice.h"
 #include "locations.h"
@@ -166,6 +167,10 @@ int main(int argc, char *argv[])
         return host::showWebApplication(plugin, module, out());
     };
     if (!host::runDialogueStep(out(), webApplication))
+        return 1;
+
+    // A scene with the dialogue engine: visitors, a greeting, a question.
+    if (!host::runDialogueScene(out()))
         return 1;
 
     // Step 6: the robot's own screens.

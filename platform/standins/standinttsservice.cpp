@@ -57,6 +57,11 @@ void StandinTTSService::setSpeechDuration(int milliseconds)
     m_duration = milliseconds;
 }
 
+void StandinTTSService::setStartInside(bool inside)
+{
+    m_startInside = inside;
+}
+
 bool StandinTTSService::isSpeaking() const
 {
     return m_job && m_job->begun;
@@ -67,6 +72,14 @@ QUuid StandinTTSService::currentJob() const
     return m_job ? m_job->id : QUuid();
 }
 
+QList<QUuid> StandinTTSService::queuedJobs() const
+{
+    QList<QUuid> ids;
+    for (const Job &job : m_queue)
+        ids.append(job.id);
+    return ids;
+}
+
 QUuid StandinTTSService::start(const QString &text, const bool &terminate, const bool &publish,
     const ID &id, const Replica::Type &type, const bool &ignore_saving)
 {
@@ -74,11 +87,23 @@ QUuid StandinTTSService::start(const QString &text, const bool &terminate, const
         {text, terminate, publish, QVariant::fromValue(id), int(type), ignore_saving});
     if (m_failing)
         return QUuid();
-    finishSpeech();
-    const QUuid job = QUuid::createUuid();
-    m_job = Job {job, text};
-    QTimer::singleShot(0, this, [this, job] { begin(job); });
-    return job;
+    const Job job {QUuid::createUuid(), text};
+    if (terminate)
+        endAll();
+    // Behind whatever a receiver of those ends asked for meanwhile.
+    m_queue.append(job);
+    if (!m_job)
+        makeCurrent(m_queue.takeFirst(), m_startInside);
+    return job.id;
+}
+
+void StandinTTSService::makeCurrent(const Job &job, bool beginInside)
+{
+    m_job = job;
+    if (beginInside)
+        begin(job.id);
+    else
+        QTimer::singleShot(0, this, [this, id = job.id] { begin(id); });
 }
 
 void StandinTTSService::begin(const QUuid &id)
@@ -97,6 +122,12 @@ void StandinTTSService::begin(const QUuid &id)
     }
 }
 
+void StandinTTSService::endJob(const Job &job)
+{
+    emit process(job.id, false);
+    emit process(job.text, false);
+}
+
 void StandinTTSService::finishSpeech()
 {
     if (!m_job)
@@ -108,14 +139,28 @@ void StandinTTSService::finishSpeech()
         return;
     const Job job = *m_job;
     m_job.reset();
-    emit process(job.id, false);
-    emit process(job.text, false);
+    endJob(job);
+    if (!m_job && !m_queue.isEmpty())
+        makeCurrent(m_queue.takeFirst(), false);
+}
+
+void StandinTTSService::endAll()
+{
+    const QList<Job> queued = m_queue;
+    m_queue.clear();
+    if (m_job) {
+        const Job job = *m_job;
+        m_job.reset();
+        endJob(job);
+    }
+    for (const Job &job : queued)
+        endJob(job);
 }
 
 void StandinTTSService::cancel()
 {
     m_calls.record(QStringLiteral("cancel"));
-    finishSpeech();
+    endAll();
 }
 
 void StandinTTSService::continue_speech()

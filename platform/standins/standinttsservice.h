@@ -3,6 +3,8 @@
 #include "ittsservice.h"
 #include "standincalls.h"
 
+#include <QList>
+
 #include <optional>
 
 /*
@@ -10,10 +12,14 @@
  * (text, terminate, publish, the ID as a QVariant, the type as an int, ignore_saving) and
  * returns a fresh job id, or a null id while the service is told to fail.
  *
- * Speaking is simulated: a job begins once control returns to the service's event loop
- * (process(uuid, true) and process(text, true)) and ends (the same with false) after the
- * speech duration, when finishSpeech() or cancel() is called, or when the next start()
- * replaces it. With the default duration of -1 a job speaks until told to stop.
+ * Speaking is simulated, one job at a time: a job begins (process(uuid, true) and
+ * process(text, true)) once control returns to the service's event loop, or inside start()
+ * when told so, and ends (the same with false) after the speech duration or when
+ * finishSpeech() is called; then the next queued job begins. start() with terminate true
+ * cuts the speaking job and drops the queued ones, each ending at once; with terminate false
+ * the job waits behind the others. cancel() ends every job. Every job the service gave an id
+ * for reports its end, also one that never began. With the default duration of -1 a job
+ * speaks until told to stop.
  */
 class StandinTTSService : public ITTSService
 {
@@ -34,10 +40,15 @@ public:
     void setFailing(bool failing);
     // Milliseconds from the beginning of a job to its end; -1 for no end of its own.
     void setSpeechDuration(int milliseconds);
+    // A job that can begin at once reports its beginning from inside start(), before its id
+    // is returned.
+    void setStartInside(bool inside);
 
     bool isSpeaking() const;
     // The job that is speaking or about to; null when none.
     QUuid currentJob() const;
+    // The jobs waiting behind the current one, first to speak first.
+    QList<QUuid> queuedJobs() const;
     // Ends the current job, emitting its beginning first when it has not begun yet.
     void finishSpeech();
 
@@ -60,6 +71,11 @@ private:
     };
 
     void begin(const QUuid &id);
+    // Makes the job current; it begins inside the call or on the next turn.
+    void makeCurrent(const Job &job, bool beginInside);
+    void endJob(const Job &job);
+    // Ends the current job and every queued one.
+    void endAll();
 
     mutable StandinCalls m_calls;
     QString m_voice;
@@ -67,5 +83,7 @@ private:
     int m_pitch = 0;
     bool m_failing = false;
     int m_duration = -1;
+    bool m_startInside = false;
     std::optional<Job> m_job;
+    QList<Job> m_queue;
 };

@@ -2,6 +2,7 @@
 #include "locations.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
+#include "soundserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
+using velkaron::test::makeTone;
 
 namespace {
 
@@ -23,15 +25,6 @@ const QString videoHost = QStringLiteral("video.test");
 const QString apiKey = QStringLiteral("test-key-0123456789abcdefghijklmnopqrst");
 
 const char shellCharactersName[] = "it's; touch canary $(touch canary) & x.wav";
-
-bool makeTone(const QString &path, double seconds)
-{
-    return QProcess::execute(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("sine=duration=%1").arg(seconds), path})
-        == 0;
-}
 
 QByteArray apiAnswer(const QString &duration)
 {
@@ -52,6 +45,8 @@ private slots:
 
     void localNames_data();
     void localNames();
+    void pathsStayInTheirFolder_data();
+    void pathsStayInTheirFolder();
     void missingFfmpegGivesZero();
 
     void isoDurations_data();
@@ -139,6 +134,39 @@ void TestMediaDuration::localNames()
         qPrintable(QStringLiteral("%1 instead of %2").arg(measured).arg(seconds)));
     QVERIFY(!QFile::exists(m_home + QStringLiteral("/canary")));
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestMediaDuration::pathsStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inside"); // relative to the music folder; null: refused
+
+    QTest::newRow("plain name") << "tone.wav"
+                                << "tone.wav";
+    QTest::newRow("missing files are not checked") << "missing.wav"
+                                                   << "missing.wav";
+    QTest::newRow("subfolder, cleaned") << "a/./b/../c.wav"
+                                        << "a/c.wav";
+    QTest::newRow("empty names the folder") << ""
+                                            << "";
+    QTest::newRow("absolute path is joined") << "/etc/hostname"
+                                             << "etc/hostname";
+    QTest::newRow("back into the same folder") << "../Music/tone.wav"
+                                               << "tone.wav";
+    QTest::newRow("leaving the folder") << "../outside.wav" << QString();
+    QTest::newRow("leaving through a subfolder") << "a/../../outside.wav" << QString();
+    QTest::newRow("a sibling sharing the prefix") << "../Musical/tone.wav" << QString();
+}
+
+void TestMediaDuration::pathsStayInTheirFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, inside);
+    const QString music = Locations::path(Locations::Music);
+    const QString expected = inside.isNull() ? QString()
+        : inside.isEmpty()                   ? music
+                                             : music + QLatin1Char('/') + inside;
+    QCOMPARE(velkaron::mediaPath(Locations::Music, name), expected);
 }
 
 void TestMediaDuration::missingFfmpegGivesZero()

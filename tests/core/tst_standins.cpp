@@ -7,6 +7,7 @@
 #include "standinkeyboard.h"
 #include "standinmacrosreplacer.h"
 #include "standinprinter.h"
+#include "standinscriptrunner.h"
 #include "standinttsservice.h"
 #include "standinusersdatabase.h"
 
@@ -67,6 +68,9 @@ private slots:
     void interactionServiceFilterLists();
     void interactionEndsAfterTimeout();
     void speechJobsBeginLaterAndEnd();
+    void speechQueuesOrCuts();
+    void speechBeginsInsideStart();
+    void scriptsRefuseStartAndEnd();
     void usersDatabase();
     void macrosReplacer_data();
     void macrosReplacer();
@@ -227,6 +231,97 @@ void TestStandins::speechJobsBeginLaterAndEnd()
     QTest::qWait(20);
     QCOMPARE(jobs.count(), 6);
     QCOMPARE(tts.calls().count(QStringLiteral("start")), 4);
+}
+
+// Every job the caller got an id for ends, in the order the jobs were asked for.
+void TestStandins::speechQueuesOrCuts()
+{
+    StandinTTSService tts;
+    using JobProcess = void (ITTSService::*)(const QUuid &, const bool &);
+    QSignalSpy jobs(&tts, JobProcess(&ITTSService::process));
+
+    const QUuid first = tts.start(QStringLiteral("один"), false);
+    const QUuid second = tts.start(QStringLiteral("два"), false);
+    const QUuid third = tts.start(QStringLiteral("три"), false);
+    QCOMPARE(tts.currentJob(), first);
+    QCOMPARE(tts.queuedJobs(), (QList<QUuid> {second, third}));
+    QTRY_VERIFY(tts.isSpeaking());
+    tts.finishSpeech();
+    QCOMPARE(tts.currentJob(), second);
+    QTRY_COMPARE(jobs.count(), 3);
+    QCOMPARE(jobs.last(), (QVariantList {second, true}));
+
+    // Cutting ends the speaking job and drops the queued one, which never began.
+    const QUuid cutting = tts.start(QStringLiteral("стоп"), true);
+    QCOMPARE(jobs.mid(3), (QList<QVariantList> {{second, false}, {third, false}}));
+    QCOMPARE(tts.currentJob(), cutting);
+    QVERIFY(tts.queuedJobs().isEmpty());
+
+    const QUuid waiting = tts.start(QStringLiteral("потом"), false);
+    tts.cancel();
+    QCOMPARE(jobs.mid(5), (QList<QVariantList> {{cutting, false}, {waiting, false}}));
+    QVERIFY(tts.currentJob().isNull());
+    QTest::qWait(20);
+    QCOMPARE(jobs.count(), 7);
+}
+
+void TestStandins::speechBeginsInsideStart()
+{
+    StandinTTSService tts;
+    tts.setStartInside(true);
+    QList<QVariantList> reports;
+    QUuid returned;
+    connect(&tts, qOverload<const QUuid &, const bool &>(&ITTSService::process), &tts,
+        [&](const QUuid &job, bool state) {
+            reports.append({job, state, returned.isNull()});
+        });
+
+    returned = tts.start(QStringLiteral("сразу"));
+    // Reported before the id was returned.
+    QCOMPARE(reports, (QList<QVariantList> {{returned, true, true}}));
+    QVERIFY(tts.isSpeaking());
+    // Only a job that can begin at once begins inside.
+    const QUuid queued = tts.start(QStringLiteral("потом"), false);
+    QCOMPARE(reports.size(), 1);
+    tts.finishSpeech();
+    QCOMPARE(reports.value(1), (QVariantList {returned, false, false}));
+    QTRY_COMPARE(reports.size(), 3);
+    QCOMPARE(reports.value(2), (QVariantList {queued, true, false}));
+}
+
+void TestStandins::scriptsRefuseStartAndEnd()
+{
+    StandinScriptRunner scripts;
+    QSignalSpy finished(&scripts, &StandinScriptRunner::finished);
+    const QStringList dance {QStringLiteral("play"), QStringLiteral("move")};
+    scripts.setProperties(QStringLiteral("dance"), dance, 2);
+    scripts.setProperties(QStringLiteral("broken"), {});
+
+    QVERIFY(scripts.start(QStringLiteral("unknown")).isEmpty());
+    QVERIFY(scripts.start(QStringLiteral("broken")).isEmpty());
+    QVERIFY(scripts.start(QStringLiteral("dance")).isEmpty());
+    QVERIFY(scripts.start(QStringLiteral("dance")).isEmpty());
+    QVERIFY(!scripts.isRunning());
+    QCOMPARE(scripts.start(QStringLiteral("dance")), dance);
+    QCOMPARE(scripts.current(), QStringLiteral("dance"));
+    scripts.finishScript();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first(), QVariantList {QStringLiteral("dance")});
+
+    // A cancelled script, and one replaced by the next start, never end.
+    scripts.setDuration(10);
+    scripts.start(QStringLiteral("dance"));
+    scripts.cancel();
+    QVERIFY(!scripts.isRunning());
+    scripts.start(QStringLiteral("dance"));
+    scripts.setProperties(QStringLiteral("wave"), {QStringLiteral("hand")});
+    scripts.start(QStringLiteral("wave"));
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(finished.last(), QVariantList {QStringLiteral("wave")});
+    QTest::qWait(30);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(scripts.calls().count(QStringLiteral("start")), 8);
+    QCOMPARE(scripts.calls().count(QStringLiteral("cancel")), 1);
 }
 
 void TestStandins::usersDatabase()

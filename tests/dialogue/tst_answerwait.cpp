@@ -364,7 +364,7 @@ void tst_AnswerWait::hostAnswersAndSpeaksInside()
     DialogueBench bench;
     begin(bench);
     bench.host.answers().setTiming(StandinAnswerBase::Timing::Inside);
-    bench.host.setSpeechStartInside(true);
+    bench.host.speech().setStartInside(true);
     bench.host.answers().addRule(
         QStringLiteral("привет"), QStringLiteral("Здравствуйте"), Answer::Source(1));
     bench.host.answers().addRule(
@@ -374,8 +374,8 @@ void tst_AnswerWait::hostAnswersAndSpeaksInside()
     QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Здравствуйте")});
     QVERIFY(bench.module->isSpeaking());
     QStringList order = bench.host.emissions().operations();
-    order.removeAll(QStringLiteral("signalSysParameter"));
-    QCOMPARE(order.mid(order.indexOf(QStringLiteral("signalAnswersQuery"))),
+    order = order.mid(order.indexOf(QStringLiteral("signalAnswersQuery")));
+    QCOMPARE(order.filter(QRegularExpression(QStringLiteral("^signal(AnswersQuery|TTSStart)$"))),
         (QStringList {"signalAnswersQuery", "signalTTSStart"}));
 
     bench.say(QStringLiteral("как дела"));

@@ -25,6 +25,7 @@ private slots:
     void speechComesBack_data();
     void speechComesBack();
     void scriptsAndApplications();
+    void robotPartsAreWired();
 };
 
 // Each signal sent by name with default arguments, as a host connecting by signature would
@@ -148,7 +149,7 @@ void tst_DialogueHost::speechComesBack()
 {
     QFETCH(bool, startInside);
     DialogueBench bench;
-    bench.host.setSpeechStartInside(startInside);
+    bench.host.speech().setStartInside(startInside);
     bench.module->speakThis(QStringLiteral("Здравствуйте"));
     QCOMPARE(bench.module->isSpeaking(), startInside);
     QTRY_VERIFY(bench.host.speech().isSpeaking());
@@ -161,12 +162,38 @@ void tst_DialogueHost::scriptsAndApplications()
 {
     DialogueBench bench;
     QVERIFY(bench.module->signalScriptStart(QStringLiteral("talk1")).isEmpty());
-    bench.host.setScriptProperties(QStringLiteral("talk1"), {QStringLiteral("play")});
+    bench.host.scripts().setProperties(QStringLiteral("talk1"), {QStringLiteral("play")});
     QCOMPARE(bench.module->signalScriptStart(QStringLiteral("talk1")),
         QStringList {QStringLiteral("play")});
-    QVERIFY(bench.module->signalStartApp(QStringLiteral("sample"), {}));
-    bench.host.setApplicationStarts(false);
     QVERIFY(!bench.module->signalStartApp(QStringLiteral("sample"), {}));
+    bench.host.setApplications(DialogueBench::applications({QStringLiteral("sample")}));
+    QVERIFY(bench.module->signalStartApp(QStringLiteral("sample"), {}));
+    QVERIFY(!bench.module->signalStartApp(QStringLiteral("org.velkaron.photo"), {}));
+}
+
+// The interaction service, the script runner and the speech service reach the module and
+// take its requests.
+void tst_DialogueHost::robotPartsAreWired()
+{
+    DialogueBench bench;
+    bench.host.scripts().setProperties(QStringLiteral("wave"), {QStringLiteral("hand")});
+    bench.host.interaction().update();
+    QVERIFY(bench.state().in_interaction);
+    emit bench.module->updateInteractions();
+    QCOMPARE(bench.host.interaction().calls().count(QStringLiteral("update")), 2);
+
+    QString text;
+    QVERIFY(bench.module->startActionScript(QStringLiteral("wave"), text));
+    QVERIFY(bench.host.scripts().isRunning());
+    bench.host.scripts().finishScript();
+    QVERIFY(!bench.module->isScriptRunned());
+    QVERIFY(bench.module->startActionScript(QStringLiteral("wave"), text));
+    emit bench.module->signalScriptCancel();
+    QVERIFY(!bench.host.scripts().isRunning());
+
+    emit bench.module->finishInteractions();
+    QCOMPARE(bench.host.interaction().state(), IInteractionService::State::NonInteraction);
+    QVERIFY(!bench.state().in_interaction);
 }
 
 QTEST_MAIN(tst_DialogueHost)

@@ -1,8 +1,10 @@
 #include "dialoguebench.h"
+#include "soundserver.h"
 #include "warningfreetest.h"
 
-#include <QProcess>
 #include <QtTest>
+
+#include <memory>
 
 using velkaron::test::InspectableModule;
 
@@ -22,39 +24,19 @@ private slots:
     void withoutServerTheLevelIsUnknown();
 
 private:
-    static bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
-
-    QString m_source;
-    QByteArray m_sourceModule;
+    std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
 };
-
-bool tst_DialogueMicrophone::pactl(const QStringList &arguments, QByteArray *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return true;
-}
 
 void tst_DialogueMicrophone::initTestCase()
 {
     WarningFreeTest::initTestCase();
-    m_source = QStringLiteral("dialoguemic%1").arg(QCoreApplication::applicationPid());
-    QVERIFY2(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                       QStringLiteral("source_name=") + m_source},
-                 &m_sourceModule),
-        "no null source of its own on the sound server");
-    qputenv("VELKARON_SOURCE_DEFAULT", m_source.toUtf8());
+    m_microphone = std::make_unique<velkaron::test::OwnMicrophone>(QStringLiteral("dialoguemic"));
+    QVERIFY2(m_microphone->isValid(), "no null source of its own on the sound server");
 }
 
 void tst_DialogueMicrophone::cleanupTestCase()
 {
-    if (!m_sourceModule.isEmpty())
-        pactl({QStringLiteral("unload-module"), QString::fromLatin1(m_sourceModule)});
+    m_microphone.reset();
     WarningFreeTest::cleanupTestCase();
 }
 
@@ -71,8 +53,7 @@ void tst_DialogueMicrophone::muteOnlyAtZero()
 {
     QFETCH(int, percent);
     QFETCH(bool, mute);
-    QVERIFY(
-        pactl({QStringLiteral("set-source-volume"), m_source, QStringLiteral("%1%").arg(percent)}));
+    QVERIFY(m_microphone->setLevel(percent));
     InspectableModule module;
     QCOMPARE(module.state().mic_volume, percent);
     QCOMPARE(module.micMute(), mute);

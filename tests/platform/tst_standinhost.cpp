@@ -42,12 +42,16 @@ private slots:
     void neverShowsTheMailPassword();
     void writesOnlyIntoTheRobotHome();
     void holdsASpokenExchange();
+    void playsTheDialogueScene();
     void showsTheWebApplication();
     void showsTheScreens();
 
 private:
     Run runHost();
     bool startCamera();
+    // The lines are printed in this order, other lines between them; *last is the line of
+    // the last one. The first missing one is logged.
+    bool printedInOrder(const QStringList &expected, int *last = nullptr) const;
 
     TestDatabase m_database;
     QTemporaryDir m_prefix;
@@ -146,6 +150,22 @@ Run tst_StandinHost::runHost()
     return run;
 }
 
+bool tst_StandinHost::printedInOrder(const QStringList &expected, int *last) const
+{
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    int at = -1;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at + 1);
+        if (at < 0) {
+            qWarning().noquote() << "not printed in order:" << line;
+            return false;
+        }
+    }
+    if (last)
+        *last = at;
+    return true;
+}
+
 void tst_StandinHost::runsTheSampleApplication()
 {
     QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
@@ -237,11 +257,8 @@ void tst_StandinHost::holdsASpokenExchange()
         "    lostMainUser()",
     };
     const QStringList lines = m_run.output.split(QLatin1Char('\n'));
-    int at = 0;
-    for (const QString &line : expected) {
-        at = lines.indexOf(line, at);
-        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
-    }
+    int at = -1;
+    QVERIFY2(printedInOrder(expected, &at), qPrintable(m_run.output));
     const QString settings = lines.value(at + 1);
     QVERIFY2(settings.contains(QStringLiteral("/dialog/asrMaxFinalCount = 3 (robot database)")),
         qPrintable(settings));
@@ -337,6 +354,47 @@ void tst_StandinHost::showsTheWebApplication()
             colours.insert(image.pixel(x, y));
     }
     QVERIFY2(colours.size() > 3, qPrintable(QString::number(colours.size())));
+}
+
+// After step 4: an interaction with two visitors, their greeting with a script, a question on
+// screen, the faces leaving and the interaction's end.
+void tst_StandinHost::playsTheDialogueScene()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QString picture = m_robotHome + QStringLiteral("/dialogue-scene-question.png");
+    // In this order, other lines between them.
+    const QStringList expected {
+        "dialogue scene:",
+        "  an interaction starts",
+        "  a known and a new visitor come into view",
+        "    users database: a new visitor",
+        "    signalUsernames([\"АННА\", \"КРАСАВЧИК\"])",
+        "    involveMainUser(\"АННА\")",
+        "  the robot greets them",
+        "    signalScriptStart(\"greet\")",
+        "    speech: \"АННА и КРАСАВЧИК, здравствуйте!\"",
+        "    speaking started",
+        "    speaking ended",
+        "    script ended: greet",
+        "  it asks on screen",
+        "  question on screen: " + picture,
+        "    tapped: \"Да\"",
+        "    query: \"Да\"",
+        "    speech: \"Отлично! Пойдёмте, я покажу дорогу.\"",
+        "    speaking ended",
+        "  the faces leave",
+        "    users database: a last visit",
+        "    users database: a last visit",
+        "    lostMainUser()",
+        "  the interaction ends",
+        "    signalAnswersReset()",
+        "    signalScriptStart(\"act_down\")",
+        "    script ended: act_down",
+        "  stop",
+    };
+    QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
+    const QImage question(picture, "PNG");
+    QVERIFY(!question.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

@@ -1,0 +1,124 @@
+#include "dialogueprint.h"
+
+#include "applicationconfigmodel.h"
+#include "dialog.h"
+#include "standindialoguehost.h"
+#include "velkarondialogmodule.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+
+namespace host {
+
+namespace {
+
+QString describe(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<Led>()) {
+        const Led led = value.value<Led>();
+        return QStringLiteral("led type %1, time %2, rgb %3 %4 %5")
+            .arg(int(led.type()))
+            .arg(led.time())
+            .arg(led.r())
+            .arg(led.g())
+            .arg(led.b());
+    }
+    if (value.userType() == qMetaTypeId<ID>()) {
+        const ID id = value.value<ID>();
+        return QStringLiteral("%1 %2").arg(id.id()).arg(id.uuid().toString());
+    }
+    if (value.userType() == QMetaType::QString)
+        return quoted(value.toString());
+    if (value.userType() == qMetaTypeId<Animation>())
+        return QString::number(int(value.value<Animation>()));
+    if (value.userType() == qMetaTypeId<Action>())
+        return quoted(value.value<Action>().raw());
+    if (value.userType() == qMetaTypeId<UserData>())
+        return quoted(value.value<UserData>().name());
+    if (value.userType() == qMetaTypeId<QVector<UserData>>()) {
+        QStringList names;
+        for (const UserData &person : value.value<QVector<UserData>>())
+            names << quoted(person.name());
+        return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (value.userType() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.canConvert<QString>())
+        return value.toString();
+    return QString::fromLatin1(value.typeName());
+}
+
+QString describe(const QString &signal, const QVariantList &arguments)
+{
+    if (signal == QLatin1String("signalAnswersQuery"))
+        return QStringLiteral("query: ") + quoted(arguments.value(0).value<Question>().question());
+    if (signal == QLatin1String("signalTTSStart"))
+        return QStringLiteral("speech: ") + quoted(arguments.value(0).toString());
+    QStringList texts;
+    for (const QVariant &argument : arguments)
+        texts << describe(argument);
+    return QStringLiteral("%1(%2)").arg(signal, texts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out)
+{
+    const QMetaObject &module = VelkaronDialogModule::staticMetaObject;
+    QSet<QString> names;
+    for (int index = module.methodOffset(); index < module.methodCount(); ++index) {
+        const QMetaMethod method = module.method(index);
+        if (method.methodType() == QMetaMethod::Signal)
+            names.insert(QString::fromLatin1(method.name()));
+    }
+    names.remove(QStringLiteral("signalSysParameter"));
+    for (const QString &name : qAsConst(names)) {
+        dialogueHost.emissions().onCall(name, [&out, name](const QVariantList &arguments) {
+            out << "    " << describe(name, arguments) << Qt::endl;
+        });
+    }
+}
+
+QPushButton *answerButton(Dialog &dialog, const QString &text)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+QMap<QString, QVariant> answerFromRobotParameters(StandinDialogueHost &dialogueHost)
+{
+    ApplicationConfigModel system;
+    system.load(QStringLiteral("system"));
+    const QMap<QString, QVariant> stored = system.defaultValues();
+    for (auto setting = stored.constBegin(); setting != stored.constEnd(); ++setting)
+        dialogueHost.setSetting(setting.key(), setting.value());
+    return stored;
+}
+
+} // namespace host

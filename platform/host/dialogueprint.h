@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QTextStream>
+#include <QVariant>
+
+#include <functional>
+
+class Dialog;
+class QPushButton;
+class StandinDialogueHost;
+
+// What the dialogue steps of the stand-in host share: waiting for the robot's stand-ins and
+// printing what the dialogue module asks of them.
+namespace host {
+
+// Runs the event loop until `done` holds; false when it did not within the time.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
+QString quoted(const QString &text);
+
+// Every emission of the module, settings reads aside, printed as it happens, one a line:
+// "query: ...", "speech: ..." or the signal with its arguments.
+void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out);
+
+// The answer the visitor can tap; null when the dialog shows none with that text.
+QPushButton *answerButton(Dialog &dialog, const QString &text);
+
+// The host answers the module's settings from the robot parameters ("system") of the robot
+// database, the defaults for keys not stored there; returns what is stored.
+QMap<QString, QVariant> answerFromRobotParameters(StandinDialogueHost &dialogueHost);
+
+} // namespace host

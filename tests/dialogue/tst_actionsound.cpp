@@ -1,0 +1,271 @@
+#include "dialoguebench.h"
+#include "locations.h"
+#include "messagecapture.h"
+#include "soundserver.h"
+#include "warningfreetest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QtTest>
+
+#include <memory>
+
+using velkaron::test::DialogueBench;
+using velkaron::test::InspectableModule;
+using velkaron::test::MessageCapture;
+using velkaron::test::OwnMicrophone;
+
+namespace {
+
+constexpr double toneSeconds = 0.6;
+constexpr double longSeconds = 3.0;
+
+QMediaPlayer *playerOf(const VelkaronDialogModule &module)
+{
+    return module.findChild<QMediaPlayer *>();
+}
+
+} // namespace
+
+/*
+ * Actions on the robot's sound: the microphone mute of an action and the host's, and sounds
+ * of the music folder played by GStreamer on the private sound server, each test program on
+ * a null source of its own. Names that are not plain files of the music folder are skipped;
+ * a sound waited for ends early when the module is stopped or destroyed meanwhile.
+ */
+class tst_ActionSound : public velkaron::test::WarningFreeTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void actionMuteEndsAtItsTime();
+    void hostMuteKeepsTheLevel();
+    void unknownLevelIsNeverSetBack();
+    void playOnlyFilesOfTheMusicFolder_data();
+    void playOnlyFilesOfTheMusicFolder();
+    void detachedSoundDoesNotWait();
+    void stopOrDestructionDuringTheSound_data();
+    void stopOrDestructionDuringTheSound();
+
+private:
+    std::unique_ptr<OwnMicrophone> m_microphone;
+};
+
+void tst_ActionSound::initTestCase()
+{
+    WarningFreeTest::initTestCase();
+    m_microphone = std::make_unique<OwnMicrophone>(QStringLiteral("actionsound"));
+    QVERIFY2(m_microphone->isValid(), "no null source of its own on the sound server");
+    const QString music = Locations::path(Locations::Music);
+    QVERIFY(QDir(music).mkpath(QStringLiteral("sub")));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), toneSeconds));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/long.wav"), longSeconds));
+    QVERIFY(velkaron::test::makeTone(
+        Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), toneSeconds));
+}
+
+void tst_ActionSound::cleanupTestCase()
+{
+    m_microphone.reset();
+    WarningFreeTest::cleanupTestCase();
+}
+
+void tst_ActionSound::init()
+{
+    WarningFreeTest::init();
+    QVERIFY(m_microphone->setLevel(50));
+    QVERIFY(m_microphone->setMuted(false));
+}
+
+void tst_ActionSound::actionMuteEndsAtItsTime()
+{
+    DialogueBench bench;
+    QTimer *mute = bench.timer("mic_mute_timer");
+    bench.module->processReplica(DialogueBench::replica(QString(), QStringLiteral("mute:0")));
+    QVERIFY(!m_microphone->isMuted());
+    QVERIFY(!mute->isActive());
+
+    bench.module->processReplica(DialogueBench::replica(QString(), QStringLiteral("mute:5")));
+    QVERIFY(m_microphone->isMuted());
+    QCOMPARE(mute->interval(), 5000);
+    // A second mute starts the time again.
+    bench.module->processReplica(DialogueBench::replica(QString(), QStringLiteral("mute:1")));
+    QCOMPARE(mute->interval(), 1000);
+    QVERIFY(mute->isActive());
+    // The level is the host's: the mute switch alone changes.
+    QCOMPARE(m_microphone->level(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 3000);
+}
+
+void tst_ActionSound::hostMuteKeepsTheLevel()
+{
+    QVERIFY(m_microphone->setLevel(40));
+    InspectableModule module;
+    module.setMicMute(true);
+    QCOMPARE(m_microphone->level(), 0);
+    QVERIFY(module.micMute());
+    module.setMicMute(true);
+    QCOMPARE(module.state().mic_volume, 40);
+    module.setMicMute(false);
+    QCOMPARE(m_microphone->level(), 40);
+
+    // Unmuting without a mute before restores the level read at construction.
+    QVERIFY(m_microphone->setLevel(70));
+    InspectableModule fresh;
+    QVERIFY(m_microphone->setLevel(20));
+    fresh.setMicMute(false);
+    QCOMPARE(m_microphone->level(), 70);
+}
+
+void tst_ActionSound::unknownLevelIsNeverSetBack()
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velkaron/native");
+    InspectableModule module;
+    module.setMicMute(true);
+    qputenv("PULSE_SERVER", server);
+    QCOMPARE(module.state().mic_volume, -1);
+    QVERIFY(m_microphone->setLevel(30));
+    module.setMicMute(false);
+    QCOMPARE(m_microphone->level(), 30);
+}
+
+void tst_ActionSound::playOnlyFilesOfTheMusicFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("a file of the music folder") << "tone.wav" << true;
+    QTest::newRow("a name cleaned into the folder") << "sub/../tone.wav" << true;
+    QTest::newRow("leaving the folder") << "../outside.wav" << false;
+    QTest::newRow("leaving it through a subfolder") << "sub/../../outside.wav" << false;
+    QTest::newRow("an absolute path, even into the folder")
+        << Locations::path(Locations::Music) + QStringLiteral("/tone.wav") << false;
+    QTest::newRow("a web address") << "http://127.0.0.1:9/tone.wav" << false;
+    QTest::newRow("a file address") << "file:tone.wav" << false;
+    QTest::newRow("no such file") << "missing.wav" << false;
+    QTest::newRow("the folder itself") << "sub" << false;
+}
+
+void tst_ActionSound::playOnlyFilesOfTheMusicFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, played);
+    DialogueBench bench;
+    bool mutedMeanwhile = false;
+    QTimer::singleShot(300, bench.module.get(), [&] { mutedMeanwhile = m_microphone->isMuted(); });
+    MessageCapture messages;
+    QElapsedTimer clock;
+    clock.start();
+    bench.module->processReplica(
+        DialogueBench::replica(QStringLiteral("Послушайте"), QStringLiteral("play:") + name));
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Послушайте")});
+
+    if (played) {
+        // The speech followed the sound, which really played, the microphone muted.
+        QVERIFY2(waited >= 550, qPrintable(QString::number(waited)));
+        QVERIFY(mutedMeanwhile);
+        QCOMPARE(bench.timer("mic_mute_timer")->interval(), 600);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            playerOf(*bench.module)->mediaStatus(), QMediaPlayer::EndOfMedia, 5000);
+        QVERIFY(messages.texts().filter(QStringLiteral("skipped")).isEmpty());
+        return;
+    }
+    QVERIFY(!bench.timer("mic_mute_timer")->isActive());
+    QVERIFY(!m_microphone->isMuted());
+    QCOMPARE(playerOf(*bench.module)->state(), QMediaPlayer::StoppedState);
+    QStringList warnings;
+    for (const auto &message : messages.messages()) {
+        if (message.type == QtWarningMsg)
+            warnings << message.text;
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QLatin1Char('"') + name + QLatin1Char('"')),
+        qPrintable(warnings.first()));
+}
+
+void tst_ActionSound::detachedSoundDoesNotWait()
+{
+    DialogueBench bench;
+    bench.module->processReplica(
+        DialogueBench::replica(QStringLiteral("Слушайте"), QStringLiteral("play:long.wav&nowait")));
+    // The speech was asked for while the sound of three seconds still plays.
+    QVERIFY(bench.module->isAudioPlaying());
+    QVERIFY(m_microphone->isMuted());
+    QCOMPARE(bench.timer("mic_mute_timer")->interval(), 3000);
+    QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Слушайте")});
+    QTRY_VERIFY(playerOf(*bench.module)->position() > 0);
+}
+
+void tst_ActionSound::stopOrDestructionDuringTheSound_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::addColumn<QString>("road");
+    for (const char *road : {"replica", "queue", "answer"}) {
+        QTest::addRow("stopped, %s", road) << false << QString::fromLatin1(road);
+        QTest::addRow("destroyed, %s", road) << true << QString::fromLatin1(road);
+    }
+}
+
+// What waited for the sound is dropped; nothing of a destroyed module is touched (run under
+// AddressSanitizer).
+void tst_ActionSound::stopOrDestructionDuringTheSound()
+{
+    QFETCH(bool, destroy);
+    QFETCH(QString, road);
+    DialogueBench bench;
+    bench.module->start();
+    const QString after = QStringLiteral("После звука");
+    // Runs while the module waits for the sound.
+    QElapsedTimer sinceStop;
+    QTimer::singleShot(300, [&] {
+        sinceStop.start();
+        if (destroy)
+            bench.module.reset();
+        else
+            bench.module->stop();
+    });
+
+    if (road == QLatin1String("replica")) {
+        bench.module->processReplica(
+            DialogueBench::replica(after, QStringLiteral("play:long.wav")));
+    } else if (road == QLatin1String("queue")) {
+        bench.state().actions = {Action(QStringLiteral("play:long.wav")),
+            Action(QStringLiteral("replica:text&") + after)};
+        bench.module->processActions();
+    } else {
+        const AnswerPtr answer = DialogueBench::answer(after, 1);
+        answer->replica()->setActions(QStringLiteral("play:long.wav"));
+        bench.module->setAnswerResult(answer, true);
+    }
+    // At once, not when the sound of three seconds is over.
+    QVERIFY(sinceStop.isValid());
+    QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+    QVERIFY(!bench.spoken().contains(after));
+
+    if (destroy) {
+        QVERIFY(!bench.module);
+        // The mute of its sound ended with it.
+        QVERIFY(!m_microphone->isMuted());
+        return;
+    }
+    VelkaronDialogModulePrivate &d = bench.state();
+    QVERIFY(d.actions.isEmpty());
+    QVERIFY(d.replica_queue.isEmpty());
+    QVERIFY(!d.replica_busy);
+    // The action's mute still ends at its time.
+    QVERIFY(m_microphone->isMuted());
+    QVERIFY(bench.timer("mic_mute_timer")->isActive());
+    bench.module->start();
+    bench.module->processReplica(DialogueBench::replica(QStringLiteral("Снова здесь")));
+    QVERIFY(bench.spoken().contains(QStringLiteral("Снова здесь")));
+}
+
+QTEST_MAIN(tst_ActionSound)
+
+#include "tst_actionsound.moc"
