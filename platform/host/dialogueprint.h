@@ -1,5 +1,7 @@
 #pragma once
 
+#include "waiting.h"
+
 #include <QMap>
 #include <QString>
 #include <QTextStream>
@@ -14,9 +16,6 @@ class StandinDialogueHost;
 // What the dialogue steps of the stand-in host share: waiting for the robot's stand-ins and
 // printing what the dialogue module asks of them.
 namespace host {
-
-// Runs the event loop until `done` holds; false when it did not within the time.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 
 QString quoted(const QString &text);
 

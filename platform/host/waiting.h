@@ -10,7 +10,7 @@ class QWebEnginePage;
 namespace host {
 
 // Runs the event loop until the condition holds; false when the time ran out first.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // The value of a script run in the page; an invalid value when none came in time.
 QVariant evaluate(QWebEnginePage *page, const QString &script);
