@@ -3,6 +3,7 @@
 #include "dialoguebench.h"
 #include "messagecapture.h"
 #include "plugininterface.h"
+#include "standinmacrosreplacer.h"
 #include "warningfreetest.h"
 
 #include <QSignalSpy>
@@ -347,6 +348,7 @@ void tst_DialogueModule::timeoutPromo()
 void tst_DialogueModule::valuesThroughThePlugin()
 {
     VelkaronDialogModule module;
+    module.setMacrosReplacer(QSharedPointer<StandinMacrosReplacer>::create());
     PluginInterface plugin;
     const auto direct = Qt::DirectConnection;
     connect(&module, &VelkaronDialogModule::signalTTSStart, &plugin,
