@@ -163,6 +163,6 @@ int main(int argc, char *argv[])
     if (!host::runDialogueStep(out()))
         return 1;
 
-    // The robot's own screens.
-    return host::showScreens(robot.manager()->applications(), out()) ? 0 : 1;
+    // Step 6: the main screen.
+    return host::showMainScreen(robot.manager()->applications(), out()) ? 0 : 1;
 }
