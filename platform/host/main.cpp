@@ -173,6 +173,6 @@ int main(int argc, char *argv[])
     if (!host::runDialogueScene(out()))
         return 1;
 
-    // Step 6: the robot's own screens.
-    return host::showScreens(robot.manager()->applications(), out()) ? 0 : 1;
+    // Step 6: the main screen.
+    return host::showMainScreen(robot.manager()->applications(), out()) ? 0 : 1;
 }

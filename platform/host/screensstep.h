@@ -9,13 +9,16 @@ class IApplication;
 namespace host {
 
 /*
- * After start-up step 3, the robot's own screens in a 1280 x 800 window: the slideshow of the
- * robot home's "slideshow.json", the application menu of the installed applications (large:
- * "sample" and "kiosk", small: "guide" and "survey"), and a Camera on the area
- * "ImageSharedMemory" that the camera process writes. Prints the slides' and the camera's
- * states, saves pictures of the slideshow, the camera and the open menu into
- * <home>/screens/, and stops them again. False when a screen showed nothing.
+ * Start-up step 6: the main screen over the whole of a 1280 x 800 window, with the installed
+ * applications (large: "sample" and "kiosk", small: "guide" and "survey") and a stand-in speech
+ * service. It prints the screen's four signals as they come (a cancel also cancels the speech)
+ * and drives the screen through its slots in a short tour: a notification, listening,
+ * searching, speech, a script, a face on the camera of "ImageSharedMemory", the menu opened by
+ * a swipe, a promo picture, the media volume and a restart, with what a visitor does in
+ * between (tapping cancel, the face and an application). Each state is saved as a picture in
+ * <home>/screens/. On a display the window then stays until it is closed. False when a state
+ * did not come about.
  */
-bool showScreens(const QList<QSharedPointer<IApplication>> &applications, QTextStream &out);
+bool showMainScreen(const QList<QSharedPointer<IApplication>> &applications, QTextStream &out);
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,7 +45,7 @@ private slots:
     void holdsASpokenExchange();
     void playsTheDialogueScene();
     void showsTheWebApplication();
-    void showsTheScreens();
+    void showsTheMainScreen();
 
 private:
     Run runHost();
@@ -270,40 +271,82 @@ void tst_StandinHost::holdsASpokenExchange()
     QVERIFY(question.width() > 100 && question.height() > 50);
 }
 
-// The slideshow, the menu of the sample applications (the listed one of type 0 left out) and
-// the camera on the camera process's pictures, with their pictures saved in the robot home.
-void tst_StandinHost::showsTheScreens()
+// Step 6: the main screen with the sample applications, the stand-in speech service and the
+// camera process's pictures, driven through its slots, with a picture of every state saved in
+// the robot home.
+void tst_StandinHost::showsTheMainScreen()
 {
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    // In this order, other lines between them.
     const QStringList expected {
-        "screens on the offscreen display",
-        "menu: listed large: sample, kiosk; small: guide, survey",
-        "menu: 1 large and 2 small buttons",
-        "camera: opened ImageSharedMemory",
-        "slide shown: pattern.gif (AnimationViewer)",
-        "camera: state 1, pictures 1280x720",
-        "menu: expanded",
+        "main screen on the offscreen display",
+        "main screen: applications, large: sample, kiosk; small: guide, survey",
+        "main screen: speech service StandinTTSService",
+        "main screen: shown 1280x800",
+        "  slideshow playing: yes",
+        "showNotify(\"Welcome! Say hello to begin.\")",
+        "hideNotify()",
+        "setASRProcess(true)",
+        "setSearchProcess(true)",
+        "speech: \"Hello! I am Velka, the guide. How can I help you?\"",
+        "  speaking: yes",
+        "  cancel button shown: yes",
+        "visitor taps cancel",
+        "signal: signalCancel()",
+        "  speech cancelled: yes",
+        "setScriptProcess(true)",
+        "  cancel button shown: yes",
+        "setFaceRect(track 7 at 0.35, 0.2, 0.3 x 0.5)",
+        "setFace(true)",
+        "  face panel open: yes",
+        "  camera: 1280x720",
+        "visitor taps the face",
+        "signal: signalSelectedFace(7)",
+        "setFace(false)",
+        "  face panel closed: yes",
+        "visitor swipes to the left",
+        "  menu expanded: yes",
+        "visitor taps the first large button",
+        "signal: signalMenuClicked(sample)",
+        "loadPromo(welcome.png)",
+        "  promo shown: yes",
+        "setMediaVolume(40)",
+        "restart()",
+        "signal: signalPromoFinished()",
+        "  promo closed: yes",
+        "main screen: tour done",
     };
     const QStringList lines = m_run.output.split(QLatin1Char('\n'));
-    for (const QString &line : expected)
-        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
-    const QStringList cameraLines = lines.filter(QStringLiteral("camera"));
-    QVERIFY2(cameraLines.filter(QStringLiteral("camera error")).isEmpty(),
-        qPrintable(cameraLines.join(QLatin1Char('\n'))));
+    int at = 0;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + m_run.output));
+    }
+    QCOMPARE(lines.filter(QStringLiteral("signal: signalPromoFinished()")).size(), 1);
 
     const QString folder = m_robotHome + QStringLiteral("/screens/");
-    const QImage slideshow(folder + QStringLiteral("slideshow.png"));
-    const QImage camera(folder + QStringLiteral("camera.png"));
-    const QImage menu(folder + QStringLiteral("menu.png"));
-    QCOMPARE(slideshow.size(), QSize(1280, 800));
-    QCOMPARE(camera.size(), QSize(384, 216));
-    QCOMPARE(menu.size(), QSize(1280, 800));
-    // The camera shows the clip's picture: more than one colour.
-    int others = 0;
-    for (int y = 0; y < camera.height(); y += 4) {
-        for (int x = 0; x < camera.width(); x += 4)
-            others += camera.pixel(x, y) != camera.pixel(0, 0) ? 1 : 0;
+    QMap<QString, QImage> pictures;
+    for (const char *state : {"idle", "banner", "listening", "searching", "speaking", "script",
+             "face", "menu", "promo", "restart"}) {
+        const QImage picture(folder + QStringLiteral("main-%1.png").arg(QLatin1String(state)));
+        QCOMPARE(picture.size(), QSize(1280, 800));
+        pictures.insert(QLatin1String(state), picture);
     }
-    QVERIFY(others > 100);
+    // Each state looks different from the idle screen.
+    for (const char *state : {"banner", "speaking", "face", "menu", "promo"})
+        QVERIFY2(
+            pictures.value(QLatin1String(state)) != pictures.value(QStringLiteral("idle")), state);
+    // The face panel shows the camera process's clip: many colours in its middle.
+    const QImage face = pictures.value(QStringLiteral("face"));
+    QSet<QRgb> colours;
+    for (int y = 200; y < 600; y += 8) {
+        for (int x = 300; x < 980; x += 8)
+            colours.insert(face.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+    // The promo's white card over the window, above the picture it shows.
+    QCOMPARE(pictures.value(QStringLiteral("promo")).pixelColor(200, 52), QColor(Qt::white));
+    QVERIFY(pictures.value(QStringLiteral("restart")).pixelColor(200, 52) != QColor(Qt::white));
 }
 
 // Step 5: the sample web application in the host widget with the default handler set, its

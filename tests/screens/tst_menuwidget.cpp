@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using velkaron::test::installedApplication;
+using velkaron::test::sampleApplications;
 
 namespace {
 
@@ -111,8 +112,6 @@ private slots:
 private:
     // Installed applications "name:type", each in a folder of its own with an icon.
     Applications applications(const QStringList &namesAndTypes);
-    // The sample applications of the stand-in host.
-    static Applications sampleApplications();
 
     QTemporaryDir m_folder;
     int m_installed = 0;
@@ -136,21 +135,6 @@ Applications TestMenuWidget::applications(const QStringList &namesAndTypes)
         result << installedApplication(
             QJsonObject {{QStringLiteral("sys_name"), name}, {QStringLiteral("type"), type}},
             folder);
-    }
-    return result;
-}
-
-Applications TestMenuWidget::sampleApplications()
-{
-    Applications result;
-    const QDir samples(qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
-        + QStringLiteral("/platform/applications"));
-    for (const QString &name : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        QFile file(samples.filePath(name + QStringLiteral("/description.json")));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        result << installedApplication(
-            QJsonDocument::fromJson(file.readAll()).object(), samples.filePath(name));
     }
     return result;
 }

@@ -7,7 +7,7 @@
 
 namespace velkaron::test {
 
-QString saveToGallery(QWidget *widget, const QString &name)
+QString saveToGallery(QWidget *widget, const QString &name, const QColor &background)
 {
     const QByteArray root = qgetenv("VELKARON_TEST_BINARY_DIR");
     const QDir folder(QString::fromLocal8Bit(root.isEmpty() ? QByteArray(".") : root)
@@ -17,7 +17,7 @@ QString saveToGallery(QWidget *widget, const QString &name)
 
     widget->ensurePolished();
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xf4, 0xf6, 0xf8));
+    image.fill(background);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const QString path = folder.filePath(name + QStringLiteral(".png"));
     return image.save(path) ? path : QString();

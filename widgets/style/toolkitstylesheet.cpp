@@ -1,7 +1,5 @@
 #include "toolkitstylesheet.h"
-
-#include <QFile>
-#include <QWidget>
+#include "stylesheetfile.h"
 
 // Q_INIT_RESOURCE declares an extern function, so it must be used outside any namespace.
 static void initToolkitResources()
@@ -19,10 +17,7 @@ void registerToolkitResources()
 void applyToolkitStyleSheet(QWidget *widget)
 {
     registerToolkitResources();
-    QFile sheet(QStringLiteral(":/libvelkaronwidgets/style.css"));
-    if (!sheet.open(QIODevice::ReadOnly))
-        return;
-    widget->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    setStyleSheetFromFile(widget, QStringLiteral(":/libvelkaronwidgets/style.css"));
 }
 
 } // namespace velkaron

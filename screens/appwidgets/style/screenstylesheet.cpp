@@ -1,7 +1,6 @@
 #include "screenstylesheet.h"
 
-#include <QFile>
-#include <QWidget>
+#include <qtvelkaronwidgets/stylesheetfile.h>
 
 // Q_INIT_RESOURCE declares an extern function, so it must be used outside any namespace.
 static void initScreenResources()
@@ -14,10 +13,7 @@ namespace velkaron {
 void applyScreenStyleSheet(QWidget *widget)
 {
     initScreenResources();
-    QFile sheet(QStringLiteral(":/libappframewidgets-v3/style.css"));
-    if (!sheet.open(QIODevice::ReadOnly))
-        return;
-    widget->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    setStyleSheetFromFile(widget, QStringLiteral(":/libappframewidgets-v3/style.css"));
 }
 
 } // namespace velkaron

@@ -1,0 +1,156 @@
+#include "dialogcontrols.h"
+#include "dialogcontrols_p.h"
+
+#include "mainscreenstylesheet.h"
+
+#include <qtvelkaron/soundvolume.h>
+#include <qtvelkaronwidgets/drawwidget.h>
+#include <qtvelkaronwidgets/editvalue.h>
+#include <qtvelkaronwidgets/glyphs.h>
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+EditValue *DialogControlsPrivate::createEditor(double minimum, double maximum, double step)
+{
+    Q_Q(DialogControls);
+    auto *editor = new EditValue(q);
+    editor->setMinimum(minimum);
+    editor->setMaximum(maximum);
+    editor->setStep(step);
+    editor->setValue(0);
+    return editor;
+}
+
+void DialogControlsPrivate::retranslate()
+{
+    rateLabel->setText(DialogControls::tr("Скорость синтеза"));
+    volumeLabel->setText(DialogControls::tr("Громкость динамиков"));
+    microphoneLabel->setText(DialogControls::tr("Уровень микрофона"));
+}
+
+QRect DialogControlsPrivate::placementArea() const
+{
+    Q_Q(const DialogControls);
+    if (const QWidget *parent = q->parentWidget())
+        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    const QScreen *screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void DialogControlsPrivate::fitAndCentre()
+{
+    Q_Q(DialogControls);
+    q->adjustSize();
+    const QSize hint = q->sizeHint();
+    q->resize(hint.width(), qMin(q->maximumHeight(), hint.height()));
+    QRect placed = q->geometry();
+    placed.moveCenter(placementArea().center());
+    q->move(placed.topLeft());
+}
+
+DialogControls::DialogControls(QWidget *parent)
+    : DialogControls(*new DialogControlsPrivate, parent)
+{ }
+
+DialogControls::DialogControls(DialogControlsPrivate &dd, QWidget *parent)
+    : QDialog(parent)
+    , d_ptr(&dd)
+{
+    Q_D(DialogControls);
+    d->q_ptr = this;
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_TranslucentBackground);
+    velkaron::applyMainScreenStyleSheet(this);
+
+    d->closeButton = new QPushButton(QString(velkaron::glyph::Close), this);
+    d->closeButton->setObjectName(QStringLiteral("btn_close"));
+    connect(d->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    d->rateLabel = new QLabel(this);
+    d->volumeLabel = new QLabel(this);
+    d->microphoneLabel = new QLabel(this);
+    d->retranslate();
+
+    d->rateEditor = d->createEditor(-10, 7, 1);
+    d->volumeEditor = d->createEditor(0, 100, 3);
+    d->microphoneEditor = d->createEditor(30, 70, 3);
+    d->microphoneLabel->hide();
+    d->microphoneEditor->hide();
+
+    connect(d->rateEditor, &EditValue::valueChanged, this,
+        [this](double value) { emit signalTTSRate(int(value)); });
+    connect(d->volumeEditor, &EditValue::valueChanged, this,
+        [](double value) { velkaron::setSoundVolume(int(value)); });
+    connect(d->microphoneEditor, &EditValue::valueChanged, this,
+        [](double value) { velkaron::setMicVolume(int(value)); });
+
+    auto *rows = new QGridLayout;
+    rows->setContentsMargins(30, 50, 30, 30);
+    rows->setSpacing(10);
+    rows->addWidget(d->rateLabel, 0, 0);
+    rows->addWidget(d->rateEditor, 0, 1);
+    rows->addWidget(d->volumeLabel, 1, 0);
+    rows->addWidget(d->volumeEditor, 1, 1);
+    rows->addWidget(d->microphoneLabel, 2, 0);
+    rows->addWidget(d->microphoneEditor, 2, 1);
+
+    // The close button floats over the rows' top right corner.
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->closeButton, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    layout->addLayout(rows, 0, 0);
+}
+
+DialogControls::~DialogControls() = default;
+
+void DialogControls::setTTSRate(const int &rate)
+{
+    Q_D(DialogControls);
+    d->rateEditor->setValue(rate);
+}
+
+void DialogControls::update()
+{
+    Q_D(DialogControls);
+    if (isVisible())
+        d->fitAndCentre();
+}
+
+void DialogControls::showEvent(QShowEvent *event)
+{
+    Q_D(DialogControls);
+    if (const QWidget *parent = parentWidget())
+        setLocale(parent->locale());
+    const QSize area = d->placementArea().size();
+    setMinimumWidth(int(area.width() * 0.45));
+    setMaximumSize(int(area.width() * 0.9), int(area.height() * 0.9));
+    d->closeButton->raise();
+    d->volumeEditor->setValue(velkaron::getSoundVolume());
+    d->microphoneEditor->setValue(velkaron::getMicVolume());
+    // The size limits have just changed: place the dialog by them.
+    d->fitAndCentre();
+    QDialog::showEvent(event);
+}
+
+void DialogControls::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    velkaron::drawWidget(painter, rect(), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
+    painter.end();
+    QDialog::paintEvent(event);
+}
+
+void DialogControls::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        d_func()->retranslate();
+    QDialog::changeEvent(event);
+}
