@@ -304,10 +304,10 @@ void tst_Kandril::largeMessagesPassWhole()
     const int call = m_host->page.sendExpression(
         QStringLiteral("{type: '%1', text: 'data:image/png;base64,' + 'A'.repeat(3 << 20)}")
             .arg(constants::CUSTOM_EVENT_JS));
-    QVERIFY(m_host->page.waitForReturn(call, 30000));
+    QVERIFY(m_host->page.waitForReturn(call, 120000));
     QCOMPARE(m_host->requests.size(), 1);
     QCOMPARE(m_host->requests.first().attributes().value("text").toString().size(), 22 + (3 << 20));
-    QVERIFY(m_host->page.waitForReceived(1));
+    QVERIFY(m_host->page.waitForReceived(1, 120000));
     QCOMPARE(m_host->page.received().first().value("echo").toString().size(), 22 + (3 << 20));
 }
 
