@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using kandril::Message;
 using kandril::StatisticEventHandler;
 namespace constants = kandril::constants;
@@ -52,6 +56,7 @@ private slots:
     void refusedTopicsCreateNothing_data();
     void refusedTopicsCreateNothing();
     void failedWritesAreLogged();
+    void aShortWriteIsLogged();
     void logLevels_data();
     void logLevels();
 };
@@ -166,6 +171,30 @@ void tst_RecordHandlers::failedWritesAreLogged()
         qPrintable(warnings.at(1)));
     QVERIFY(QFileInfo(blocker.fileName()).isFile());
     QCOMPARE(blocker.size(), 0);
+}
+
+void tst_RecordHandlers::aShortWriteIsLogged()
+{
+    QTemporaryDir base;
+    kandril::KandrilQueueBrocker broker;
+    broker.subscribe(constants::STATISTIC, new StatisticEventHandler(base.path()));
+    MessageCapture log("kandril");
+    // The file system takes no more than 64 bytes of a file.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    broker.publish(Message(constants::STATISTIC,
+        {{"topic", "visits"}, {"data", QStringList({QString(50, 'a'), QString(50, 'b')})}}));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).startsWith("StatisticEventHandler: not fully written to"),
+        qPrintable(warnings.at(0)));
 }
 
 void tst_RecordHandlers::logLevels_data()
