@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class ApplicationManager;
+class PluginInterface;
 class VelkaronDialogModule;
 
 /*
@@ -41,9 +43,16 @@ class VelkaronDialogModule;
  * start and end go to setInteraction; the module's updateInteractions and finishInteractions
  * go to its update and finish.
  *
- * To act inside an emission, attach a reaction to it in emissions() (onCall); it runs after
- * the emission is recorded and before it is answered. Stand-ins of further robot parts are
- * wired where the signals they serve are connected, in connectModule.
+ * The running application's plugin asks the robot through request signals of the same names:
+ * attached, every one of them is recorded in requests() in the same way and answered by the
+ * same stand-ins as the module's (the speech service, the answer base, the script runner, the
+ * interaction service); of the rest, those that return a value return the default (false, a
+ * null picture) and the array forms of the replica requests the one replica as a list.
+ *
+ * To act inside an emission, attach a reaction to it in emissions() or requests() (onCall);
+ * it runs after the emission is recorded and before it is answered. Stand-ins of further
+ * robot parts are wired where the signals they serve are connected, in connectModule and
+ * connectPlugin.
  */
 class StandinDialogueHost : public QObject
 {
@@ -58,6 +67,11 @@ public:
     // One module at a time; attaching another leaves the first unconnected.
     void attach(VelkaronDialogModule *module);
     VelkaronDialogModule *module() const;
+    // One plugin at a time, beside the module; attaching another leaves the first unconnected.
+    void attachPlugin(PluginInterface *plugin);
+    // Registers the macros replacer and the users database in the manager, as a host shares
+    // its services: a plugin initialised with it uses the module's.
+    void installServices(ApplicationManager &manager) const;
 
     void setSetting(const QString &key, const QVariant &value);
     void removeSetting(const QString &key);
@@ -72,10 +86,20 @@ public:
     StandinInteractionService &interaction() const { return *m_interaction; }
     StandinScriptRunner &scripts() const { return *m_scripts; }
     StandinCalls &emissions() const { return m_emissions; }
+    StandinCalls &requests() const { return m_requests; }
 
 private:
     void connectModule();
+    void connectPlugin();
+    // The requests the module and the plugin share, recorded in the log and answered by the
+    // stand-ins.
+    template<typename Sender> void connectServices(Sender *sender, StandinCalls &log);
+    template<typename... Args>
+    static void record(StandinCalls &log, const char *name, const Args &...arguments);
     template<typename... Args> void record(const char *name, const Args &...arguments);
+    template<typename Sender, typename... Args>
+    void recordSignal(
+        Sender *sender, void (Sender::*signal)(Args...), const char *name, StandinCalls &log);
     template<typename... Args>
     void recordSignal(void (VelkaronDialogModule::*signal)(Args...), const char *name);
 
@@ -83,6 +107,7 @@ private:
     bool startApplication(const QString &name) const;
 
     QPointer<VelkaronDialogModule> m_module;
+    QPointer<PluginInterface> m_plugin;
     QSharedPointer<StandinTTSService> m_speech;
     QSharedPointer<StandinUsersDatabase> m_users;
     QSharedPointer<StandinMacrosReplacer> m_macros;
@@ -91,6 +116,7 @@ private:
     StandinScriptRunner *m_scripts;
     QSharedPointer<IApplicationManager> m_applications;
     mutable StandinCalls m_emissions;
+    mutable StandinCalls m_requests;
 
     QMap<QString, QVariant> m_settings;
     UnknownSettings m_unknownSettings = UnknownSettings::Default;

@@ -2,6 +2,7 @@
 
 #include "applicationconfigmodel.h"
 #include "dialog.h"
+#include "plugininterface.h"
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
@@ -64,6 +65,22 @@ QString describe(const QString &signal, const QVariantList &arguments)
     return QStringLiteral("%1(%2)").arg(signal, texts.join(QStringLiteral(", ")));
 }
 
+// Prints each call of a signal of the class, as it is recorded, one a line after the prefix.
+void printSignals(StandinCalls &calls, const QMetaObject &sender, QSet<QString> skipped,
+    const QString &prefix, QTextStream &out)
+{
+    for (int index = sender.methodOffset(); index < sender.methodCount(); ++index) {
+        const QMetaMethod method = sender.method(index);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() != QMetaMethod::Signal || skipped.contains(name))
+            continue;
+        skipped.insert(name);
+        calls.onCall(name, [&out, name, prefix](const QVariantList &arguments) {
+            out << prefix << describe(name, arguments) << Qt::endl;
+        });
+    }
+}
+
 } // namespace
 
 QString quoted(const QString &text)
@@ -73,19 +90,14 @@ QString quoted(const QString &text)
 
 void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out)
 {
-    const QMetaObject &module = VelkaronDialogModule::staticMetaObject;
-    QSet<QString> names;
-    for (int index = module.methodOffset(); index < module.methodCount(); ++index) {
-        const QMetaMethod method = module.method(index);
-        if (method.methodType() == QMetaMethod::Signal)
-            names.insert(QString::fromLatin1(method.name()));
-    }
-    names.remove(QStringLiteral("signalSysParameter"));
-    for (const QString &name : qAsConst(names)) {
-        dialogueHost.emissions().onCall(name, [&out, name](const QVariantList &arguments) {
-            out << "    " << describe(name, arguments) << Qt::endl;
-        });
-    }
+    printSignals(dialogueHost.emissions(), VelkaronDialogModule::staticMetaObject,
+        {QStringLiteral("signalSysParameter")}, QStringLiteral("    "), out);
+}
+
+void printRequests(StandinDialogueHost &dialogueHost, QTextStream &out)
+{
+    printSignals(dialogueHost.requests(), PluginInterface::staticMetaObject, {},
+        QStringLiteral("  robot request: "), out);
 }
 
 QPushButton *answerButton(Dialog &dialog, const QString &text)

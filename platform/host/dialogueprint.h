@@ -23,6 +23,10 @@ QString quoted(const QString &text);
 // "query: ...", "speech: ..." or the signal with its arguments.
 void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out);
 
+// Every request of the plugin attached to the dialogue host, printed in the same way as it
+// happens, one a line: "  robot request: ...".
+void printRequests(StandinDialogueHost &dialogueHost, QTextStream &out);
+
 // The answer the visitor can tap; null when the dialog shows none with that text.
 QPushButton *answerButton(Dialog &dialog, const QString &text);
 

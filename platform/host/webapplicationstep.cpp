@@ -2,6 +2,7 @@
 
 #include "waiting.h"
 #include "webapplicationscene.h"
+#include "webdatascene.h"
 
 #include <kandril/kandril.h>
 #include <kandril/kandrilconstants.h>
@@ -32,9 +33,22 @@ QString webApplicationFolder()
         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velkaron/webapp"));
 }
 
+// A picture sent as a data URL is shown by its length.
+QJsonObject shortened(QJsonObject json)
+{
+    for (auto value = json.begin(); value != json.end(); ++value) {
+        const QString text = value->toString();
+        if (value->isObject())
+            *value = shortened(value->toObject());
+        else if (text.startsWith(QLatin1String("data:")) && text.size() > 64)
+            *value = QStringLiteral("%1... (%2 characters)").arg(text.left(32)).arg(text.size());
+    }
+    return json;
+}
+
 QString compact(const QJsonObject &json)
 {
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(shortened(json)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -97,5 +111,6 @@ bool host::showWebApplication(
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("web-application.png"));
     const bool saved = widget.grab().save(picture);
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
-    return played && saved;
+    const bool served = playDataRequests(widget, plugin, module, out);
+    return played && saved && served;
 }

@@ -38,10 +38,14 @@ window.addEventListener("load", function () {
             for (const listener of window.sampleApp.listeners)
                 listener(message);
         });
-        window.sampleApp.send = function (message) {
+        // `done`, when given, is called once the robot has served the message.
+        window.sampleApp.send = function (message, done) {
             window.sampleApp.sent.push(message);
             journal("sent", message);
-            bridge.sendMessage(message, function () { });
+            bridge.sendMessage(message, function () {
+                if (done)
+                    done();
+            });
         };
 
         document.getElementById("send-custom").addEventListener("click", function () {

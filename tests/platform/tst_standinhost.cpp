@@ -45,6 +45,7 @@ private slots:
     void holdsASpokenExchange();
     void playsTheDialogueScene();
     void showsTheWebApplication();
+    void servesThePageDataRequests();
     void showsTheMainScreen();
 
 private:
@@ -397,6 +398,69 @@ void tst_StandinHost::showsTheWebApplication()
             colours.insert(image.pixel(x, y));
     }
     QVERIFY2(colours.size() > 3, qPrintable(QString::number(colours.size())));
+}
+
+// Step 5 goes on: the page's data requests served by the default handler set.
+void tst_StandinHost::servesThePageDataRequests()
+{
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const auto replies = [&](const char *topic) {
+        return lines
+            .filter(QRegularExpression(QStringLiteral("^  robot -> page: .*\"type\":\"%1\"")
+                                           .arg(QRegularExpression::escape(topic))))
+            .size();
+    };
+    QVERIFY(printedInOrder({"  data requests of the page:",
+        "  robot request: speech: \"Let me show you what I know.\"",
+        "  dialogue module speaks: \"Welcome to the museum hall!\""}));
+    QCOMPARE(
+        lines.filter(QRegularExpression("^  robot request: signalGetAppReplica\\(\"welcome\", "))
+            .size(),
+        2);
+    QCOMPARE(replies("dialog.replica.load"), 1);
+    QCOMPARE(replies("system.settings.load"), 2);
+    QCOMPARE(replies("system.environment.load"), 1);
+    QCOMPARE(replies("database.user.response"), 2);
+    QCOMPARE(replies("filesystem.control.response"), 1);
+    // The mail server's group without its password.
+    QCOMPARE(lines.filter("\"name\":\"sender\"").size(), 1);
+    QCOMPARE(lines.filter("\"name\":\"password\"").size(), 0);
+    QCOMPARE(lines.filter("\"file\":\"data:image/png;base64,").size(), 1);
+
+    const QString statistic = m_robotHome
+        + QStringLiteral("/.velkaron/statistic/%1/sample-visits.csv")
+              .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QVERIFY2(lines.contains(
+                 QStringLiteral("  statistic %1: \"visitor;face\\nVERA;1002\\n\"").arg(statistic)),
+        qPrintable(lines.filter("  statistic ").join('\n')));
+    QCOMPARE(lines
+                 .filter(QRegularExpression(
+                     "^  page log line: \\[kandril\\]\\[INFO\\] .*: \"sample application: "
+                     "visitor 1002 added\" \\("))
+                 .size(),
+        1);
+    const QString drawing = m_robotHome + QStringLiteral("/sample-drawing.png");
+    QCOMPARE(QImage(drawing).size(), QSize(160, 100));
+
+    // What the page shows, and the picture it loaded back, on screen.
+    const QStringList shown = lines.filter("  page shows: replica ");
+    QCOMPARE(shown.size(), 1);
+    const QRegularExpressionMatch page = QRegularExpression(
+        QStringLiteral("^  page shows: replica Welcome to the \\{place\\}!; settings .*"
+                       "general/greeting = Hello! Let me show you around\\..*; robot Velka-1 on "
+                       "%1; visitor VERA \\(face 1002, age 29\\); picture at (\\d+),(\\d+) "
+                       "160x100$")
+            .arg(QRegularExpression::escape(QSysInfo::machineHostName())))
+                                             .match(shown.at(0));
+    QVERIFY2(page.hasMatch(), qPrintable(shown.at(0)));
+    const QString picture = m_robotHome + QStringLiteral("/web-application-data.png");
+    QVERIFY(lines.contains(QStringLiteral("  screenshot: ") + picture));
+    const QImage screen(picture);
+    QCOMPARE(screen.size(), QSize(1024, 600));
+    // The drawing's orange top and dark band where the page shows it.
+    const QPoint at(page.captured(1).toInt(), page.captured(2).toInt());
+    QCOMPARE(QColor(screen.pixel(at + QPoint(80, 30))), QColor(255, 140, 0));
+    QCOMPARE(QColor(screen.pixel(at + QPoint(150, 90))), QColor(40, 40, 90));
 }
 
 // After step 4: an interaction with two visitors, their greeting with a script, a question on

@@ -42,9 +42,32 @@ FaceInfo face(qint64 idTrack, QVector<FaceInfo::FaceScore> matches = {})
     return info;
 }
 
+// Every field of a replica, to compare one read back with the one written.
+QStringList fields(const Replica &replica)
+{
+    QStringList actions;
+    for (const Action &action : replica.actions())
+        actions << action.raw();
+    const auto id = [](const ID &id) {
+        return QStringLiteral("%1 %2").arg(id.id()).arg(id.uuid().toString());
+    };
+    return {id(replica.id()), id(replica.anchor()), id(replica.category()), replica.text(),
+        replica.screenText(), replica.url().toString(), actions.join(QLatin1Char('|')),
+        QString::number(int(replica.animation())), QString::number(int(replica.type()))};
+}
+
+QStringList candidates(const FaceInfo &face)
+{
+    QStringList result;
+    for (const FaceInfo::FaceScore &score : face.matches())
+        result << QStringLiteral("%1 %2 %3").arg(score.type).arg(score.id).arg(score.score);
+    result.sort();
+    return result;
+}
+
 } // namespace
 
-// The JSON forms of robot records inside page messages.
+// The JSON forms of robot records inside page messages, written and read back.
 class tst_PageForms : public QObject
 {
     Q_OBJECT
@@ -53,6 +76,9 @@ private slots:
     void forms_data();
     void forms();
     void faceListsAreKeyedByFreshUuids();
+    void formsReadBack();
+    void identitiesRead_data();
+    void identitiesRead();
 };
 
 void tst_PageForms::forms_data()
@@ -198,6 +224,68 @@ void tst_PageForms::faceListsAreKeyedByFreshUuids()
     QCOMPARE(withoutMatches, pageforms::faceRecord(face(1)));
     QCOMPARE(records.at(1), pageforms::faceRecord(face(2)));
     QCOMPARE(pageforms::faceList({}), QJsonObject());
+}
+
+void tst_PageForms::formsReadBack()
+{
+    // One action: the form joins actions by commas, which reads back as one action.
+    const Replica replica = fullReplica(QStringLiteral("[script:wave]"));
+    QCOMPARE(fields(*pageforms::replicaFrom(pageforms::replica(replica))), fields(replica));
+
+    Answer answer;
+    answer.setId(ID(5, recordUuid));
+    answer.setIdPattern(ID(6, QUuid()));
+    answer.setSource(Answer::Source(1));
+    answer.setPattern(QStringLiteral("where * cafe"));
+    answer.setQuestion(QStringLiteral("where is the cafe"));
+    answer.setReplica(replica);
+    const AnswerPtr read = pageforms::answerFrom(pageforms::answer(answer));
+    QCOMPARE(pageforms::answer(*read), pageforms::answer(answer));
+    QCOMPARE(fields(*read->replica()), fields(replica));
+
+    const FaceInfo written = face(3, {{2, 7000000001, 0.93}, {3, -5, 0.25}});
+    const FaceInfo back = pageforms::faceRecordFrom(pageforms::faceRecord(written));
+    QCOMPARE(back.type(), written.type());
+    QCOMPARE(back.isTracking(), true);
+    QCOMPARE(back.idTrack(), 3);
+    QCOMPARE(back.id(), 7000000001);
+    QCOMPARE(back.gender(), Gender::Female);
+    QCOMPARE(back.age(), 31.5);
+    QCOMPARE(back.emotion(), QStringLiteral("happy"));
+    QCOMPARE(candidates(back), candidates(written));
+    // Nothing given, nothing set.
+    QVERIFY(pageforms::faceRecordFrom(QJsonObject()).isEmpty());
+}
+
+void tst_PageForms::identitiesRead_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<uint>("number");
+    QTest::addColumn<QUuid>("uuid");
+
+    QTest::newRow("both") << QByteArray(
+        R"({"id": 12, "uuid": "{8b7d1a52-6f0e-4c43-9d5a-3e2f1b0c9a87}"})")
+                          << 12u << recordUuid;
+    QTest::newRow("uuid without braces, in capitals")
+        << QByteArray(R"({"uuid": "8B7D1A52-6F0E-4C43-9D5A-3E2F1B0C9A87"})") << 0u << recordUuid;
+    QTest::newRow("the largest number")
+        << QByteArray(R"({"id": 4294967295})") << 4294967295u << QUuid();
+    QTest::newRow("a number too large") << QByteArray(R"({"id": 4294967296})") << 0u << QUuid();
+    QTest::newRow("a negative number") << QByteArray(R"({"id": -1})") << 0u << QUuid();
+    QTest::newRow("a fraction") << QByteArray(R"({"id": 2.5})") << 0u << QUuid();
+    QTest::newRow("a text") << QByteArray(R"({"id": "12", "uuid": 5})") << 0u << QUuid();
+    QTest::newRow("no uuid") << QByteArray(R"({"id": null, "uuid": "not a uuid"})") << 0u
+                             << QUuid();
+}
+
+void tst_PageForms::identitiesRead()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(uint, number);
+    QFETCH(QUuid, uuid);
+    const ID id = pageforms::identityFrom(json(form.constData()));
+    QCOMPARE(id.id(), number);
+    QCOMPARE(id.uuid(), uuid);
 }
 
 QTEST_GUILESS_MAIN(tst_PageForms)

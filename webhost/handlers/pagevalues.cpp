@@ -1,5 +1,7 @@
 #include "pagevalues.h"
 
+#include "pagejson.h"
+
 #include <QBuffer>
 #include <QRegularExpression>
 
@@ -58,6 +60,11 @@ std::optional<qint64> wholeNumber(const QVariant &value, qint64 minimum, qint64 
     if (!number || *number < minimum || *number > maximum)
         return std::nullopt;
     return number;
+}
+
+QJsonObject jsonObject(const QVariant &value)
+{
+    return pagejson::fromVariantMap(value.toMap());
 }
 
 QString pngDataUrlPrefix()

@@ -2,6 +2,7 @@
 
 #include "kandril_export.h"
 
+#include <QJsonObject>
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,13 @@ KANDRIL_EXPORT std::optional<qint64> wholeNumber(const QVariant &value);
  */
 KANDRIL_EXPORT std::optional<qint64> wholeNumber(
     const QVariant &value, qint64 minimum, qint64 maximum);
+
+/*
+ * An attribute's value as a JSON object, as the page forms are read: a map (a JSON object
+ * from the page) through the page protocol's converter; any other value gives an empty
+ * object.
+ */
+KANDRIL_EXPORT QJsonObject jsonObject(const QVariant &value);
 
 // The prefix of a PNG picture sent to the page as a data URL.
 KANDRIL_EXPORT QString pngDataUrlPrefix();

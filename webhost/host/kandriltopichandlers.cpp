@@ -4,6 +4,16 @@
 
 // The handlers' headers, by area.
 // Speech, replicas, settings, visitors, statistics, the page log and files.
+#include "abortrobotreplichandler.h"
+#include "filesystemcontrolhandler.h"
+#include "getenvironmenthandler.h"
+#include "getreplichandler.h"
+#include "getsettinghandler.h"
+#include "logeventhandler.h"
+#include "repliceventhandler.h"
+#include "statisticeventhandler.h"
+#include "userdatabasehandler.h"
+#include <qtvelkaron/locations.h>
 // Faces and touch, interaction, robot commands, sound, playback and recording.
 // Devices: payment, printing, the dispenser, the keyboard, scanners, the camera and e-mail.
 
@@ -20,15 +30,25 @@ void KandrilPrivate::createTopicHandlers(
     PluginInterface *plugin, VelkaronDialogModule *dialogModule)
 {
     // "dialog.say": ReplicEventHandler(context, plugin, dialogue module)
+    add(new ReplicEventHandler(context.get(), plugin, dialogModule));
     // "dialog.replica.get": GetReplicHandler(context, broker)
+    add(new GetReplicHandler(context.get(), brocker.get()));
     // "printer.state": PrintStateHandler(plugin, broker)
     // "printer.print": PrintHandler(plugin, broker)
     // "system.log": LogEventHandler()
+    add(new LogEventHandler());
     // "system.statistic": StatisticEventHandler(statistics folder), then the period
+    // "/home/velkaron/.velkaron/statistic/" on the robot; in the home of any other user.
+    add(new StatisticEventHandler(
+            Locations::path(Locations::AppHome) + QStringLiteral("/statistic/")))
+        ->setPeriodicity(statisticPeriodicity);
     // "dialog.robot.replic.abort": AbortRobotReplicHandler(context, plugin)
+    add(new AbortRobotReplicHandler(context.get(), plugin));
     // "system.interaction.control": InteractionHandler(plugin, broker)
     // "system.environment.get": GetEnvironmentHandler(broker)
+    add(new GetEnvironmentHandler(brocker.get()));
     // "system.settings.get": GetSettingHandler(plugin, broker)
+    add(new GetSettingHandler(plugin, brocker.get()));
     // "system.drive.control": DriveControlHandler(plugin)
     // "system.scripts.control": ScriptControlHandler(plugin, broker)
     // "system.sound.properties": SoundEventHandler(broker)
@@ -37,6 +57,7 @@ void KandrilPrivate::createTopicHandlers(
     // "face.recognize.control": FaceRecognizeControlHandler(plugin, broker)
     // "system.general.touch": GeneralTouchHandler(plugin, broker)
     // "database.user.request": UserDatabaseHandler(plugin, broker)
+    add(new UserDatabaseHandler(plugin, brocker.get()));
     // "dispenser.dispense": DispenserHandler(plugin, broker)
     // "sip.control": SIPControlHandler(plugin)
     // "scanner.passport.request": PassportScannerHandler(plugin, broker)
@@ -48,6 +69,7 @@ void KandrilPrivate::createTopicHandlers(
     // "keyboard.control.request": KeyboardControlHandler(plugin, broker)
     // "camera.control.request": CameraControlHandler(plugin, broker)
     // "filesystem.control.request": FilesystemControlHandler(broker)
+    add(new FilesystemControlHandler(brocker.get()));
 }
 
 } // namespace kandril

@@ -1,8 +1,12 @@
 #include "pageforms.h"
 
 #include "pagejson.h"
+#include "pagevalues.h"
 
+#include <QJsonValue>
 #include <QUuid>
+
+#include <cmath>
 
 namespace {
 
@@ -20,6 +24,39 @@ QString actionsText(const QList<Action> &actions)
 QString freshKey()
 {
     return QUuid::createUuid().toString();
+}
+
+// A JSON number rounded to a 64-bit whole number; 0 outside that range.
+qint64 rounded(const QJsonValue &value)
+{
+    const double number = std::round(value.toDouble());
+    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
+        return 0;
+    return qint64(number);
+}
+
+// Each calls `set` with the member's value when the member has the reader's JSON type.
+template<typename Set> void withIdentity(const QJsonObject &form, const char *key, Set set)
+{
+    // Present: neither missing nor null, as pages leave a member out either way.
+    const QJsonValue value = form.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull())
+        set(kandril::pageforms::identityFrom(value.toObject()));
+}
+
+template<typename Set> void withText(const QJsonObject &form, const char *key, Set set)
+{
+    const QJsonValue value = form.value(QLatin1String(key));
+    if (value.isString())
+        set(value.toString());
+}
+
+// A 32-bit whole number; toInt() gives 0 for a fraction or a number out of range.
+template<typename Set> void withInt(const QJsonObject &form, const char *key, Set set)
+{
+    const QJsonValue value = form.value(QLatin1String(key));
+    if (value.isDouble())
+        set(value.toInt());
 }
 
 } // namespace
@@ -111,4 +148,78 @@ QJsonObject kandril::pageforms::userEvent(const UserData &user)
     QJsonObject form = user.toJson();
     form.insert(QStringLiteral("user_id"), form.value(QStringLiteral("id")));
     return form;
+}
+
+ID kandril::pageforms::identityFrom(const QJsonObject &form)
+{
+    ID id(0, QUuid());
+    const QJsonValue number = form.value(QLatin1String("id"));
+    if (number.isDouble())
+        id.setId(uint(wholeNumber(number.toDouble(), 0, 4294967295LL).value_or(0)));
+    const QJsonValue uuid = form.value(QLatin1String("uuid"));
+    if (uuid.isString())
+        id.setUuid(QUuid::fromString(uuid.toString()));
+    return id;
+}
+
+ReplicaPtr kandril::pageforms::replicaFrom(const QJsonObject &form)
+{
+    const ReplicaPtr result = ReplicaPtr::create();
+    withIdentity(form, "id", [&](const ID &id) { result->setId(id); });
+    withIdentity(form, "anchor", [&](const ID &id) { result->setAnchor(id); });
+    withIdentity(form, "category", [&](const ID &id) { result->setCategory(id); });
+    withText(form, "text", [&](const QString &text) { result->setText(text); });
+    withText(form, "screen_text", [&](const QString &text) { result->setScreenText(text); });
+    withText(form, "url", [&](const QString &text) { result->setUrl(text); });
+    withText(form, "actions", [&](const QString &text) { result->setActions(text); });
+    withInt(form, "animation", [&](int value) { result->setAnimation(Animation(value)); });
+    withInt(form, "type", [&](int value) { result->setType(Replica::Type(value)); });
+    return result;
+}
+
+AnswerPtr kandril::pageforms::answerFrom(const QJsonObject &form)
+{
+    const AnswerPtr result = AnswerPtr::create();
+    withIdentity(form, "id", [&](const ID &id) { result->setId(id); });
+    withIdentity(form, "id_pattern", [&](const ID &id) { result->setIdPattern(id); });
+    withInt(form, "source", [&](int value) { result->setSource(Answer::Source(value)); });
+    withText(form, "pattern", [&](const QString &text) { result->setPattern(text); });
+    withText(form, "question", [&](const QString &text) { result->setQuestion(text); });
+    const QJsonValue replica = form.value(QLatin1String("replica"));
+    if (!replica.isUndefined() && !replica.isNull())
+        result->setReplica(*replicaFrom(replica.toObject()));
+    return result;
+}
+
+FaceInfo kandril::pageforms::faceRecordFrom(const QJsonObject &form)
+{
+    FaceInfo face;
+    const QJsonValue id = form.value(QLatin1String("id"));
+    if (id.isDouble())
+        face.setId(rounded(id));
+    withInt(form, "type", [&](int value) { face.setType(FaceInfo::Type(value)); });
+    const QJsonValue tracking = form.value(QLatin1String("is_tracking"));
+    if (tracking.isBool())
+        face.setTracking(tracking.toBool());
+    withInt(form, "id_track", [&](int value) { face.setIdTrack(value); });
+    withInt(form, "gender", [&](int value) { face.setGender(Gender(value)); });
+    const QJsonValue age = form.value(QLatin1String("age"));
+    if (age.isDouble())
+        face.setAge(age.toDouble());
+    withText(form, "emotion", [&](const QString &text) { face.setEmotion(text); });
+    const QJsonValue matches = form.value(QLatin1String("matches"));
+    if (matches.isObject()) {
+        QVector<FaceInfo::FaceScore> scores;
+        // QJsonObject keeps its members in the order of their names.
+        for (const QJsonValue &member : matches.toObject()) {
+            if (!member.isObject())
+                continue;
+            const QJsonObject candidate = member.toObject();
+            scores.append({candidate.value(QLatin1String("type")).toInt(),
+                rounded(candidate.value(QLatin1String("id"))),
+                candidate.value(QLatin1String("score")).toDouble()});
+        }
+        face.setMatches(scores);
+    }
+    return face;
 }

@@ -43,4 +43,26 @@ KANDRIL_EXPORT QJsonObject user(const UserData &user);
 // hides the visitor's.
 KANDRIL_EXPORT QJsonObject userEvent(const UserData &user);
 
+/*
+ * The same forms read back from what a page sent. A member is read only when it has its JSON
+ * type (a number, a string, a bool, an object); a missing member, null and a member of
+ * another type leave the record's default, so an empty object gives a record of defaults.
+ * Whole numbers are taken only without a fraction and within the field's range, else 0.
+ */
+
+// "id" a number from 0 to 4294967295 (the record number), "uuid" a uuid text.
+KANDRIL_EXPORT ID identityFrom(const QJsonObject &form);
+// A new replica: the identities "id", "anchor" and "category"; the strings "text",
+// "screen_text", "url" and "actions" (the action text language); the numbers "animation"
+// and "type".
+KANDRIL_EXPORT ReplicaPtr replicaFrom(const QJsonObject &form);
+// A new answer: the identities "id" and "id_pattern", the number "source", the strings
+// "pattern" and "question", and the replica form under "replica" (an empty replica when
+// absent).
+KANDRIL_EXPORT AnswerPtr answerFrom(const QJsonObject &form);
+// An empty face record with the numbers "id", "type", "id_track", "gender" and "age", the
+// bool "is_tracking", the string "emotion", and one candidate per object member of
+// "matches" in the order of the member names (the names themselves mean nothing).
+KANDRIL_EXPORT FaceInfo faceRecordFrom(const QJsonObject &form);
+
 } // namespace kandril::pageforms

@@ -1,0 +1,363 @@
+#include "filesystemcontrolhandler.h"
+#include "kandrilconstants.h"
+#include "kandrilqueuebrocker.h"
+#include "messagecapture.h"
+#include <qtvelkaron/locations.h>
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using kandril::Message;
+namespace constants = kandril::constants;
+using velkaron::test::MessageCapture;
+
+namespace {
+
+QByteArray pngBytes(const QColor &colour, const QSize &size = QSize(8, 6))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every file, folder and link below the folder with its size, sorted.
+QStringList contents(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries << QStringLiteral("%1 %2").arg(path).arg(QFileInfo(path).size());
+    }
+    entries.sort();
+    return entries;
+}
+
+// The picture a data URL carries; a null image when it carries none.
+QImage picture(const QString &url)
+{
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    if (!url.startsWith(prefix))
+        return {};
+    const QByteArray bytes = QByteArray::fromBase64(url.mid(prefix.size()).toLatin1());
+    return bytes.startsWith("\x89PNG") ? QImage::fromData(bytes, "PNG") : QImage();
+}
+
+} // namespace
+
+/*
+ * The page's file operations in a private home folder: pictures loaded back as PNG data
+ * URLs, PNG pictures and HTML saved, every name confined to the home folder (names that
+ * leave it, hidden files, links out of it), and a save that fails keeping the old file.
+ */
+class tst_FilesystemHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loads_data();
+    void loads();
+    void saves_data();
+    void saves();
+    void bothCommandsLoadFirst();
+    void namesOutsideTheHomeAreRefused_data();
+    void namesOutsideTheHomeAreRefused();
+    void aFailedSaveKeepsTheOldFile();
+    void theLogCarriesNoData();
+
+private:
+    // Sends the request; the replies it got.
+    QList<QVariantMap> send(const QVariantMap &request);
+
+    QString m_home;
+    QString m_root;
+    QByteArray m_outside;
+    std::unique_ptr<kandril::KandrilQueueBrocker> m_broker;
+    QList<QVariantMap> m_replies;
+};
+
+void tst_FilesystemHandler::initTestCase()
+{
+    m_home = QDir::homePath();
+    QCOMPARE(Locations::path(Locations::Home), m_home);
+    m_root = QFileInfo(m_home).absolutePath();
+
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    QDir().mkpath(m_home + "/pictures");
+    QVERIFY(photo.save(m_home + "/pictures/photo.jpg", "JPEG"));
+    write(m_home + "/notes.txt", "not a picture");
+    write(m_home + "/.bashrc", "# the shell's start\n");
+    m_outside = pngBytes(Qt::blue);
+    write(m_root + "/outside/secret.png", m_outside);
+    write(m_home + "x/secret.png", m_outside);
+    QVERIFY(QFile::link(m_root + "/outside/secret.png", m_home + "/link-out.png"));
+    QVERIFY(QFile::link(m_root + "/outside", m_home + "/linked"));
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
+}
+
+void tst_FilesystemHandler::init()
+{
+    m_broker = std::make_unique<kandril::KandrilQueueBrocker>();
+    m_broker->subscribe(constants::FILESYSTEM_CONTROL_REQUEST,
+        new kandril::FilesystemControlHandler(m_broker.get()));
+    m_broker->subscribe(constants::FILESYSTEM_CONTROL_RESPONSE,
+        [this](Message reply) { m_replies << reply.attributes(); });
+    m_replies.clear();
+}
+
+void tst_FilesystemHandler::cleanup()
+{
+    m_broker.reset();
+    for (const char *name : {"/file", "/pictures/new.png", "/pictures/abs.png", "/page.html"})
+        QFile::remove(m_home + name);
+}
+
+QList<QVariantMap> tst_FilesystemHandler::send(const QVariantMap &request)
+{
+    m_replies.clear();
+    m_broker->publish(Message(constants::FILESYSTEM_CONTROL_REQUEST, request));
+    return m_replies;
+}
+
+void tst_FilesystemHandler::loads_data()
+{
+    QTest::addColumn<QVariantMap>("request");
+    // The size of the picture replied; none when the reply has no "file", (0, 0) when it
+    // holds the prefix alone.
+    QTest::addColumn<QSize>("size");
+
+    const QSize none(-1, -1);
+    QTest::newRow("a JPEG in a folder, as PNG")
+        << QVariantMap {{"load_file", true}, {"filename", "pictures/photo.jpg"}} << QSize(40, 30);
+    QTest::newRow("the command's value is not read") << QVariantMap {{"load_file", QVariant()},
+        {"filename", "pictures/photo.jpg"}, {"mime_type", "image/png"}}
+                                                     << QSize(40, 30);
+    QTest::newRow("a leading separator stays in the home")
+        << QVariantMap {{"load_file", false}, {"filename", "/pictures/photo.jpg"}} << QSize(40, 30);
+    QTest::newRow("content that is no picture")
+        << QVariantMap {{"load_file", true}, {"filename", "notes.txt"}} << QSize(0, 0);
+    QTest::newRow("a missing file")
+        << QVariantMap {{"load_file", true}, {"filename", "gone.png"}} << none;
+    QTest::newRow("the default name, missing") << QVariantMap {{"load_file", true}} << none;
+    QTest::newRow("the type in capitals") << QVariantMap {{"load_file", true},
+        {"filename", "pictures/photo.jpg"}, {"mime_type", "IMAGE/PNG"}}
+                                          << none;
+    QTest::newRow("another type") << QVariantMap {{"load_file", true},
+        {"filename", "pictures/photo.jpg"}, {"mime_type", "image/jpeg"}}
+                                  << none;
+}
+
+void tst_FilesystemHandler::loads()
+{
+    QFETCH(QVariantMap, request);
+    QFETCH(QSize, size);
+    const QList<QVariantMap> replies = send(request);
+    QCOMPARE(replies.size(), 1);
+    if (size == QSize(-1, -1)) {
+        QCOMPARE(replies.at(0), QVariantMap());
+        return;
+    }
+    QCOMPARE(replies.at(0).keys(), QStringList({"file"}));
+    const QString url = replies.at(0).value("file").toString();
+    if (size.isEmpty()) {
+        QCOMPARE(url, QStringLiteral("data:image/png;base64,"));
+        return;
+    }
+    const QImage image = picture(url);
+    QCOMPARE(image.size(), size);
+    const QColor middle = image.pixelColor(20, 15);
+    QVERIFY2(middle.red() > 150 && middle.green() < 100 && middle.blue() < 100,
+        qPrintable(middle.name()));
+}
+
+void tst_FilesystemHandler::saves_data()
+{
+    QTest::addColumn<QVariantMap>("request");
+    QTest::addColumn<QString>("path");
+    // What the file holds afterwards; "(missing)" when it was not written.
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray green = pngBytes(Qt::green);
+    const QString url = QStringLiteral("data:image/png;base64,") + green.toBase64();
+    QTest::newRow("a data URL, relative to the home")
+        << QVariantMap {{"save_file", true}, {"filename", "pictures/new.png"}, {"data", url}}
+        << "/pictures/new.png" << green;
+    QTest::newRow("base64 without the prefix, inside the home by its absolute name")
+        << QVariantMap {{"save_file", QVariant()}, {"filename", m_home + "/pictures/abs.png"},
+               {"mime_type", "image/png"}, {"data", QString::fromLatin1(green.toBase64())}}
+        << "/pictures/abs.png" << green;
+    QTest::newRow("line breaks in the base64 are skipped") << QVariantMap {{"save_file", true},
+        {"filename", "pictures/new.png"}, {"data", url.left(60) + "\r\n" + url.mid(60)}}
+                                                           << "/pictures/new.png" << green;
+    QTest::newRow("the default name is in the home")
+        << QVariantMap {{"save_file", true}, {"data", url}} << "/file" << green;
+    QTest::newRow("HTML as UTF-8") << QVariantMap {{"save_file", true}, {"filename", "page.html"},
+        {"mime_type", "text/html"}, {"data", "<p>Привет, мир</p>"}}
+                                   << "/page.html" << QString("<p>Привет, мир</p>").toUtf8();
+    QTest::newRow("no data leaves an empty picture")
+        << QVariantMap {{"save_file", true}, {"filename", "pictures/new.png"}}
+        << "/pictures/new.png" << QByteArray();
+    QTest::newRow("no data leaves an empty page")
+        << QVariantMap {{"save_file", true}, {"filename", "page.html"}, {"mime_type", "text/html"}}
+        << "/page.html" << QByteArray();
+    QTest::newRow("the type in capitals writes nothing") << QVariantMap {{"save_file", true},
+        {"filename", "pictures/new.png"}, {"mime_type", "IMAGE/PNG"},
+        {"data", url}} << "/pictures/new.png" << QByteArray("(missing)");
+    QTest::newRow("another type writes nothing") << QVariantMap {{"save_file", true},
+        {"filename", "page.html"}, {"mime_type", "text/plain"}, {"data", "text"}}
+                                                 << "/page.html" << QByteArray("(missing)");
+}
+
+void tst_FilesystemHandler::saves()
+{
+    QFETCH(QVariantMap, request);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+    // An old file is replaced whole.
+    if (bytes != "(missing)")
+        write(m_home + path, QByteArray(300, 'o'));
+    QCOMPARE(send(request), QList<QVariantMap>());
+    QCOMPARE(read(m_home + path), bytes);
+}
+
+void tst_FilesystemHandler::bothCommandsLoadFirst()
+{
+    const QByteArray green = pngBytes(Qt::green, QSize(5, 4));
+    const QVariantMap both {
+        {"save_file", true}, {"load_file", true}, {"data", QString::fromLatin1(green.toBase64())}};
+    // The load comes first and finds no file yet; then the save writes it.
+    QCOMPARE(send(both), QList<QVariantMap>({QVariantMap()}));
+    QCOMPARE(read(m_home + "/file"), green);
+    const QList<QVariantMap> replies = send(both);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(picture(replies.at(0).value("file").toString()).size(), QSize(5, 4));
+}
+
+void tst_FilesystemHandler::namesOutsideTheHomeAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    // The file outside the home the name would reach, or empty.
+    QTest::addColumn<QString>("outside");
+
+    const QString secret = m_root + "/outside/secret.png";
+    QTest::newRow("the parent") << "../outside/secret.png" << secret;
+    QTest::newRow("back out of a folder") << "pictures/../../outside/secret.png" << secret;
+    QTest::newRow("an absolute name outside") << secret << secret;
+    QTest::newRow("a system file") << "/etc/velkaron-test"
+                                   << "/etc/velkaron-test";
+    QTest::newRow("the home's sibling sharing its prefix")
+        << m_home + "x/secret.png" << m_home + "x/secret.png";
+    QTest::newRow("a link to a file outside") << "link-out.png" << secret;
+    QTest::newRow("a linked folder") << "linked/secret.png" << secret;
+    QTest::newRow("a hidden file") << ".bashrc" << QString();
+    QTest::newRow("a hidden folder") << ".ssh/authorized_keys" << QString();
+    QTest::newRow("a control character") << "pictures/photo.jpg\n" << QString();
+    QTest::newRow("no name") << "" << QString();
+    QTest::newRow("the home itself") << m_home << QString();
+}
+
+void tst_FilesystemHandler::namesOutsideTheHomeAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, outside);
+    const QStringList before = contents(m_root);
+    MessageCapture log("kandril");
+
+    // Loaded: a reply without "file", as for a missing file.
+    QCOMPARE(send({{"load_file", true}, {"filename", name}}), QList<QVariantMap>({QVariantMap()}));
+    // Saved, as a picture and as a page: nothing written, no reply.
+    const QString data = QString::fromLatin1(pngBytes(Qt::red).toBase64());
+    QCOMPARE(send({{"save_file", true}, {"filename", name}, {"data", data}}), QList<QVariantMap>());
+    QCOMPARE(send({{"save_file", true}, {"filename", name}, {"mime_type", "text/html"},
+                 {"data", "<script>owned()</script>"}}),
+        QList<QVariantMap>());
+
+    QCOMPARE(contents(m_root), before);
+    if (outside == m_root + "/outside/secret.png" || outside.endsWith("x/secret.png"))
+        QCOMPARE(read(outside), m_outside);
+    else if (!outside.isEmpty())
+        QVERIFY(!QFileInfo::exists(outside));
+    QCOMPARE(read(m_home + "/.bashrc"), QByteArray("# the shell's start\n"));
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), 3);
+    QVERIFY2(warnings.at(0).startsWith("FilesystemControlHandler: nothing loaded:")
+            && warnings.at(1).startsWith("FilesystemControlHandler: nothing saved:")
+            && !warnings.join(' ').contains('\n'),
+        qPrintable(warnings.join('\n')));
+}
+
+void tst_FilesystemHandler::aFailedSaveKeepsTheOldFile()
+{
+    const QByteArray old = pngBytes(Qt::yellow);
+    write(m_home + "/pictures/new.png", old);
+    // The file system takes no more than 64 bytes of a file: the new picture does not fit.
+    const QByteArray large = pngBytes(Qt::green, QSize(64, 64)) + QByteArray(4096, '\0');
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    MessageCapture log("kandril");
+    send({{"save_file", true}, {"filename", "pictures/new.png"},
+        {"data", QString::fromLatin1(large.toBase64())}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(read(m_home + "/pictures/new.png"), old);
+    QCOMPARE(
+        QDir(m_home + "/pictures").entryList(QDir::Files), QStringList({"new.png", "photo.jpg"}));
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().at(0).startsWith("FilesystemControlHandler: cannot write"),
+        qPrintable(log.warnings().at(0)));
+}
+
+void tst_FilesystemHandler::theLogCarriesNoData()
+{
+    MessageCapture log("kandril");
+    const QString data = QString::fromLatin1(pngBytes(Qt::green).toBase64());
+    send({{"save_file", true}, {"filename", "pictures/new.png"}, {"data", data}});
+    send({{"load_file", true}, {"filename", "pictures/new.png"}});
+    // The handler's own line for each request; the broker leaves both topics out.
+    const QStringList lines = log.texts();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith("FilesystemControlHandler QJsonObject(")
+            && lines.at(0).contains(
+                QStringLiteral("\"data\":\"(%1 characters)\"").arg(data.size())),
+        qPrintable(lines.at(0)));
+    for (const QString &line : lines)
+        QVERIFY(!line.contains(data.left(24)) && !line.contains("base64"));
+}
+
+QTEST_MAIN(tst_FilesystemHandler)
+#include "tst_filesystemhandler.moc"

@@ -1,0 +1,116 @@
+#include "filesystemcontrolhandler.h"
+
+#include "homefiles.h"
+#include "kandrilconstants.h"
+#include "kandrildebug.h"
+#include "messagequeuebrocker.h"
+#include "pagevalues.h"
+#include <qtvelkaron/locations.h>
+
+#include <QPixmap>
+#include <QSaveFile>
+
+namespace kandril {
+
+namespace {
+
+const QString pngType = QStringLiteral("image/png");
+const QString htmlType = QStringLiteral("text/html");
+
+QString mimeType(const QVariantMap &attributes)
+{
+    return attributes.value(QStringLiteral("mime_type"), pngType).toString();
+}
+
+// The message as logged: the data, a whole file, only by its length.
+Message logged(const Message &message)
+{
+    QVariantMap attributes = message.attributes();
+    const auto data = attributes.find(QStringLiteral("data"));
+    if (data != attributes.end())
+        *data = QStringLiteral("(%1 characters)").arg(data->toString().size());
+    return Message(message.id().toString(), message.type(), attributes);
+}
+
+} // namespace
+
+FilesystemControlHandler::FilesystemControlHandler(MessageQueueBrocker *brocker)
+    : m_brocker(brocker)
+{ }
+
+FilesystemControlHandler::~FilesystemControlHandler() = default;
+
+QString FilesystemControlHandler::topic() const
+{
+    return constants::FILESYSTEM_CONTROL_REQUEST;
+}
+
+void FilesystemControlHandler::handle(Message message)
+{
+    qCDebug(kandril_debug).noquote() << handlerLogLine("FilesystemControlHandler", logged(message));
+    const QVariantMap attributes = message.attributes();
+    if (attributes.contains(QStringLiteral("load_file")))
+        load(attributes);
+    if (attributes.contains(QStringLiteral("save_file")))
+        save(attributes);
+}
+
+void FilesystemControlHandler::load(const QVariantMap &attributes)
+{
+    QVariantMap reply;
+    if (mimeType(attributes) == pngType) {
+        const QString name
+            = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
+        QString refusal;
+        const QString path = homeFileToLoad(name, &refusal);
+        if (path.isEmpty())
+            qCWarning(kandril_debug).noquote()
+                << "FilesystemControlHandler: nothing loaded:" << refusal;
+        else
+            reply.insert(QStringLiteral("file"), pngDataUrl(QPixmap(path)));
+    }
+    m_brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, reply));
+}
+
+void FilesystemControlHandler::save(const QVariantMap &attributes)
+{
+    const QString mime = mimeType(attributes);
+    const QString data = attributes.value(QStringLiteral("data")).toString();
+    QByteArray bytes;
+    if (mime == pngType) {
+        // Characters outside the base64 alphabet are skipped.
+        bytes = QByteArray::fromBase64(QString(data).remove(pngDataUrlPrefix()).toUtf8());
+    } else if (mime == htmlType) {
+        bytes = data.toUtf8();
+    } else {
+        qCWarning(kandril_debug) << "FilesystemControlHandler: nothing saved: the type" << mime
+                                 << "is neither" << pngType << "nor" << htmlType;
+        return;
+    }
+
+    const QString name = attributes
+                             .value(QStringLiteral("filename"),
+                                 Locations::path(Locations::Home) + QStringLiteral("/file"))
+                             .toString();
+    QString refusal;
+    const QString path = homeFileToSave(name, &refusal);
+    if (path.isEmpty()) {
+        qCWarning(kandril_debug).noquote() << "FilesystemControlHandler: nothing saved:" << refusal;
+        return;
+    }
+    // Written beside the file and put in its place at the end: a failed write keeps it.
+    // Unbuffered, so that a short write shows here: commit() would take a truncated file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || file.write(bytes) != bytes.size()) {
+        qCWarning(kandril_debug).noquote()
+            << "FilesystemControlHandler: cannot write" << path << file.errorString();
+        file.cancelWriting();
+        return;
+    }
+    if (!file.commit())
+        qCWarning(kandril_debug).noquote()
+            << "FilesystemControlHandler: cannot write" << path << file.errorString();
+}
+
+} // namespace kandril

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kandril_export.h"
+#include "messagehandler.h"
+
+class PluginInterface;
+
+namespace kandril {
+
+class MessageQueueBrocker;
+
+/*
+ * "system.settings.get": reads robot ("settings_type" "system") or application
+ * ("application") parameters through the plugin's parameter requests: the one named by
+ * "group" and "name", or the whole group when "name" is empty. Every request is answered on
+ * "system.settings.load" with "settings", a map from fresh uuid keys to entries
+ * {"settings_type", "group", "name", "value"}; empty when the request names nothing, the
+ * type is another word (compared case-sensitively) or the host has no such parameter.
+ *
+ * Secrets never reach the page: a parameter whose group or name contains, in any case,
+ * "password", "passwd", "secret", "token", "apikey" or "api_key" is left out of a group and
+ * not asked for alone, with a warning that names the key and never the value.
+ *
+ * The plugin and the broker are not owned and must outlive the handler.
+ */
+class KANDRIL_EXPORT GetSettingHandler : public MessageHandler
+{
+public:
+    GetSettingHandler(PluginInterface *plugin, MessageQueueBrocker *brocker);
+    ~GetSettingHandler() override;
+
+    QString topic() const;
+    void handle(Message message) override;
+
+private:
+    PluginInterface *m_plugin;
+    MessageQueueBrocker *m_brocker;
+};
+
+} // namespace kandril

@@ -1,0 +1,95 @@
+#include "statisticeventhandler.h"
+
+#include "kandrilconstants.h"
+#include "kandrildebug.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kandril {
+
+namespace {
+
+const QString dayFormat = QStringLiteral("dd.MM.yyyy");
+
+// A topic names a file directly inside the period folder.
+bool acceptedTopic(const QString &topic)
+{
+    if (topic.isEmpty() || topic.contains(QLatin1Char('/')) || topic.contains(QDir::separator())
+        || topic.contains(QStringLiteral("..")))
+        return false;
+    for (const QChar c : topic) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StatisticEventHandler::StatisticEventHandler(const QString &directory)
+    : m_directory(directory)
+{ }
+
+StatisticEventHandler::~StatisticEventHandler() = default;
+
+QString StatisticEventHandler::topic() const
+{
+    return constants::STATISTIC;
+}
+
+void StatisticEventHandler::setPeriodicity(const QString &period)
+{
+    m_periodicity = period;
+}
+
+QString StatisticEventHandler::periodFolder(const QString &period, const QDate &date)
+{
+    if (period == QLatin1String("year"))
+        return date.toString(QStringLiteral("yyyy"));
+    if (period == QLatin1String("month"))
+        return date.toString(QStringLiteral("MM.yyyy"));
+    if (period == QLatin1String("week")) {
+        const int day = date.dayOfWeek();
+        return QStringLiteral("%1-%2").arg(
+            date.addDays(1 - day).toString(dayFormat), date.addDays(7 - day).toString(dayFormat));
+    }
+    return date.toString(dayFormat);
+}
+
+void StatisticEventHandler::handle(Message message)
+{
+    const QVariantMap attributes = message.attributes();
+    const QString name = attributes.value(QStringLiteral("topic")).toString();
+    if (!acceptedTopic(name)) {
+        qCWarning(kandril_debug) << "StatisticEventHandler: statistic topic" << name
+                                 << "refused: it must name a file of the period folder";
+        return;
+    }
+    const QString folder = QDir::toNativeSeparators(m_directory) + QDir::separator()
+        + periodFolder(m_periodicity, QDate::currentDate());
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        qCWarning(kandril_debug) << "StatisticEventHandler: cannot make the folder" << folder;
+        return;
+    }
+    QFile file(folder + QDir::separator() + name + QStringLiteral(".csv"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qCWarning(kandril_debug) << "StatisticEventHandler: cannot open" << file.fileName()
+                                 << file.errorString();
+        return;
+    }
+    const QStringList records = attributes.value(QStringLiteral("data")).toStringList();
+    for (const QString &record : records) {
+        const QByteArray bytes = record.toUtf8();
+        if (file.write(bytes) != bytes.size()) {
+            qCWarning(kandril_debug) << "StatisticEventHandler: not fully written to"
+                                     << file.fileName() << file.errorString();
+            return;
+        }
+    }
+    if (!file.flush())
+        qCWarning(kandril_debug) << "StatisticEventHandler: not fully written to" << file.fileName()
+                                 << file.errorString();
+}
+
+} // namespace kandril
