@@ -51,8 +51,8 @@ void host::prepareBrowserEngine()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 }
 
-bool host::showWebApplication(
-    PluginInterface &plugin, VelkaronDialogModule &module, QTextStream &out)
+bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &module,
+    QTextStream &out, const std::function<bool(kandril::Kandril &)> &more)
 {
     const QString index = QDir(webApplicationFolder()).filePath(QStringLiteral("index.html"));
     const QUrl url = QUrl::fromLocalFile(index);
@@ -97,5 +97,6 @@ bool host::showWebApplication(
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("web-application.png"));
     const bool saved = widget.grab().save(picture);
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
-    return played && saved;
+    const bool morePlayed = !more || more(widget);
+    return played && saved && morePlayed;
 }

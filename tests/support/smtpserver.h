@@ -30,6 +30,8 @@ public:
     void stop();
 
     int port() const { return m_port; }
+    // The file the server writes its events to, one JSON object a line.
+    QString eventsFile() const { return m_events; }
     // What clients did, in order: every event, or those of one kind ("connect", "auth",
     // "starttls", "sni", "message", "quit").
     QList<QJsonObject> events(const QString &kind = {}) const;
