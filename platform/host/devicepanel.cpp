@@ -26,6 +26,7 @@ namespace {
 constexpr int answerTimeout = 30000;
 // How often and how far apart a photo is tried while the camera's first picture comes.
 constexpr int photoTries = 25;
+constexpr int restartEvery = 5;
 constexpr int photoPauseMs = 200;
 // What the view takes to show a page it has drawn anew.
 constexpr int screenSettleMs = 300;
@@ -176,15 +177,17 @@ bool DevicePanel::play(kandril::Kandril &widget)
         && ask("documentScan", "scanner.document.finish", "")
         && ask("passportScan", "scanner.passport.finish", "")
         && ask("keyboardShow", "keyboard.control.response", "is_visible")
-        && ask("keyboardHide", "keyboard.control.response", "is_visible")
-        && ask("cameraStart", "camera.control.response", "start_camera");
+        && ask("keyboardHide", "keyboard.control.response", "is_visible");
 
-    // The first picture comes with the camera's first poll.
+    // The first picture comes with the camera's first poll. A camera process that started
+    // anew (a new area) is seen only by a camera started again.
     QString photo;
     for (int attempt = 0; played && photo.isEmpty() && attempt < photoTries; ++attempt) {
-        if (attempt > 0)
+        if (attempt % restartEvery == 0)
+            played = ask("cameraStart", "camera.control.response", "start_camera");
+        else
             waitUntil([] { return false; }, photoPauseMs);
-        played = ask("photo", "camera.control.response", "make_photo");
+        played = played && ask("photo", "camera.control.response", "make_photo");
         photo = lastOn("camera.control.response").value(QStringLiteral("file")).toString();
     }
     m_out << "  photo: " << (photo.isEmpty() ? QStringLiteral("none") : photo) << Qt::endl;
