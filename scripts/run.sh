@@ -5,7 +5,8 @@
 # sample rows; started for the run and stopped afterwards). The host's home, where the robot's
 # logs and media live, is build/release/robot-home (VELKARON_RUN_BUILD_DIR moves the build);
 # the pictures the host saves of its screens go to its folder "screens". The stand-in camera
-# process and, when none is reachable, a private sound server run beside the host.
+# process and, when none is reachable, a private sound server run beside the host, and a mail
+# server on loopback that the web application's device panel mails to.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -56,8 +57,10 @@ stop_database() {
     _velkaron_as_postgres "$pg_bindir/pg_ctl" -D "$pg_dir/data" -m fast stop >/dev/null 2>&1 || true
 }
 source "$root/scripts/lib/screens.sh"
+source "$root/scripts/lib/mailsink.sh"
 # Everything the run started, each by its pid.
 stop_run() {
+    velkaron_stop_mail_sink
     velkaron_stop_camera_writer
     stop_pulseaudio
     stop_database
@@ -79,6 +82,10 @@ fi
 # Every run: tables added to the schema since the last run appear.
 "${psql[@]}" -f db/schema.sql
 "${psql[@]}" -v robotid="$(uname -n)" -f db/sample.sql
+# The device panel mails a photo to a server on loopback, with the robot's mail account.
+velkaron_start_mail_sink "$root" "$build/mail-sink"
+velkaron_mail_sink_account "${psql[@]}"
+echo "Mail server: 127.0.0.1:$VELKARON_MAIL_SINK_PORT, received mail in $VELKARON_MAIL_SINK_EVENTS"
 
 echo "Robot database: $PGDATABASE on $PGHOST"
 source "$root/scripts/lib/robothome.sh"

@@ -4,6 +4,7 @@
 
 #include "databasedefaults.h"
 #include "dialoguescene.h"
+#include "devicepanel.h"
 #include "dialoguestep.h"
 #include "interviewservice.h"
 #include "locations.h"
@@ -163,8 +164,10 @@ int main(int argc, char *argv[])
         return 1;
 
     // Step 4: the dialogue engine; step 5: a web application in the host widget, with it.
-    const auto webApplication = [&plugin](VelkaronDialogModule &module) {
-        return host::showWebApplication(plugin, module, out());
+    host::DevicePanel devices(robot.manager(), out());
+    const auto webApplication = [&plugin, &devices](VelkaronDialogModule &module) {
+        return host::showWebApplication(plugin, module, out(),
+            [&devices](kandril::Kandril &widget) { return devices.play(widget); });
     };
     if (!host::runDialogueStep(out(), webApplication))
         return 1;

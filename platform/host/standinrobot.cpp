@@ -29,25 +29,6 @@ QString compactJson(const QJsonValue &value)
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
 
-// Connects a device proxy of the plugin to the registered device of the same kind.
-void wireDevice(IDevice *proxy, IDevice *device)
-{
-    if (auto *keyboard = qobject_cast<KeyboardProxy *>(proxy))
-        standins::wireProxy(keyboard, qobject_cast<IKeyboard *>(device));
-    else if (auto *joystick = qobject_cast<JoystickProxy *>(proxy))
-        standins::wireProxy(joystick, qobject_cast<IJoystick *>(device));
-    else if (auto *printer = qobject_cast<PrinterProxy *>(proxy))
-        standins::wireProxy(printer, qobject_cast<IPrinter *>(device));
-    else if (auto *terminal = qobject_cast<PaymentTerminalProxy *>(proxy))
-        standins::wireProxy(terminal, qobject_cast<IPaymentTerminal *>(device));
-    else if (auto *reader = qobject_cast<ReaderProxy *>(proxy))
-        standins::wireProxy(reader, qobject_cast<IReader *>(device));
-    else if (auto *dispenser = qobject_cast<DispenserProxy *>(proxy))
-        standins::wireProxy(dispenser, qobject_cast<IDispenser *>(device));
-    else if (auto *scanner = qobject_cast<ScannerProxy *>(proxy))
-        standins::wireProxy(scanner, qobject_cast<IScanner *>(device));
-}
-
 void printModel(QTextStream &out, const IApplicationConfigModel &model)
 {
     const auto *loaded = qobject_cast<const ApplicationConfigModel *>(&model);
@@ -112,7 +93,7 @@ void StandinRobot::connectProxies(PluginInterface &plugin)
     const QMap<Device, QSharedPointer<IDevice>> devices = m_manager->devices();
     for (auto device = devices.constBegin(); device != devices.constEnd(); ++device) {
         if (const QSharedPointer<IDevice> proxy = plugin.device(device.key()))
-            wireDevice(proxy.data(), device.value().data());
+            standins::wireDeviceProxy(proxy.data(), device.value().data());
     }
     standins::wireProxy(qobject_cast<TTSServiceProxy *>(plugin.TTSService().data()), &m_speech);
     standins::wireProxy(

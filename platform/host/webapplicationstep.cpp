@@ -65,8 +65,8 @@ void host::prepareBrowserEngine()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 }
 
-bool host::showWebApplication(
-    PluginInterface &plugin, VelkaronDialogModule &module, QTextStream &out)
+bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &module,
+    QTextStream &out, const std::function<bool(kandril::Kandril &)> &more)
 {
     const QString index = QDir(webApplicationFolder()).filePath(QStringLiteral("index.html"));
     const QUrl url = QUrl::fromLocalFile(index);
@@ -112,5 +112,6 @@ bool host::showWebApplication(
     const bool saved = widget.grab().save(picture);
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
     const bool served = playDataRequests(widget, plugin, module, out);
-    return played && saved && served;
+    const bool morePlayed = !more || more(widget);
+    return played && saved && served && morePlayed;
 }

@@ -2,8 +2,14 @@
 
 #include <QTextStream>
 
+#include <functional>
+
 class PluginInterface;
 class VelkaronDialogModule;
+
+namespace kandril {
+class Kandril;
+}
 
 namespace host {
 
@@ -21,8 +27,11 @@ void prepareBrowserEngine();
  * (webapplicationscene.h) and saves a picture of the widget into the robot home; then the
  * page makes its data requests (webdatascene.h). Every message both ways is printed.
  *
+ * `more` plays further scenes on the widget after that; false from it fails the step.
+ *
  * False when the page did not connect or the scene did not come about in time.
  */
-bool showWebApplication(PluginInterface &plugin, VelkaronDialogModule &module, QTextStream &out);
+bool showWebApplication(PluginInterface &plugin, VelkaronDialogModule &module, QTextStream &out,
+    const std::function<bool(kandril::Kandril &)> &more = {});
 
 } // namespace host

@@ -177,4 +177,34 @@ void wireProxy(
     QObject::connect(service, &Service::finished, proxy, &Service::finished);
 }
 
+namespace {
+
+template<class Proxy, class Interface>
+bool wireAs(IDevice *proxy, IDevice *device, Qt::ConnectionType operations, bool *wired)
+{
+    auto *typed = qobject_cast<Proxy *>(proxy);
+    if (!typed)
+        return false;
+    auto *target = qobject_cast<Interface *>(device);
+    if (target)
+        wireProxy(typed, target, operations);
+    *wired = target != nullptr;
+    return true;
+}
+
+} // namespace
+
+bool wireDeviceProxy(IDevice *proxy, IDevice *device, Qt::ConnectionType operations)
+{
+    bool wired = false;
+    wireAs<KeyboardProxy, IKeyboard>(proxy, device, operations, &wired)
+        || wireAs<JoystickProxy, IJoystick>(proxy, device, operations, &wired)
+        || wireAs<PrinterProxy, IPrinter>(proxy, device, operations, &wired)
+        || wireAs<PaymentTerminalProxy, IPaymentTerminal>(proxy, device, operations, &wired)
+        || wireAs<ReaderProxy, IReader>(proxy, device, operations, &wired)
+        || wireAs<DispenserProxy, IDispenser>(proxy, device, operations, &wired)
+        || wireAs<ScannerProxy, IScanner>(proxy, device, operations, &wired);
+    return wired;
+}
+
 } // namespace standins

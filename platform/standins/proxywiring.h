@@ -45,4 +45,9 @@ void wireProxy(ASRServiceProxy *proxy, IASRService *service,
 void wireProxy(InteractionServiceProxy *proxy, IInteractionService *service,
     Qt::ConnectionType operations = Qt::AutoConnection);
 
+// A device proxy of a plugin to the registered device: by the proxy's kind, when the device
+// is of that kind too; false when they are not of one kind.
+bool wireDeviceProxy(
+    IDevice *proxy, IDevice *device, Qt::ConnectionType operations = Qt::AutoConnection);
+
 } // namespace standins

@@ -22,6 +22,33 @@ void StandinDispenser::reset()
 void StandinDispenser::dispenseCard(uchar how)
 {
     m_calls.record(QStringLiteral("dispenseCard"), {int(how)});
+    const auto status = [this](ushort word) { return [this, word] { changeStatus(word); }; };
+    QList<StandinRun::Step> steps;
+    switch (m_runKind) {
+    case Run::None:
+        break;
+    case Run::Dispenses:
+        steps << status(CardDispensing) << status(0);
+        break;
+    case Run::Jams:
+        steps << status(CardDispensing) << status(CardJam);
+        break;
+    case Run::Empty:
+        steps << status(CardEmpty);
+        break;
+    case Run::Disconnects:
+        steps << [this] {
+            m_connected = false;
+            changeStatus(NotConnected);
+        };
+        break;
+    }
+    m_run.play(this, steps);
+}
+
+void StandinDispenser::setRun(Run run)
+{
+    m_runKind = run;
 }
 
 void StandinDispenser::captureCard()

@@ -21,12 +21,51 @@ int StandinPaymentTerminal::error() const
 
 bool StandinPaymentTerminal::sale(const payment::Sale &value)
 {
-    return m_calls.answer(QStringLiteral("sale"), m_saleResult, {QVariant::fromValue(value)});
+    return afterOperation(
+        m_calls.answer(QStringLiteral("sale"), m_saleResult, {QVariant::fromValue(value)}));
 }
 
 bool StandinPaymentTerminal::refund(const payment::Sale &value)
 {
-    return m_calls.answer(QStringLiteral("refund"), m_refundResult, {QVariant::fromValue(value)});
+    return afterOperation(
+        m_calls.answer(QStringLiteral("refund"), m_refundResult, {QVariant::fromValue(value)}));
+}
+
+bool StandinPaymentTerminal::afterOperation(bool accepted)
+{
+    if (!accepted || m_runKind == Run::None)
+        return accepted;
+    const auto state
+        = [this](int value) { return [this, value] { changeState(payment::State(value)); }; };
+    const auto finished = [this] { finishOperation(); };
+    QList<StandinRun::Step> steps;
+    switch (m_runKind) {
+    case Run::None:
+        break;
+    case Run::Completes:
+        steps << state(1) << state(0) << finished;
+        break;
+    case Run::Fails:
+        steps << state(1) << [this] { reportError(5); } << state(0) << finished;
+        break;
+    case Run::PaperOut:
+        steps << state(1) << [this] { reportPaper(false); } << [this] { reportError(3); }
+              << state(0) << finished;
+        break;
+    case Run::Disconnects:
+        steps << [this] {
+            m_connected = false;
+            changeState(payment::State(0));
+        };
+        break;
+    }
+    m_run.play(this, steps);
+    return accepted;
+}
+
+void StandinPaymentTerminal::setRun(Run run)
+{
+    m_runKind = run;
 }
 
 void StandinPaymentTerminal::openSession()

@@ -2,6 +2,7 @@
 
 #include "ipaymentterminal.h"
 #include "standincalls.h"
+#include "standinrun.h"
 
 /*
  * A card-payment terminal for tests and the stand-in host. Sales and refunds are recorded
@@ -13,6 +14,18 @@ class StandinPaymentTerminal : public IPaymentTerminal
     Q_OBJECT
 
 public:
+    /*
+     * What the terminal reports by itself after a sale or refund it accepted (StandinRun).
+     * Its states: 0 waiting, 1 in an operation.
+     */
+    enum class Run {
+        None,
+        Completes, // state 1, state 0, finish
+        Fails, // state 1, error 5, state 0, finish
+        PaperOut, // state 1, paper no longer available, error 3, state 0, finish
+        Disconnects, // no longer connected, state 0
+    };
+
     explicit StandinPaymentTerminal(QObject *parent = nullptr);
 
     bool connected() const override;
@@ -24,6 +37,8 @@ public:
     void setError(int code);
     void setSaleResult(bool result);
     void setRefundResult(bool result);
+    void setRun(Run run);
+    StandinRun &run() { return m_run; }
 
     // Stores the state and emits stateChanged.
     void changeState(payment::State state);
@@ -42,10 +57,15 @@ public slots:
     void reportZ() override;
 
 private:
+    // Plays the run after an operation the terminal accepted; the operation's answer.
+    bool afterOperation(bool accepted);
+
     mutable StandinCalls m_calls;
     bool m_connected = true;
     payment::State m_state {};
     int m_error = 0;
     bool m_saleResult = true;
     bool m_refundResult = true;
+    Run m_runKind = Run::None;
+    StandinRun m_run;
 };

@@ -1,6 +1,9 @@
 #include "standinprinter.h"
 
 #include <QFile>
+#include <QMutexLocker>
+
+#include <memory>
 
 StandinPrinter::StandinPrinter(QObject *parent)
     : IPrinter(parent)
@@ -30,7 +33,65 @@ bool StandinPrinter::startPrint(const QString &filename)
 {
     QFile file(filename);
     m_printedContents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    return m_calls.answer(QStringLiteral("startPrint"), m_printResult, {filename});
+    const auto spooled = std::make_shared<QFile>(filename);
+    if (m_spooling)
+        spooled->open(QIODevice::ReadOnly);
+    const bool accepted = m_calls.answer(QStringLiteral("startPrint"), m_printResult, {filename});
+    if (!accepted)
+        return false;
+
+    QList<StandinRun::Step> steps;
+    const auto error = [this](int code, const char *text) {
+        return [this, code, text] { reportError(code, QString::fromUtf8(text)); };
+    };
+    if (m_runKind != Run::None && m_runKind != Run::Disconnects)
+        steps << [this] { reportState(PrinterState::InProcess); };
+    switch (m_runKind) {
+    case Run::None:
+        break;
+    case Run::Prints:
+        steps << [this] { reportState(PrinterState::Idle); } << [this] { emit signalFinish(); };
+        break;
+    case Run::NoPaper:
+        steps << error(1, "Нет бумаги");
+        break;
+    case Run::LowPaper:
+        steps << error(2, "Бумага заканчивается") << [this] { emit signalFinish(); };
+        break;
+    case Run::Fault:
+        steps << error(3, "Открыта крышка принтера");
+        break;
+    case Run::Disconnects:
+        steps << [this] {
+            m_connected = false;
+            reportState(PrinterState::NotConnected);
+        };
+        break;
+    }
+    if (m_spooling) {
+        steps << [this, spooled] {
+            QMutexLocker locker(&m_spooledMutex);
+            m_spooledContents.append(spooled->readAll());
+        };
+    }
+    m_run.play(this, steps);
+    return true;
+}
+
+void StandinPrinter::setRun(Run run)
+{
+    m_runKind = run;
+}
+
+void StandinPrinter::setSpooling(bool spooling)
+{
+    m_spooling = spooling;
+}
+
+QByteArrayList StandinPrinter::spooledContents() const
+{
+    QMutexLocker locker(&m_spooledMutex);
+    return m_spooledContents;
 }
 
 void StandinPrinter::setConnected(bool connected)

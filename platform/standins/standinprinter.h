@@ -2,8 +2,10 @@
 
 #include "iprinter.h"
 #include "standincalls.h"
+#include "standinrun.h"
 
 #include <QByteArrayList>
+#include <QMutex>
 
 /*
  * A printer for tests and the stand-in host. It answers what it is told to (connected,
@@ -16,6 +18,16 @@ class StandinPrinter : public IPrinter
     Q_OBJECT
 
 public:
+    // What the printer reports by itself after a print it accepted (StandinRun).
+    enum class Run {
+        None,
+        Prints, // InProcess, Idle, signalFinish
+        NoPaper, // InProcess, error 1 and Error
+        LowPaper, // InProcess, error 2 and Error, signalFinish
+        Fault, // InProcess, error 3 and Error
+        Disconnects, // no longer connected, NotConnected
+    };
+
     explicit StandinPrinter(QObject *parent = nullptr);
 
     bool connected() const override;
@@ -27,6 +39,14 @@ public:
     void setState(PrinterState state);
     void setError(int code, const QString &text);
     void setPrintResult(bool result);
+    void setRun(Run run);
+    StandinRun &run() { return m_run; }
+    /*
+     * As a spooler does: the file handed to startPrint is opened at the call and read once
+     * the run has played (a tick later without one), so that what is printed is the file
+     * as it was at the call even when it is replaced meanwhile.
+     */
+    void setSpooling(bool spooling);
 
     // Stores the state and emits signalState.
     void reportState(PrinterState state);
@@ -36,6 +56,8 @@ public:
 
     // The bytes of each file at the moment it was handed to startPrint (empty when unreadable).
     QByteArrayList printedContents() const;
+    // The bytes the spooler read, in the order of the prints.
+    QByteArrayList spooledContents() const;
 
     StandinCalls &calls() const { return m_calls; }
 
@@ -50,4 +72,9 @@ private:
     QString m_errorString;
     bool m_printResult = true;
     QByteArrayList m_printedContents;
+    Run m_runKind = Run::None;
+    StandinRun m_run;
+    bool m_spooling = false;
+    mutable QMutex m_spooledMutex;
+    QByteArrayList m_spooledContents;
 };

@@ -2,6 +2,7 @@
 
 #include "iscanner.h"
 #include "standincalls.h"
+#include "standinrun.h"
 
 /*
  * A document or passport scanner for tests and the stand-in host. It answers what it is told
@@ -13,6 +14,22 @@ class StandinScanner : public IScanner
     Q_OBJECT
 
 public:
+    /*
+     * What the scanner reports by itself after a scan it started (StandinRun). Its states:
+     * 0 ready, 1 scanning, 2 failed.
+     */
+    enum class Run {
+        None,
+        Document, // state 1, progress 0.25, 0.5, 1, finish with documentFields(), state 0
+        Passport, // state 1, progress 0.5, 1, finish with passportFields(), state 0
+        FailsMidScan, // state 1, progress 0.4, error 3, state 2
+        Disconnects, // state 1, no longer connected, error -1, state 2
+    };
+
+    // The fields of the runs' scans, in Russian as the robot's documents are.
+    static QMap<QString, QString> documentFields();
+    static QMap<QString, QString> passportFields();
+
     explicit StandinScanner(QObject *parent = nullptr);
 
     ScannerState state() const override;
@@ -26,6 +43,8 @@ public:
     void setError(int code, const QString &text);
     void setProgressAvailable(bool available);
     void setScanResult(bool result);
+    void setRun(Run run);
+    StandinRun &run() { return m_run; }
 
     void reportProgress(double progress);
     // Stores the state and emits signalState.
@@ -50,4 +69,6 @@ private:
     QString m_errorString;
     bool m_progressAvailable = true;
     bool m_scanResult = true;
+    Run m_runKind = Run::None;
+    StandinRun m_run;
 };

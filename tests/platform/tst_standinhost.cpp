@@ -1,3 +1,4 @@
+#include "smtpserver.h"
 #include "testdatabase.h"
 #include "writerprocess.h"
 
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using velkaron::test::AreaGuard;
+using velkaron::test::SmtpServer;
 using velkaron::test::TestDatabase;
 using velkaron::test::WriterProcess;
 
@@ -47,6 +49,7 @@ private slots:
     void showsTheWebApplication();
     void servesThePageDataRequests();
     void showsTheMainScreen();
+    void playsTheDevicePanel();
 
 private:
     Run runHost();
@@ -61,6 +64,7 @@ private:
     QString m_robotHome;
     AreaGuard m_cameraArea {QStringLiteral("/ImageSharedMemory")};
     WriterProcess m_camera;
+    SmtpServer m_mail {QStringLiteral("robot"), QLatin1String(mailPassword)};
     Run m_run;
 };
 
@@ -87,6 +91,14 @@ void tst_StandinHost::initTestCase()
     QVERIFY(m_database.execute(QStringLiteral(
         "update robotparameter set defaultvalue = '%1' where app = 'system' and name = 'password'")
                                    .arg(QLatin1String(mailPassword))));
+
+    // The device panel's mail goes to a server on loopback, through the robot's mail account.
+    QVERIFY(m_mail.start(QStringLiteral("plain")));
+    QVERIFY(m_database.execute(
+        QStringLiteral("update robotparameter set defaultvalue = '%1' where app = 'system' and "
+                       "name = 'port'; update robotparameter set defaultvalue = 'robot' where "
+                       "app = 'system' and name = 'login'")
+            .arg(m_mail.port())));
 
     QVERIFY(startCamera());
     m_run = runHost();
@@ -128,6 +140,7 @@ Run tst_StandinHost::runHost()
         sourceDir + QStringLiteral("/platform/applications"));
     environment.insert(
         QStringLiteral("VELKARON_WEBAPP_DIR"), sourceDir + QStringLiteral("/platform/webapp"));
+    environment.insert(QStringLiteral("VELKARON_MAIL_SINK_EVENTS"), m_mail.eventsFile());
     for (const char *variable :
         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.remove(QLatin1String(variable));
@@ -502,6 +515,60 @@ void tst_StandinHost::playsTheDialogueScene()
     QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
     const QImage question(picture, "PNG");
     QVERIFY(!question.isNull());
+// Step 5's device panel: each request and its answers and events, the tickets put out, the
+// photo of the camera process and the mail that took it to the server.
+void tst_StandinHost::playsTheDevicePanel()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const int panel = lines.indexOf(QStringLiteral("  device panel:"));
+    QVERIFY2(panel > 0, qPrintable(m_run.output));
+    const QStringList played = lines.mid(panel);
+    const auto count = [&](const QString &start, const QString &part) {
+        return played
+            .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start)))
+            .filter(part)
+            .size();
+    };
+    for (const char *topic : {"printer.print", "printer.state", "payment.terminal.request",
+             "dispenser.dispense", "scanner.document.request", "scanner.passport.request",
+             "keyboard.control.request", "camera.control.request", "mail.sender.request"})
+        QVERIFY2(
+            count("  page -> robot: ", QStringLiteral("\"type\":\"%1\"").arg(topic)) > 0, topic);
+    QCOMPARE(count("  robot -> page: ", "\"type\":\"printer.success\""), 2);
+    for (const char *event :
+        {"\"finish\":\"\"", "\"type\":\"dispenser.ilde\"", "\"holder\":\"Иванова Анна Сергеевна\"",
+            "\"surname\":\"Иванова\"", "\"locale\":\"ru_RU\"", "\"start_camera\":true",
+            "\"make_photo\":true", "\"status\":\"success\""})
+        QVERIFY2(count("  robot -> page: ", QString::fromUtf8(event)) > 0, event);
+
+    const QString printed = m_robotHome + QStringLiteral("/printed/");
+    QVERIFY(
+        lines.contains(QStringLiteral("  printed: ") + printed + QStringLiteral("ticket-1.png")));
+    QVERIFY(
+        lines.contains(QStringLiteral("  printed: ") + printed + QStringLiteral("ticket-2.pdf")));
+    QCOMPARE(QImage(printed + QStringLiteral("ticket-1.png")).size(), QSize(300, 190));
+    QFile pdf(printed + QStringLiteral("ticket-2.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    const QStringList photos = lines.filter(QRegularExpression(QStringLiteral("^  photo: /")));
+    QCOMPARE(photos.size(), 1);
+    const QString photo = photos.first().mid(9);
+    QVERIFY2(photo.startsWith(m_robotHome + QStringLiteral("/Pictures/Photo/JS/photo_")),
+        qPrintable(photo));
+    QCOMPARE(QImage(photo).size(), QSize(1280, 720));
+    const QString received = QStringLiteral(
+        "  mail server received: from robot@velkaron.invalid to visitor@example.org, subject "
+        "\"Ваше фото с роботом\", attachment %1 (%2 bytes)")
+                                 .arg(QFileInfo(photo).fileName())
+                                 .arg(QFileInfo(photo).size());
+    QVERIFY2(lines.contains(received), qPrintable(played.join(QLatin1Char('\n'))));
+    QCOMPARE(m_mail.events(QStringLiteral("message")).size(), 1);
+
+    const QString picture = m_robotHome + QStringLiteral("/device-panel.png");
+    QVERIFY(lines.contains(QStringLiteral("  device panel screenshot: ") + picture));
+    QCOMPARE(QImage(picture).size(), QSize(1024, 600));
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

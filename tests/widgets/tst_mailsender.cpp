@@ -1,5 +1,6 @@
 #include "mailsender.h"
 #include "messagecapture.h"
+#include "smtpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,85 +17,14 @@
 #include <atomic>
 #include <memory>
 
+using velkaron::test::SmtpServer;
+
 namespace {
 
 const QString user = QStringLiteral("robot");
 const QString password = QStringLiteral("s3cret-Pa55");
 const QString fromAddress = QStringLiteral("Kiosk <kiosk@example.org>");
 const QString recipient = QStringLiteral("visitor@example.org");
-
-QString python()
-{
-    // Debian's interpreter, which has the aiosmtpd package.
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
-// One run of tests/widgets/smtpserver.py, which records what its clients did.
-class SmtpServer
-{
-public:
-    ~SmtpServer() { stop(); }
-
-    bool start(const QString &mode, const QString &certificate = {}, const QString &key = {})
-    {
-        m_events = m_folder.filePath(QStringLiteral("events.jsonl"));
-        QStringList arguments {QString::fromLocal8Bit(qgetenv("VELKARON_TEST_SOURCE_DIR"))
-                + QStringLiteral("/tests/widgets/smtpserver.py"),
-            QStringLiteral("--mode"), mode, QStringLiteral("--events"), m_events,
-            QStringLiteral("--user"), user, QStringLiteral("--password"), password,
-            QStringLiteral("--lifetime"), QStringLiteral("240")};
-        if (!certificate.isEmpty())
-            arguments << QStringLiteral("--cert") << certificate << QStringLiteral("--key") << key;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(python(), arguments);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(15000))
-                return false;
-        }
-        const QByteArray line = m_process.readLine().trimmed();
-        if (!line.startsWith("PORT "))
-            return false;
-        m_port = line.mid(5).toInt();
-        return m_port > 0;
-    }
-
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-
-    int port() const { return m_port; }
-
-    QList<QJsonObject> events(const QString &kind = {}) const
-    {
-        QList<QJsonObject> list;
-        QFile file(m_events);
-        if (!file.open(QIODevice::ReadOnly))
-            return list;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QJsonObject event = QJsonDocument::fromJson(line).object();
-            if (!event.isEmpty()
-                && (kind.isEmpty() || event.value(QStringLiteral("event")) == kind))
-                list.append(event);
-        }
-        return list;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_events;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // The outcome of one send, counted as the signals arrived.
 struct Outcome
@@ -296,7 +226,7 @@ void TestMailSender::messageShape()
     QFETCH(QString, envelopeFrom);
     QFETCH(bool, subjectEncoded);
 
-    SmtpServer server;
+    SmtpServer server(user, password);
     QVERIFY(server.start(QStringLiteral("plain")));
     QStringList files;
     QList<QByteArray> contents;
@@ -370,7 +300,7 @@ void TestMailSender::securityModes()
     QFETCH(int, security);
     QFETCH(bool, tls);
 
-    SmtpServer server;
+    SmtpServer server(user, password);
     QVERIFY(server.start(
         serverMode, path(QStringLiteral("server.pem")), path(QStringLiteral("server.key"))));
     MailSender mail(
@@ -442,7 +372,8 @@ void TestMailSender::failures()
     QFETCH(QString, textPart);
     QFETCH(bool, closedWithQuit);
 
-    SmtpServer server;
+    // The server's password, not the one the client tries.
+    SmtpServer server(user, ::password);
     const QString name = certificate.isEmpty() ? QStringLiteral("server") : certificate;
     QVERIFY(server.start(
         serverMode, path(name + QStringLiteral(".pem")), path(name + QStringLiteral(".key"))));
@@ -514,7 +445,7 @@ void TestMailSender::refusedBeforeConnecting()
     QFETCH(QStringList, files);
     QFETCH(int, port);
 
-    SmtpServer server;
+    SmtpServer server(user, password);
     QVERIFY(server.start(QStringLiteral("plain")));
     QStringList paths;
     for (const QString &name : files) {
@@ -536,9 +467,9 @@ void TestMailSender::refusedBeforeConnecting()
 
 void TestMailSender::concurrentTlsSends()
 {
-    SmtpServer startTlsServer;
-    SmtpServer sslServer;
-    SmtpServer untrustedServer;
+    SmtpServer startTlsServer(user, password);
+    SmtpServer sslServer(user, password);
+    SmtpServer untrustedServer(user, password);
     QVERIFY(startTlsServer.start(QStringLiteral("starttls"), path(QStringLiteral("server.pem")),
         path(QStringLiteral("server.key"))));
     QVERIFY(sslServer.start(QStringLiteral("ssl"), path(QStringLiteral("server.pem")),

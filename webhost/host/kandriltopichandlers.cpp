@@ -16,6 +16,15 @@
 #include <qtvelkaron/locations.h>
 // Faces and touch, interaction, robot commands, sound, playback and recording.
 // Devices: payment, printing, the dispenser, the keyboard, scanners, the camera and e-mail.
+#include "cameracontrolhandler.h"
+#include "dispenserhandler.h"
+#include "documentscannerhandler.h"
+#include "keyboardcontrolhandler.h"
+#include "mailsenderhandler.h"
+#include "passportscannerhandler.h"
+#include "paymentterminalhandler.h"
+#include "printhandler.h"
+#include "printstatehandler.h"
 
 namespace kandril {
 
@@ -34,7 +43,9 @@ void KandrilPrivate::createTopicHandlers(
     // "dialog.replica.get": GetReplicHandler(context, broker)
     add(new GetReplicHandler(context.get(), brocker.get()));
     // "printer.state": PrintStateHandler(plugin, broker)
+    add(new PrintStateHandler(plugin, brocker.get()));
     // "printer.print": PrintHandler(plugin, broker)
+    add(new PrintHandler(plugin, brocker.get()));
     // "system.log": LogEventHandler()
     add(new LogEventHandler());
     // "system.statistic": StatisticEventHandler(statistics folder), then the period
@@ -59,15 +70,22 @@ void KandrilPrivate::createTopicHandlers(
     // "database.user.request": UserDatabaseHandler(plugin, broker)
     add(new UserDatabaseHandler(plugin, brocker.get()));
     // "dispenser.dispense": DispenserHandler(plugin, broker)
+    add(new DispenserHandler(plugin, brocker.get()));
     // "sip.control": SIPControlHandler(plugin)
     // "scanner.passport.request": PassportScannerHandler(plugin, broker)
+    add(new PassportScannerHandler(plugin, brocker.get()));
     // "scanner.document.request": DocumentScannerHandler(plugin, broker)
+    add(new DocumentScannerHandler(plugin, brocker.get()));
     // "payment.terminal.request": PaymentTerminalHandler(plugin, broker)
+    add(new PaymentTerminalHandler(plugin, brocker.get()));
     // "record.audio.request": RecordAudioHandler(broker)
     // "mail.sender.request": MailSenderHandler(plugin, broker)
+    add(new MailSenderHandler(plugin, brocker.get()));
     // "operator.call.request": OperatorCallHandler(plugin)
     // "keyboard.control.request": KeyboardControlHandler(plugin, broker)
+    add(new KeyboardControlHandler(plugin, brocker.get()));
     // "camera.control.request": CameraControlHandler(plugin, broker)
+    add(new CameraControlHandler(plugin, brocker.get()));
     // "filesystem.control.request": FilesystemControlHandler(broker)
     add(new FilesystemControlHandler(brocker.get()));
 }

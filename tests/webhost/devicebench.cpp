@@ -1,0 +1,125 @@
+#include "devicebench.h"
+
+#include "proxywiring.h"
+#include "standinjoystick.h"
+
+#include <QMutexLocker>
+#include <QtTest>
+
+namespace velkaron::test {
+
+RecordedBroker::RecordedBroker(const QStringList &topics)
+{
+    for (const QString &topic : topics) {
+        m_broker.subscribe(topic, [this](kandril::Message message) {
+            QMutexLocker locker(&m_mutex);
+            m_published.append({message.type(), message.attributes(), QThread::currentThread()});
+        });
+    }
+}
+
+void RecordedBroker::request(const QString &topic, const QVariantMap &attributes)
+{
+    m_broker.publish(kandril::Message(topic, attributes));
+}
+
+QList<Published> RecordedBroker::published() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_published;
+}
+
+QStringList RecordedBroker::topics() const
+{
+    QStringList list;
+    for (const Published &message : published())
+        list << message.topic;
+    return list;
+}
+
+QList<QVariantMap> RecordedBroker::on(const QString &topic) const
+{
+    QList<QVariantMap> list;
+    for (const Published &message : published()) {
+        if (message.topic == topic)
+            list << message.attributes;
+    }
+    return list;
+}
+
+bool RecordedBroker::waitForCount(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return published().size() >= count; }, timeoutMs);
+}
+
+bool RecordedBroker::allInThisThread() const
+{
+    for (const Published &message : published()) {
+        if (message.thread != QThread::currentThread())
+            return false;
+    }
+    return true;
+}
+
+void RecordedBroker::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_published.clear();
+}
+
+DeviceRobot::DeviceRobot()
+    : m_manager(QSharedPointer<ApplicationManager>::create())
+    , m_plugin(std::make_unique<PluginInterface>())
+{ }
+
+DeviceRobot::~DeviceRobot()
+{
+    // The proxies before the devices they are wired to.
+    m_plugin.reset();
+    m_manager.reset();
+    m_otherKind.reset();
+}
+
+void DeviceRobot::add(Device key, IDevice *device, Wiring wiring)
+{
+    add(key, QSharedPointer<IDevice>(device, [](IDevice *) {}), wiring);
+}
+
+void DeviceRobot::add(Device key, const QSharedPointer<IDevice> &device, Wiring wiring)
+{
+    m_manager->appendDevice(key, device);
+    if (wiring == Unwired)
+        m_unwired << key;
+}
+
+void DeviceRobot::add(Device key, IDevice *device, Presence presence)
+{
+    switch (presence) {
+    case Presence::Present:
+        add(key, device, Wired);
+        break;
+    case Presence::Unwired:
+        add(key, device, Unwired);
+        break;
+    case Presence::OtherKind:
+        // No device handler looks for a joystick.
+        m_otherKind = std::make_unique<StandinJoystick>();
+        add(key, m_otherKind.get(), Wired);
+        break;
+    case Presence::Missing:
+        break;
+    }
+}
+
+void DeviceRobot::init()
+{
+    m_plugin->init(QStringLiteral("sample"), m_manager);
+    const QMap<Device, QSharedPointer<IDevice>> devices = m_manager->devices();
+    for (auto device = devices.constBegin(); device != devices.constEnd(); ++device) {
+        const QSharedPointer<IDevice> proxy = m_plugin->device(device.key());
+        if (proxy && !m_unwired.contains(device.key()))
+            QVERIFY(standins::wireDeviceProxy(proxy.data(), device.value().data()));
+    }
+}
+
+} // namespace velkaron::test

@@ -1,0 +1,492 @@
+#include "devicebench.h"
+#include "kandrilconstants.h"
+#include "locations.h"
+#include "messagecapture.h"
+#include "objectthread.h"
+#include "printhandler.h"
+#include "printstatehandler.h"
+#include "standinprinter.h"
+#include "warningfreetest.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+#include <memory>
+
+namespace constants = kandril::constants;
+using velkaron::test::DeviceRobot;
+using velkaron::test::RecordedBroker;
+
+namespace {
+
+const QStringList printTopics {constants::PRINT_SUCCESS, constants::PRINT_ERROR,
+    constants::PRINT_NO_PAPER, constants::PRINT_LOW_PAPER, constants::PRINT_NO_PRINTER,
+    constants::PRINT_STATE_INFO};
+
+using Printer = DeviceRobot::Presence;
+
+QByteArray pngOf(const QColor &left, const QColor &right)
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(left);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixelColor(x, y, right);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataUrl(const QByteArray &png)
+{
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QString ticketPath(const char *name)
+{
+    return QDir(Locations::path(Locations::Home)).filePath(QLatin1String(name));
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The two print handlers on a broker, which owns them, with the receipt printer as the host
+// has it.
+struct PrintBench
+{
+    explicit PrintBench(Printer presence = Printer::Present, StandinPrinter *device = nullptr)
+        : printer(device ? device : &ownPrinter)
+        , broker(printTopics)
+    {
+        robot.add(Device::ReceiptPrinter, printer, presence);
+        robot.init();
+        state = broker.add(new kandril::PrintStateHandler(robot.plugin(), broker.get()));
+        print = broker.add(new kandril::PrintHandler(robot.plugin(), broker.get()));
+    }
+
+    void removeHandlers()
+    {
+        broker.remove(state);
+        broker.remove(print);
+    }
+
+    StandinPrinter ownPrinter;
+    StandinPrinter *printer;
+    DeviceRobot robot;
+    RecordedBroker broker;
+    kandril::PrintStateHandler *state = nullptr;
+    kandril::PrintHandler *print = nullptr;
+};
+
+} // namespace
+
+/*
+ * The print and print-state handlers on the real broker with the stand-in printer behind
+ * the plugin's proxy: the print decisions and the tickets they write, the state reports,
+ * what the printer reports from its own thread, and a spooler that reads a ticket late.
+ */
+class tst_PrintHandlers : public velkaron::test::WarningFreeTest
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void printDecisions_data();
+    void printDecisions();
+    void tickets_data();
+    void tickets();
+    void unwritableTicketIsNotPrinted();
+    void spoolerGetsItsOwnTicket();
+    void stateReports_data();
+    void stateReports();
+    void printerReportsFromItsThread();
+    void signalsFromAnotherThread();
+    void nothingAfterTheHandlersAreGone();
+};
+
+void tst_PrintHandlers::init()
+{
+    WarningFreeTest::init();
+    for (const char *name : {"talonchik.png", "talonchik.html"}) {
+        const QString path = ticketPath(name);
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+}
+
+void tst_PrintHandlers::printDecisions_data()
+{
+    QTest::addColumn<Printer>("printer");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("ignoreNotConnected");
+    // Reported by the printer before the request: an error code (-1: none), then a state
+    // (-1: none); an error is followed by the Error state, as printers report it.
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("printResult");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<bool>("printed");
+
+    const QString png = QStringLiteral("image/png");
+    const QString success = constants::PRINT_SUCCESS;
+    const QString error = constants::PRINT_ERROR;
+    const QString lowPaper = constants::PRINT_LOW_PAPER;
+    const QString noPrinter = constants::PRINT_NO_PRINTER;
+    QTest::newRow("prints") << Printer::Present << true << false << -1 << -1 << true << png
+                            << QStringList {success} << true;
+    QTest::newRow("printer refuses") << Printer::Present << true << false << -1 << -1 << false
+                                     << png << QStringList {error} << true;
+    QTest::newRow("not connected") << Printer::Present << false << false << -1 << -1 << true << png
+                                   << QStringList {error} << false;
+    QTest::newRow("not connected, check waived") << Printer::Present << false << true << -1 << -1
+                                                 << true << png << QStringList {success} << true;
+    QTest::newRow("no paper") << Printer::Present << true << false << 1 << -1 << true << png
+                              << QStringList {constants::PRINT_NO_PAPER} << false;
+    QTest::newRow("low paper") << Printer::Present << true << false << 2 << -1 << true << png
+                               << QStringList {lowPaper, success} << true;
+    QTest::newRow("low paper, refused") << Printer::Present << true << false << 2 << -1 << false
+                                        << png << QStringList {lowPaper, error} << true;
+    QTest::newRow("low paper, no ticket")
+        << Printer::Present << true << false << 2 << -1 << true << "application/pdf"
+        << QStringList {lowPaper, error} << false;
+    QTest::newRow("error without a code") << Printer::Present << true << false << 0 << -1 << true
+                                          << png << QStringList {error} << false;
+    QTest::newRow("other fault") << Printer::Present << true << false << 3 << -1 << true << png
+                                 << QStringList {error} << false;
+    QTest::newRow("fault, then idle") << Printer::Present << true << false << 3 << 0 << true << png
+                                      << QStringList {success} << true;
+    QTest::newRow("said not connected, but is") << Printer::Present << true << false << -1 << 3
+                                                << true << png << QStringList {success} << true;
+    QTest::newRow("in process") << Printer::Present << true << false << -1 << 1 << true << png
+                                << QStringList {success} << true;
+    QTest::newRow("state the printer does not define")
+        << Printer::Present << true << false << -1 << 9 << true << png << QStringList {success}
+        << true;
+    QTest::newRow("no printer") << Printer::Missing << true << false << -1 << -1 << true << png
+                                << QStringList {noPrinter} << false;
+    QTest::newRow("no printer, check waived") << Printer::Missing << true << true << -1 << -1
+                                              << true << png << QStringList {noPrinter} << false;
+    QTest::newRow("printer of another kind") << Printer::OtherKind << true << false << -1 << -1
+                                             << true << png << QStringList {noPrinter} << false;
+    QTest::newRow("unwired printer") << Printer::Unwired << true << false << -1 << -1 << true << png
+                                     << QStringList {error} << false;
+    QTest::newRow("unwired printer, check waived") << Printer::Unwired << true << true << -1 << -1
+                                                   << true << png << QStringList {error} << false;
+}
+
+void tst_PrintHandlers::printDecisions()
+{
+    QFETCH(Printer, printer);
+    QFETCH(bool, connected);
+    QFETCH(bool, ignoreNotConnected);
+    QFETCH(int, errorCode);
+    QFETCH(int, state);
+    QFETCH(bool, printResult);
+    QFETCH(QString, mimeType);
+    QFETCH(QStringList, replies);
+    QFETCH(bool, printed);
+
+    PrintBench bench(printer);
+    bench.printer->setConnected(connected);
+    bench.printer->setPrintResult(printResult);
+    if (errorCode >= 0)
+        bench.printer->reportError(errorCode, QStringLiteral("fault"));
+    if (state >= 0)
+        bench.printer->reportState(PrinterState(state));
+    bench.printer->calls().clear();
+
+    const QByteArray png = pngOf(Qt::red, Qt::blue);
+    bench.broker.request(constants::PRINT,
+        {{"data", dataUrl(png)}, {"mime_type", mimeType},
+            {"ignore_not_connected", ignoreNotConnected}});
+    QCOMPARE(bench.broker.topics(), replies);
+
+    StandinCalls &calls = bench.printer->calls();
+    QCOMPARE(calls.count(QStringLiteral("startPrint")), printed ? 1 : 0);
+    if (printed)
+        QCOMPARE(
+            calls.last(QStringLiteral("startPrint")), QVariantList {ticketPath("talonchik.png")});
+    if (ignoreNotConnected)
+        QCOMPARE(calls.count(QStringLiteral("connected")), 0);
+    // Written before the printer is looked at.
+    if (mimeType == QLatin1String("image/png"))
+        QCOMPARE(contentOf(ticketPath("talonchik.png")), png);
+}
+
+void tst_PrintHandlers::tickets_data()
+{
+    QTest::addColumn<QVariantMap>("request");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("replies");
+
+    const QByteArray png = pngOf(Qt::green, Qt::yellow);
+    const QString html
+        = QStringLiteral("<html><body><h1>Талон № 42</h1><p>Касса 3</p></body></html>");
+    const QStringList printed {constants::PRINT_SUCCESS};
+    const QStringList refused {constants::PRINT_ERROR};
+    QTest::newRow("picture") << QVariantMap {{"data", dataUrl(png)}, {"mime_type", "image/png"}}
+                             << "talonchik.png" << png << printed;
+    QTest::newRow("picture without the prefix")
+        << QVariantMap {{"data", QString::fromLatin1(png.toBase64())}} << "talonchik.png" << png
+        << printed;
+    QTest::newRow("picture, mime type not given")
+        << QVariantMap {{"data", dataUrl(png)}} << "talonchik.png" << png << printed;
+    QTest::newRow("page in UTF-8") << QVariantMap {{"data", html}, {"mime_type", "text/html"}}
+                                   << "talonchik.html" << html.toUtf8() << printed;
+    QTest::newRow("mime type in capitals")
+        << QVariantMap {{"data", html}, {"mime_type", "TEXT/HTML"}} << QString() << QByteArray()
+        << refused;
+    QTest::newRow("another mime type")
+        << QVariantMap {{"data", dataUrl(png)}, {"mime_type", "application/pdf"}} << QString()
+        << QByteArray() << refused;
+    QTest::newRow("empty picture")
+        << QVariantMap {{"data", ""}} << QString() << QByteArray() << refused;
+    QTest::newRow("just the prefix")
+        << QVariantMap {{"data", "data:image/png;base64,"}} << QString() << QByteArray() << refused;
+    QTest::newRow("not base64") << QVariantMap {{"data", "data:image/png;base64,%%%?"}} << QString()
+                                << QByteArray() << refused;
+    QTest::newRow("empty page") << QVariantMap {{"data", ""}, {"mime_type", "text/html"}}
+                                << QString() << QByteArray() << refused;
+    QTest::newRow("no data") << QVariantMap {{"mime_type", "text/html"}} << QString()
+                             << QByteArray() << QStringList();
+}
+
+void tst_PrintHandlers::tickets()
+{
+    QFETCH(QVariantMap, request);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, replies);
+
+    PrintBench bench;
+    bench.broker.request(constants::PRINT, request);
+    QCOMPARE(bench.broker.topics(), replies);
+    if (file.isEmpty()) {
+        QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+        QVERIFY(!QFile::exists(ticketPath("talonchik.html")));
+        QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+        return;
+    }
+    const QString path = ticketPath(file.toLatin1().constData());
+    QCOMPARE(contentOf(path), content);
+    QCOMPARE(
+        bench.printer->calls().every(QStringLiteral("startPrint")), QList<QVariantList> {{path}});
+    QCOMPARE(bench.printer->printedContents(), QByteArrayList {content});
+}
+
+// A ticket that cannot be written is never printed, nor is the one before it.
+void tst_PrintHandlers::unwritableTicketIsNotPrinted()
+{
+    PrintBench bench;
+    const QString html = QStringLiteral("<p>first</p>");
+    bench.broker.request(constants::PRINT, {{"data", html}, {"mime_type", "text/html"}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    QVERIFY(QDir().mkpath(ticketPath("talonchik.png")));
+
+    velkaron::test::MessageCapture log("kandril");
+    bench.broker.clear();
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::red))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 1);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
+        qPrintable(log.warnings().first()));
+}
+
+// The spooler opens each ticket when asked to print it and reads it once the next request
+// has replaced the file: each print still gets its own ticket.
+void tst_PrintHandlers::spoolerGetsItsOwnTicket()
+{
+    PrintBench bench;
+    bench.printer->setRun(StandinPrinter::Run::Prints);
+    bench.printer->setSpooling(true);
+    const QByteArray first = pngOf(Qt::red, Qt::blue);
+    const QByteArray second = pngOf(Qt::black, Qt::white);
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(first)}});
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(second)}});
+    QCOMPARE(
+        bench.broker.topics(), QStringList({constants::PRINT_SUCCESS, constants::PRINT_SUCCESS}));
+    QVERIFY(bench.printer->spooledContents().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return bench.printer->spooledContents().size() == 2; }));
+    QCOMPARE(bench.printer->spooledContents(), QByteArrayList({first, second}));
+}
+
+void tst_PrintHandlers::stateReports_data()
+{
+    QTest::addColumn<Printer>("printer");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("ignoreNotConnected");
+    // Reported before the request, as in printDecisions.
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reply");
+    // The attributes of "printer.state.info"; none for another reply.
+    QTest::addColumn<QVariantMap>("report");
+
+    const QString info = constants::PRINT_STATE_INFO;
+    const auto error = [](const char *state, int code, const QString &text) {
+        return QVariantMap {{"state", state}, {"error_code", code}, {"error_message", text}};
+    };
+    const QString fault = QStringLiteral("fault");
+    QTest::newRow("idle") << Printer::Present << true << false << -1 << -1 << info
+                          << QVariantMap {{"state", "IDLE"}};
+    QTest::newRow("idle, not connected") << Printer::Present << false << false << -1 << -1 << info
+                                         << QVariantMap {{"state", "NOT_CONNECTED"}};
+    QTest::newRow("idle, check waived")
+        << Printer::Present << false << true << -1 << -1 << info << QVariantMap {{"state", "IDLE"}};
+    QTest::newRow("in process") << Printer::Present << false << false << -1 << 1 << info
+                                << QVariantMap {{"state", "IN_PROCESS"}};
+    QTest::newRow("low paper") << Printer::Present << true << false << 2 << -1 << info
+                               << error("LOW_PAPER", 2, fault);
+    QTest::newRow("no paper") << Printer::Present << true << false << 1 << -1 << info
+                              << error("NO_PAPER", 1, fault);
+    QTest::newRow("error without a code")
+        << Printer::Present << true << false << 0 << -1 << info << error("ERROR", 0, fault);
+    QTest::newRow("other fault") << Printer::Present << true << false << 7 << -1 << info
+                                 << error("ERROR", 7, fault);
+    QTest::newRow("not connected, check waived")
+        << Printer::Present << true << true << -1 << 3 << info
+        << QVariantMap {{"state", "NOT_CONNECTED"}};
+    QTest::newRow("state the printer does not define")
+        << Printer::Present << true << false << -1 << 9 << QString() << QVariantMap();
+    QTest::newRow("no printer") << Printer::Missing << true << false << -1 << -1
+                                << constants::PRINT_NO_PRINTER << QVariantMap();
+    QTest::newRow("no printer, check waived")
+        << Printer::Missing << true << true << -1 << -1 << info << QVariantMap {{"state", "IDLE"}};
+    QTest::newRow("printer of another kind") << Printer::OtherKind << true << false << -1 << -1
+                                             << constants::PRINT_NO_PRINTER << QVariantMap();
+    QTest::newRow("unwired printer") << Printer::Unwired << true << false << -1 << -1 << info
+                                     << QVariantMap {{"state", "NOT_CONNECTED"}};
+}
+
+void tst_PrintHandlers::stateReports()
+{
+    QFETCH(Printer, printer);
+    QFETCH(bool, connected);
+    QFETCH(bool, ignoreNotConnected);
+    QFETCH(int, errorCode);
+    QFETCH(int, state);
+    QFETCH(QString, reply);
+    QFETCH(QVariantMap, report);
+
+    PrintBench bench(printer);
+    bench.printer->setConnected(connected);
+    if (errorCode >= 0)
+        bench.printer->reportError(errorCode, QStringLiteral("fault"));
+    if (state >= 0)
+        bench.printer->reportState(PrinterState(state));
+    bench.printer->calls().clear();
+
+    bench.broker.request(constants::PRINT_STATE, {{"ignore_not_connected", ignoreNotConnected}});
+    QCOMPARE(bench.broker.topics(), reply.isEmpty() ? QStringList() : QStringList {reply});
+    if (reply == constants::PRINT_STATE_INFO)
+        QCOMPARE(bench.broker.published().first().attributes, report);
+    // Asked only in the idle state, unless waived; the state itself never.
+    const bool asked = state <= 0 && errorCode < 0 && !ignoreNotConnected;
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("connected")),
+        asked && printer == Printer::Present ? 1 : 0);
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("state")), 0);
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("error")), 0);
+}
+
+// A printer in a thread of its own plays what it does after each print; both handlers learn
+// it in theirs. The error stays however old it is.
+void tst_PrintHandlers::printerReportsFromItsThread()
+{
+    velkaron::test::InThread<StandinPrinter> printer;
+    printer->setRun(StandinPrinter::Run::LowPaper);
+    printer->run().setInterval(1);
+    PrintBench bench(Printer::Present, printer.get());
+    const auto stateNow = [&] {
+        bench.broker.clear();
+        bench.broker.request(constants::PRINT_STATE);
+        const QList<QVariantMap> reports = bench.broker.on(constants::PRINT_STATE_INFO);
+        return reports.isEmpty() ? QString() : reports.first().value("state").toString();
+    };
+
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    QTRY_COMPARE(stateNow(), QStringLiteral("LOW_PAPER"));
+    QCOMPARE(bench.broker.published().first().attributes.value("error_message").toString(),
+        QStringLiteral("Бумага заканчивается"));
+
+    printer->setRun(StandinPrinter::Run::NoPaper);
+    bench.broker.clear();
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QCOMPARE(
+        bench.broker.topics(), QStringList({constants::PRINT_LOW_PAPER, constants::PRINT_SUCCESS}));
+    QTRY_COMPARE(stateNow(), QStringLiteral("NO_PAPER"));
+    bench.broker.clear();
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_NO_PAPER});
+    QVERIFY(bench.broker.allInThisThread());
+
+    // Paper put in: the printer is idle again, the error code stays.
+    QMetaObject::invokeMethod(
+        printer.get(), [&] { printer->reportState(PrinterState::Idle); },
+        Qt::BlockingQueuedConnection);
+    QTRY_COMPARE(stateNow(), QStringLiteral("IDLE"));
+    printer->setRun(StandinPrinter::Run::Disconnects);
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QTRY_COMPARE(stateNow(), QStringLiteral("NOT_CONNECTED"));
+    bench.broker.clear();
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+}
+
+// A host may relay the printer's signals directly: emitted in another thread, they are
+// taken in the handlers' thread, once it runs its events.
+void tst_PrintHandlers::signalsFromAnotherThread()
+{
+    PrintBench bench;
+    IPrinter *proxy = bench.robot.plugin()->printer(Device::ReceiptPrinter).data();
+    std::unique_ptr<QThread> relay(QThread::create([proxy] {
+        emit proxy->signalError(2, QStringLiteral("Бумага заканчивается"));
+        emit proxy->signalState(PrinterState::Error);
+    }));
+    relay->start();
+    QVERIFY(relay->wait(5000));
+    bench.broker.request(constants::PRINT_STATE);
+    QCOMPARE(
+        bench.broker.on(constants::PRINT_STATE_INFO), (QList<QVariantMap> {{{"state", "IDLE"}}}));
+    QCoreApplication::processEvents();
+    bench.broker.clear();
+    bench.broker.request(constants::PRINT_STATE);
+    QCOMPARE(bench.broker.on(constants::PRINT_STATE_INFO),
+        QList<QVariantMap>({{{"state", "LOW_PAPER"}, {"error_code", 2},
+            {"error_message", QStringLiteral("Бумага заканчивается")}}}));
+}
+
+// The printer goes on reporting after the handlers are gone (run under AddressSanitizer).
+void tst_PrintHandlers::nothingAfterTheHandlersAreGone()
+{
+    velkaron::test::InThread<StandinPrinter> printer;
+    printer->setRun(StandinPrinter::Run::NoPaper);
+    printer->run().setInterval(1);
+    int states = 0;
+    QObject context;
+    QObject::connect(printer.get(), &IPrinter::signalState, &context, [&] { ++states; });
+    PrintBench bench(Printer::Present, printer.get());
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.removeHandlers();
+    // InProcess, then Error.
+    QVERIFY(QTest::qWaitFor([&] { return states == 2; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+}
+
+QTEST_MAIN(tst_PrintHandlers)
+
+#include "tst_printhandlers.moc"

@@ -1,0 +1,120 @@
+#include "printhandler.h"
+#include "printhandler_p.h"
+
+#include "kandrilconstants.h"
+#include "kandrildebug.h"
+#include "messagequeuebrocker.h"
+#include <qtvelkaron/locations.h>
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace kandril {
+
+namespace {
+
+// The data URL prefix pages put before a canvas picture.
+const QString pngPrefix = QStringLiteral("data:image/png;base64,");
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    qCWarning(kandril_debug).noquote()
+        << QStringLiteral("ticket not written to %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+} // namespace
+
+QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mimeType)
+{
+    QByteArray content;
+    QString name;
+    if (mimeType == QLatin1String("image/png")) {
+        QString text = data;
+        text.remove(pngPrefix);
+        // A text that is no base64 gives no picture rather than a garbled one.
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            text.toUtf8(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            content = decoded.decoded;
+        name = QStringLiteral("talonchik.png");
+    } else if (mimeType == QLatin1String("text/html")) {
+        content = data.toUtf8();
+        name = QStringLiteral("talonchik.html");
+    }
+    if (content.isEmpty())
+        return QString();
+    const QString path = QDir(Locations::path(Locations::Home)).filePath(name);
+    return writeFile(path, content) ? path : QString();
+}
+
+void PrintHandlerPrivate::reply(const QString &topic) const
+{
+    brocker->publish(Message(topic));
+}
+
+PrintHandler::PrintHandler(PluginInterface *plugin, MessageQueueBrocker *brocker)
+    : PrintHandler(*new PrintHandlerPrivate, plugin, brocker)
+{ }
+
+PrintHandler::PrintHandler(
+    PrintHandlerPrivate &dd, PluginInterface *plugin, MessageQueueBrocker *brocker)
+    : d_ptr(&dd)
+{
+    Q_D(PrintHandler);
+    d->q_ptr = this;
+    d->plugin = plugin;
+    d->brocker = brocker;
+    d->watch = std::make_unique<PrinterWatch>(plugin, this);
+}
+
+PrintHandler::~PrintHandler() = default;
+
+QString PrintHandler::topic() const
+{
+    return constants::PRINT;
+}
+
+void PrintHandler::handle(Message message)
+{
+    Q_D(PrintHandler);
+    const QVariantMap &attributes = message.attributes();
+    if (!attributes.contains(QStringLiteral("data")))
+        return;
+    const QString ticket = d->writeTicket(attributes.value(QStringLiteral("data")).toString(),
+        attributes.value(QStringLiteral("mime_type"), QStringLiteral("image/png")).toString());
+
+    const QSharedPointer<IPrinter> &printer = d->watch->printer();
+    if (!printer) {
+        d->reply(constants::PRINT_NO_PRINTER);
+        return;
+    }
+    if (!attributes.value(QStringLiteral("ignore_not_connected")).toBool()
+        && !printer->connected()) {
+        d->reply(constants::PRINT_ERROR);
+        return;
+    }
+    if (d->watch->lastState() == PrinterState::Error) {
+        switch (d->watch->lastErrorCode()) {
+        case 1:
+            d->reply(constants::PRINT_NO_PAPER);
+            return;
+        case 2:
+            d->reply(constants::PRINT_LOW_PAPER);
+            break;
+        default:
+            d->reply(constants::PRINT_ERROR);
+            return;
+        }
+    }
+    if (ticket.isEmpty()) {
+        d->reply(constants::PRINT_ERROR);
+        return;
+    }
+    d->reply(printer->startPrint(ticket) ? constants::PRINT_SUCCESS : constants::PRINT_ERROR);
+}
+
+} // namespace kandril

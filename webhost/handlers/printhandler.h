@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kandril_export.h"
+#include "messagehandler.h"
+
+#include <QObject>
+
+#include <memory>
+
+class PluginInterface;
+
+namespace kandril {
+
+class MessageQueueBrocker;
+class PrintHandlerPrivate;
+
+/*
+ * Serves "printer.print": writes the page's ticket, a PNG picture ("data" in base64, with or
+ * without the data URL prefix) or an HTML page (mime type "text/html", written in UTF-8),
+ * into the robot's home folder as "talonchik.png" or "talonchik.html", and asks the plugin's
+ * receipt printer to print it. The answer is one of "printer.success", "printer.error",
+ * "printer.nopaper", "printer.noprinter", with "printer.paper.low" before the print result
+ * while the printer last reported low paper.
+ *
+ * A ticket replaces the old file only once it is complete, so a printer still reading the
+ * previous one keeps it. Only a ticket this request wrote completely is printed: when it
+ * could not be written, its mime type is neither of the two or its content is empty, the
+ * print result is "printer.error". A request without "data" gets no answer.
+ *
+ * The printer is taken once, when the handler is made; the state and error it reports are
+ * remembered from then on. The broker is not owned and must outlive the handler.
+ */
+class KANDRIL_EXPORT PrintHandler : public MessageHandler, public QObject
+{
+public:
+    PrintHandler(PluginInterface *plugin, MessageQueueBrocker *brocker);
+    ~PrintHandler() override;
+
+    QString topic() const;
+    void handle(Message message) override;
+
+protected:
+    PrintHandler(PrintHandlerPrivate &dd, PluginInterface *plugin, MessageQueueBrocker *brocker);
+
+    std::unique_ptr<PrintHandlerPrivate> d_ptr;
+
+private:
+    Q_DECLARE_PRIVATE(PrintHandler)
+};
+
+} // namespace kandril
