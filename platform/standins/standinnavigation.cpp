@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 StandinNavigation::StandinNavigation(QObject *parent)
     : QObject(parent)
     , m_arrival(this)
@@ -51,7 +53,7 @@ void StandinNavigation::drivePoint(const unsigned short &id)
     m_arrival.stop();
     if (!m_points.contains(id)) {
         m_target = -1;
-        emit statusChanged(MovementStatus::STOP);
+        report(MovementStatus::STOP, id);
         return;
     }
     m_target = id;
@@ -59,7 +61,7 @@ void StandinNavigation::drivePoint(const unsigned short &id)
     m_leg.start();
     if (!m_paused)
         m_arrival.start(int(m_remaining));
-    emit statusChanged(MovementStatus::START);
+    report(MovementStatus::START, id);
 }
 
 void StandinNavigation::pause(const bool &state)
@@ -90,6 +92,12 @@ void StandinNavigation::arrive()
 {
     if (!isDriving())
         return;
-    m_target = -1;
-    emit statusChanged(MovementStatus::FINISH);
+    const int point = std::exchange(m_target, -1);
+    report(MovementStatus::FINISH, point);
+}
+
+void StandinNavigation::report(MovementStatus status, int point)
+{
+    m_calls.record(QStringLiteral("status"), {int(status), point});
+    emit statusChanged(status);
 }

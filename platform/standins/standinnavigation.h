@@ -14,7 +14,8 @@
  * run while the drive is paused. A point the map does not have is reported as STOP at once,
  * and a new drive replaces the one under way. A mode change is reported back as it would be
  * by the robot (modeChanged); obstacles in front and battery states are reported when asked
- * to. Every request is recorded.
+ * to. Every request is recorded, and so is every status ("status" with the status and the
+ * point), just before it is reported.
  */
 class StandinNavigation : public QObject
 {
@@ -54,6 +55,7 @@ signals:
 
 private:
     void arrive();
+    void report(MovementStatus status, int point);
 
     mutable StandinCalls m_calls;
     QSet<int> m_points;
