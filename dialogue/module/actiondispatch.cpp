@@ -38,7 +38,7 @@ void VelkaronDialogModule::checkAction(const Action &action, QString &text, bool
         }
         break;
     case Action::NavigationAction:
-        startActionNavigation(short(data.value(key("id"), -1).toInt()), text);
+        d->navigateTo(data.value(key("id"), QStringLiteral("-1")).toString(), text, queueHead);
         break;
     case Action::MuteAction:
         startActionMicMute(data.value(key("duration"), 0U).toUInt());

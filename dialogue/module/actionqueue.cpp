@@ -217,14 +217,10 @@ void VelkaronDialogModule::processActions()
     }
     d->actions_busy = false;
 
+    // The drive that waited for a point's start actions.
     if (d->use_navigation && !d->navigation_points.isEmpty() && d->drive_after_actions) {
-        velkaron::addLog(QStringLiteral("Start drive to point: %1").arg(d->target_point));
-        d->drive_paused = false;
-        emit signalDrivePause(false);
         d->drive_after_actions = false;
-        d->navigating = true;
-        d->at_point = false;
-        emit signalDrivePoint(static_cast<unsigned short>(d->target_point));
+        d->startDrive();
     }
 }
 

@@ -67,9 +67,10 @@ void VelkaronDialogModule::setInteraction(const bool &state)
             velkaron::addLog(QStringLiteral("updateInterations. navigation to point"));
             if (d->back_to_main_point)
                 d->target_point = d->id_main_point;
-            QString reply;
-            startActionNavigation(short(d->target_point), reply);
-            speakThis(reply, false, false, ID(0, QUuid()), Replica::DefaultType);
+            const QPointer<VelkaronDialogModule> self(this);
+            d->navigateAndSpeak(d->target_point);
+            if (!self)
+                return;
         } else if (d->at_main_point) {
             if (!d->saved_actions.isEmpty()) {
                 velkaron::addLog(QStringLiteral("updateInterations. return to action process"));

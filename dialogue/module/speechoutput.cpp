@@ -18,7 +18,6 @@ const QString repeatMacro = QStringLiteral("{repeat}");
 const QString faceRecognizeApp = QStringLiteral("org.velkaron.facerecognize");
 constexpr int speakingLedDelay = 1000;
 constexpr int interactionUpdateInterval = 1000;
-constexpr int lowBatteryDelay = 15000;
 
 } // namespace
 
@@ -194,14 +193,7 @@ void VelkaronDialogModule::setTTSProcess(const bool &state, const QUuid &uuid)
         d->speech_uuid = QUuid();
         if (d->anchor != DatabaseDefaults::defaultAnchor())
             d->startTimer(d->reset_anchor_timer, d->reset_anchor_timeout);
-        if (d->battery_state == BatteryState::NORMAL) {
-            d->low_battery_timer->stop();
-            d->promo_enabled = d->promo_timeout > 0;
-        } else if (d->battery_state == BatteryState::CRITICAL) {
-            d->low_battery_timer->start(lowBatteryDelay);
-            d->promo_enabled = false;
-            d->promo_text_timer->stop();
-        }
+        d->applyBatteryState();
         if (d->app_start_pending) {
             d->app_start_pending = false;
             if (d->pending_app == faceRecognizeApp && !d->main_face_set) {

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -90,6 +91,28 @@ public:
     UserData lookUpFace(const FaceInfo &face);
     // The person's last visit becomes now, when the users database knows the face.
     void writeLastVisit(qint64 faceId);
+
+    // navigation_points from the resources folder's "map.json"; none when it is missing, does
+    // not parse or has no array "points".
+    void loadNavigationPoints();
+    // The first point object whose "id" is a JSON number equal to `id`.
+    std::optional<QJsonObject> navigationPoint(int id) const;
+    // A new navigation_replica from the point's "text_finish", and point_speech.
+    void prepareArrival(const QJsonObject &point);
+    // Asks for a drive to the navigation point `point` names (a whole number in 0-32767;
+    // "-1" asks for none, any other text is an unknown point); `text` gets what to say.
+    // `queueHead`: the navigation action at the queue's head asked for it, and gives way to
+    // the point's start actions.
+    void navigateTo(const QString &point, QString &text, bool queueHead);
+    // navigateTo a point, then speaks what it gave to say.
+    void navigateAndSpeak(int point);
+    // The drive to target_point starts now.
+    void startDrive();
+    // The arrival at a point: its replica spoken and its actions queued, or the shutdown at
+    // point 0 on a critical battery.
+    void arrive(int point);
+    // The battery rules, at a battery report and at the end of every speech.
+    void applyBatteryState();
 
     // processReplica's work on one replica of the queue. It stops short when the module was
     // stopped or destroyed while a sound of its action played.

@@ -12,6 +12,7 @@ StandinDialogueHost::StandinDialogueHost(QObject *parent)
     , m_answers(new StandinAnswerBase(this))
     , m_interaction(new StandinInteractionService(this))
     , m_scripts(new StandinScriptRunner(this))
+    , m_navigation(new StandinNavigation(this))
 {
     connect(m_speech.data(), qOverload<const QUuid &, const bool &>(&ITTSService::process), this,
         [this](const QUuid &job, bool state) {
@@ -34,6 +35,22 @@ StandinDialogueHost::StandinDialogueHost(QObject *parent)
     connect(m_scripts, &StandinScriptRunner::finished, this, [this] {
         if (m_module)
             m_module->setScriptEnd();
+    });
+    connect(m_navigation, &StandinNavigation::statusChanged, this, [this](MovementStatus status) {
+        if (m_module)
+            m_module->setDriveStatus(status);
+    });
+    connect(m_navigation, &StandinNavigation::modeChanged, this, [this](DriveMode mode) {
+        if (m_module)
+            m_module->setDriveMode(mode);
+    });
+    connect(m_navigation, &StandinNavigation::obstacleFound, this, [this] {
+        if (m_module)
+            m_module->setFindFrontObstacle();
+    });
+    connect(m_navigation, &StandinNavigation::batteryChanged, this, [this](BatteryState state) {
+        if (m_module)
+            m_module->setBatteryLow(state);
     });
 }
 
@@ -236,9 +253,27 @@ void StandinDialogueHost::connectModule()
             return startApplication(name);
         },
         direct);
-    recordSignal(&M::signalDriveMode, "signalDriveMode");
-    recordSignal(&M::signalDrivePause, "signalDrivePause");
-    recordSignal(&M::signalDrivePoint, "signalDrivePoint");
+    connect(
+        m_module, &M::signalDriveMode, this,
+        [this](const DriveMode &mode) {
+            record("signalDriveMode", int(mode));
+            m_navigation->setMode(mode);
+        },
+        direct);
+    connect(
+        m_module, &M::signalDrivePause, this,
+        [this](const bool &paused) {
+            record("signalDrivePause", paused);
+            m_navigation->pause(paused);
+        },
+        direct);
+    connect(
+        m_module, &M::signalDrivePoint, this,
+        [this](const unsigned short &point) {
+            record("signalDrivePoint", point);
+            m_navigation->drivePoint(point);
+        },
+        direct);
     recordSignal(&M::signalASRStart, "signalASRStart");
     recordSignal(&M::signalLanguage, "signalLanguage");
     recordSignal(&M::signalUsername, "signalUsername");

@@ -4,6 +4,7 @@
 #include "standincalls.h"
 #include "standininteractionservice.h"
 #include "standinmacrosreplacer.h"
+#include "standinnavigation.h"
 #include "standinscriptrunner.h"
 #include "standinttsservice.h"
 #include "standinusersdatabase.h"
@@ -41,7 +42,10 @@ class VelkaronDialogModule;
  *   without a manager).
  * signalTTSCancel and signalTTSContinue go to the speech service. The interaction service's
  * start and end go to setInteraction; the module's updateInteractions and finishInteractions
- * go to its update and finish.
+ * go to its update and finish. signalDrivePoint, signalDrivePause and signalDriveMode go to
+ * the navigation, whose drive statuses, mode changes, obstacles and battery states come back
+ * through setDriveStatus, setDriveMode, setFindFrontObstacle and setBatteryLow (it knows no
+ * point until its map is loaded).
  *
  * The running application's plugin asks the robot through request signals of the same names:
  * attached, every one of them is recorded in requests() in the same way and answered by the
@@ -85,6 +89,7 @@ public:
     StandinAnswerBase &answers() const { return *m_answers; }
     StandinInteractionService &interaction() const { return *m_interaction; }
     StandinScriptRunner &scripts() const { return *m_scripts; }
+    StandinNavigation &navigation() const { return *m_navigation; }
     StandinCalls &emissions() const { return m_emissions; }
     StandinCalls &requests() const { return m_requests; }
 
@@ -114,6 +119,7 @@ private:
     StandinAnswerBase *m_answers;
     StandinInteractionService *m_interaction;
     StandinScriptRunner *m_scripts;
+    StandinNavigation *m_navigation;
     QSharedPointer<IApplicationManager> m_applications;
     mutable StandinCalls m_emissions;
     mutable StandinCalls m_requests;

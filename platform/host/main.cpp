@@ -13,6 +13,7 @@
 #include "sampleplugin.h"
 #include "screensstep.h"
 #include "standinrobot.h"
+#include "tourscene.h"
 #include "webapplicationstep.h"
 #include "webbrowsermodule.h"
 
@@ -174,6 +175,9 @@ int main(int argc, char *argv[])
 
     // A scene with the dialogue engine: visitors, a greeting, a question.
     if (!host::runDialogueScene(out()))
+        return 1;
+    // A simulated tour: driving, a greeting, an obstacle, a takeover, a promo.
+    if (!host::runTourScene(plugin, out()))
         return 1;
 
     // Step 6: the main screen.

@@ -61,5 +61,6 @@ void StandinScriptRunner::finishScript()
         return;
     const QString name = m_current;
     m_current.clear();
+    m_calls.record(QStringLiteral("finished"), {name});
     emit finished(name);
 }

@@ -13,7 +13,8 @@
  * list when it is refused: always for a name without properties, and for the next n starts
  * of a name told to refuse n times first. A started script ends by itself after the set time
  * (finished) or when finishScript() is called. A cancelled script never reports its end, nor
- * does one that the next start replaced.
+ * does one that the next start replaced. Starts, cancels and ends are recorded, each end just
+ * before it is reported.
  */
 class StandinScriptRunner : public QObject
 {

@@ -46,6 +46,7 @@ private slots:
     void writesOnlyIntoTheRobotHome();
     void holdsASpokenExchange();
     void playsTheDialogueScene();
+    void takesTheTour();
     void showsTheWebApplication();
     void servesThePageDataRequests();
     void showsTheMainScreen();
@@ -361,6 +362,69 @@ void tst_StandinHost::showsTheMainScreen()
     // The promo's white card over the window, above the picture it shows.
     QCOMPARE(pictures.value(QStringLiteral("promo")).pixelColor(200, 52), QColor(Qt::white));
     QVERIFY(pictures.value(QStringLiteral("restart")).pixelColor(200, 52) != QColor(Qt::white));
+}
+
+// After the dialogue scene: the simulated tour, in order, the robot's drive statuses among
+// the module's requests.
+void tst_StandinHost::takesTheTour()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QStringList expected {
+        "tour:",
+        "  map: " + m_robotHome + "/.velkaron/resources/map.json (the sample)",
+        "  the robot switches to automatic drive",
+        "    signalDrivePoint(1)",
+        "    navigation: START at point 1",
+        "    speech: \"Еду к входу.\"",
+        "    navigation: FINISH at point 1",
+        "    speech: \"Я у входа. Добро пожаловать!\"",
+        "  a visitor comes",
+        "    involveMainUser(\"АННА\")",
+        "    greeting: newGreeting()",
+        "    greeting: \"{user}, рада видеть вас снова! Встреча 1, прошлая — 3 часов назад.\"",
+        "    speech: \"АННА, рада видеть вас снова! Встреча 1, прошлая — 3 часов назад.\"",
+        "  the visitor leaves",
+        "  the tour goes on to the cafe",
+        "    speech: \"Следуйте за мной, не отставайте!\"",
+        "    signalDrivePoint(2)",
+        "  an obstacle in front",
+        "    signalDrivePause(true)",
+        "    signalScriptStart(\"face\")",
+        "    script ended: face",
+        "    signalDrivePause(false)",
+        "    signalScriptStart(\"act_down\")",
+        "    script ended: act_down",
+        "    navigation: FINISH at point 2",
+        "    signalUserAction(\"user:cafe\")",
+        "    speech: \"Это наше кафе.\"",
+        "    signalDrivePoint(1)",
+        "    navigation: FINISH at point 1",
+        "  the operator takes over",
+        "    plugin: signalHeadEnable(false)",
+        "    signalDriveMode(0)",
+        "    remote control: Teleop true",
+        "  the operator hands back",
+        "    plugin: signalHeadEnable(true)",
+        "    signalDriveMode(1)",
+        "    signalDrivePoint(1)",
+        "    remote control: Teleop false",
+        "    navigation: FINISH at point 1",
+        "  promotion every second, nobody around",
+        "    signalPromo(welcome.png)",
+        "  the host shows the promo",
+        "    speech: \"Загляните в наше кафе!\"",
+        "  the host has shown it",
+        "    signalPromoStart()",
+        "  the network is weak",
+        "  stop",
+        "tour done",
+    };
+    QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
+    // One of the weak-network phrases, spoken once.
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const int weak = lines.indexOf(QStringLiteral("  the network is weak"));
+    QVERIFY(lines.value(weak + 1).startsWith(QStringLiteral("    speech: \"")));
+    QCOMPARE(lines.filter(QStringLiteral("signalPromo(")).size(), 1);
 }
 
 // Step 5: the sample web application in the host widget with the default handler set, its

@@ -11,7 +11,7 @@
 
 namespace velkaron::test {
 
-// The folder holding the stand-in programs "linphonec" and "wine" in the build tree.
+// The folder holding the stand-in programs "linphonec", "wine" and "sudo" in the build tree.
 QString standInToolsDir();
 
 // Puts the stand-in folder first on this process's PATH (once); programs started by name
