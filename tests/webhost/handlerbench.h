@@ -14,6 +14,27 @@
 
 namespace velkaron::test {
 
+// Requests of the robot's stand-ins, each as "name(argument, ...)": texts quoted,
+// enumerations as their numbers.
+inline QStringList requestTexts(const StandinCalls &calls)
+{
+    const auto text = [](const QVariant &value) {
+        if (value.userType() == QMetaType::QString)
+            return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        if (QMetaType::typeFlags(value.userType()) & QMetaType::IsEnumeration)
+            return QString::number(value.toLongLong());
+        return value.toString();
+    };
+    QStringList texts;
+    for (const StandinCalls::Call &call : calls.all()) {
+        QStringList arguments;
+        for (const QVariant &argument : call.arguments)
+            arguments << text(argument);
+        texts << QStringLiteral("%1(%2)").arg(call.operation, arguments.join(", "));
+    }
+    return texts;
+}
+
 class HandlerBench
 {
 public:
@@ -47,34 +68,8 @@ public:
         return found;
     }
 
-    // The plugin's requests, each as "name(argument, ...)": texts quoted, enumerations as
-    // their numbers.
-    QStringList requests() const
-    {
-        QStringList texts;
-        for (const StandinCalls::Call &call : host.requests().all()) {
-            QStringList arguments;
-            for (const QVariant &argument : call.arguments)
-                arguments << text(argument);
-            texts << QStringLiteral("%1(%2)").arg(call.operation, arguments.join(", "));
-        }
-        return texts;
-    }
-
-    void clear()
-    {
-        published.clear();
-        host.requests().clear();
-    }
-
-    static QString text(const QVariant &value)
-    {
-        if (value.userType() == QMetaType::QString)
-            return QLatin1Char('"') + value.toString() + QLatin1Char('"');
-        if (QMetaType::typeFlags(value.userType()) & QMetaType::IsEnumeration)
-            return QString::number(value.toLongLong());
-        return value.toString();
-    }
+    // The plugin's requests, as requestTexts() writes them.
+    QStringList requests() const { return requestTexts(host.requests()); }
 
     // Declared first: the broker's handlers go before the plugin they were given.
     PluginBench robot;
