@@ -52,6 +52,13 @@ QString describe(const QVariant &value)
     return QString::fromLatin1(value.typeName());
 }
 
+} // namespace
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 QString describe(const QString &signal, const QVariantList &arguments)
 {
     if (signal == QLatin1String("signalAnswersQuery"))
@@ -62,13 +69,6 @@ QString describe(const QString &signal, const QVariantList &arguments)
     for (const QVariant &argument : arguments)
         texts << describe(argument);
     return QStringLiteral("%1(%2)").arg(signal, texts.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out)

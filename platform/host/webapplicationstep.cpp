@@ -1,5 +1,6 @@
 #include "webapplicationstep.h"
 
+#include "robotcommandscene.h"
 #include "waiting.h"
 #include "webapplicationscene.h"
 
@@ -92,10 +93,11 @@ bool host::showWebApplication(
         return false;
     }
     const bool played = playRobotEvents(widget, module, out);
+    const bool commanded = playRobotCommands(widget, plugin, out);
 
     const QString picture
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("web-application.png"));
     const bool saved = widget.grab().save(picture);
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
-    return played && saved;
+    return played && commanded && saved;
 }

@@ -18,8 +18,8 @@ void prepareBrowserEngine();
  * the page's "system.custom.event.js" (answered on "system.custom.event.core"), and shows the
  * sample web application (VELKARON_WEBAPP_DIR, else the one installed beside the host) from
  * its file. Once the page is connected the host plays robot events and a question to it
- * (webapplicationscene.h) and saves a picture of the widget into the robot home. Every
- * message both ways is printed.
+ * (webapplicationscene.h), the page commands the robot (robotcommandscene.h), and the host
+ * saves a picture of the widget into the robot home. Every message both ways is printed.
  *
  * False when the page did not connect or the scene did not come about in time.
  */
