@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/types.h>
@@ -226,6 +227,12 @@ bool compareWords(const QString &word, const QString &pattern)
     if (pattern.startsWith(wildcard))
         return word.endsWith(pattern.mid(1), Qt::CaseInsensitive);
     return word == pattern;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString removeHtmlTags(const QString &html)

@@ -29,6 +29,11 @@ VELKARON_EXPORT bool compareWords(const QString &word, const QString &pattern);
 // character references are decoded.
 VELKARON_EXPORT QString removeHtmlTags(const QString &html);
 
+// True when the text holds a control character (CR, LF, TAB, DEL, the C1 controls and the
+// like). A text from outside that becomes part of a line for a console program, or of a name
+// the robot looks up, must hold none: a line break would start a command of its own.
+VELKARON_EXPORT bool hasControlCharacter(const QString &text);
+
 // Runs the command with "/bin/bash -c" and returns its standard output up to the first NUL
 // byte, trimmed. Waits up to 5000 ms without running the event loop, then kills the
 // command's whole process group; standard error is never returned.

@@ -3,6 +3,7 @@
 
 #include "locations.h"
 #include "siplogging_p.h"
+#include "velkaronhelpers.h"
 
 #include <QRegularExpression>
 #include <QVector>
@@ -63,8 +64,7 @@ SIPWorkerPrivate::~SIPWorkerPrivate() = default;
 
 bool SIPWorkerPrivate::isCommandSafe(const QString &text)
 {
-    return std::none_of(
-        text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return !velkaron::hasControlCharacter(text);
 }
 
 QString SIPWorkerPrivate::soundFolder()

@@ -53,6 +53,13 @@ QString describe(const QVariant &value)
     return QString::fromLatin1(value.typeName());
 }
 
+} // namespace
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 QString describe(const QString &signal, const QVariantList &arguments)
 {
     if (signal == QLatin1String("signalAnswersQuery"))
@@ -64,6 +71,8 @@ QString describe(const QString &signal, const QVariantList &arguments)
         texts << describe(argument);
     return QStringLiteral("%1(%2)").arg(signal, texts.join(QStringLiteral(", ")));
 }
+
+namespace {
 
 // Prints each call of a signal of the class, as it is recorded, one a line after the prefix.
 void printSignals(StandinCalls &calls, const QMetaObject &sender, QSet<QString> skipped,
@@ -82,11 +91,6 @@ void printSignals(StandinCalls &calls, const QMetaObject &sender, QSet<QString> 
 }
 
 } // namespace
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out)
 {

@@ -19,6 +19,10 @@ namespace host {
 
 QString quoted(const QString &text);
 
+// A request of the robot's stand-ins with its arguments, as printed: "query: ...",
+// "speech: ..." or "name(argument, ...)".
+QString describe(const QString &signal, const QVariantList &arguments);
+
 // Every emission of the module, settings reads aside, printed as it happens, one a line:
 // "query: ...", "speech: ..." or the signal with its arguments.
 void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out);

@@ -1,5 +1,6 @@
 #include "webapplicationstep.h"
 
+#include "robotcommandscene.h"
 #include "waiting.h"
 #include "webapplicationscene.h"
 #include "webdatascene.h"
@@ -106,6 +107,7 @@ bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &mod
         return false;
     }
     const bool played = playRobotEvents(widget, module, out);
+    const bool commanded = playRobotCommands(widget, plugin, out);
 
     const QString picture
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("web-application.png"));
@@ -113,5 +115,5 @@ bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &mod
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
     const bool served = playDataRequests(widget, plugin, module, out);
     const bool morePlayed = !more || more(widget);
-    return played && saved && served && morePlayed;
+    return played && commanded && saved && served && morePlayed;
 }

@@ -24,8 +24,9 @@ void prepareBrowserEngine();
  * the page's "system.custom.event.js" (answered on "system.custom.event.core"), and shows the
  * sample web application (VELKARON_WEBAPP_DIR, else the one installed beside the host) from
  * its file. Once the page is connected the host plays robot events and a question to it
- * (webapplicationscene.h) and saves a picture of the widget into the robot home; then the
- * page makes its data requests (webdatascene.h). Every message both ways is printed.
+ * (webapplicationscene.h), the page commands the robot (robotcommandscene.h), and the host
+ * saves a picture of the widget into the robot home; then the page makes its data requests
+ * (webdatascene.h). Every message both ways is printed.
  *
  * `more` plays further scenes on the widget after that; false from it fails the step.
  *

@@ -67,6 +67,8 @@ private slots:
     void compareWords();
     void removeHtmlTags_data();
     void removeHtmlTags();
+    void hasControlCharacter_data();
+    void hasControlCharacter();
     void transliterate_data();
     void transliterate();
 
@@ -171,6 +173,32 @@ void TestHelpers::removeHtmlTags()
     QFETCH(QString, html);
     QFETCH(QString, text);
     QCOMPARE(velkaron::removeHtmlTags(html), text);
+}
+
+void TestHelpers::hasControlCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("number") << "+7 (495) 123-45-67" << false;
+    QTest::newRow("path and blanks") << "/home/velkaron/Music/sip/hello world.wav" << false;
+    QTest::newRow("cyrillic") << u8"Привет" << false;
+    QTest::newRow("line feed") << "100\ncall 200" << true;
+    QTest::newRow("carriage return at the end") << "100\r" << true;
+    QTest::newRow("tab") << "a\tb" << true;
+    QTest::newRow("nul") << QString(QChar(0)) << true;
+    QTest::newRow("delete") << QString(QChar(0x7f)) << true;
+    QTest::newRow("C1 next line") << QString(QChar(0x85)) << true;
+    // Not a control character: a separator of its own category.
+    QTest::newRow("line separator") << QString(QChar(0x2028)) << false;
+}
+
+void TestHelpers::hasControlCharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QCOMPARE(velkaron::hasControlCharacter(text), found);
 }
 
 void TestHelpers::transliterate_data()

@@ -49,6 +49,7 @@ private slots:
     void takesTheTour();
     void showsTheWebApplication();
     void servesThePageDataRequests();
+    void commandsTheRobotFromThePage();
     void showsTheMainScreen();
     void playsTheDevicePanel();
 
@@ -579,6 +580,8 @@ void tst_StandinHost::playsTheDialogueScene()
     QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
     const QImage question(picture, "PNG");
     QVERIFY(!question.isNull());
+}
+
 // Step 5's device panel: each request and its answers and events, the tickets put out, the
 // photo of the camera process and the mail that took it to the server.
 void tst_StandinHost::playsTheDevicePanel()
@@ -633,6 +636,67 @@ void tst_StandinHost::playsTheDevicePanel()
     const QString picture = m_robotHome + QStringLiteral("/device-panel.png");
     QVERIFY(lines.contains(QStringLiteral("  device panel screenshot: ") + picture));
     QCOMPARE(QImage(picture).size(), QSize(1024, 600));
+}
+
+// Step 5, the sample web application's robot commands: each reaches the robot as a request or
+// the page as a reply, the page shows what came back, and a picture of it is saved.
+void tst_StandinHost::commandsTheRobotFromThePage()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    // In this order, other lines between them.
+    const QStringList expected {
+        "robot commands:",
+        "  the page shows the camera picture",
+        "  robot request: signalGetGeneralFaceFrame()",
+        "  the page touches the face at 0.45, 0.5",
+        "  robot request: signalFaceTracking(3)",
+        "  the page starts an interaction",
+        "  the page drives to point 3",
+        "  robot request: signalDrivePoint(3)",
+        "  the page starts the script wave",
+        "  robot request: signalScriptStart(\"wave\")",
+        "  the page calls 100",
+        "  robot request: signalSipCall(\"100\")",
+        "  the page hangs up",
+        "  robot request: signalSipHangup()",
+        "  the page sets the volume to 40",
+        "  the page reads the volume",
+        "  the page records 2 s",
+        "  the page ends the interaction",
+    };
+    QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
+
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const auto replies = [&lines](const QString &part) {
+        return lines.filter(QRegularExpression(QStringLiteral("^  robot -> page: "))).filter(part);
+    };
+    QCOMPARE(replies("\"image\":\"data:image/png;base64,").size(), 1);
+    QCOMPARE(replies("\"setted_id\":42").size(), 1);
+    QCOMPARE(replies("\"Reason\":100,").size() + replies(",\"Reason\":100").size(), 1);
+    QCOMPARE(replies("\"state\":\"NonInteraction\"").size(), 1);
+    QCOMPARE(replies("\"result\":[\"arms\",\"head\"]").size(), 1);
+    QCOMPARE(replies("\"type\":\"system.sound.load\"").size(), 2);
+    for (const char *status : {"PlayingState", "EndOfMedia", "StoppedState"})
+        QCOMPARE(replies(QStringLiteral("\"status\":\"%1\"").arg(status)).size(), 1);
+    QCOMPARE(replies("\"type\":\"record.audio.response\"").size(), 1);
+
+    // Two seconds of arecord's 8000 bytes a second after the header.
+    const QStringList recorded = lines.filter(QRegularExpression(QStringLiteral(
+        "^  recorded: .*/Music/audiomessages/record_[-0-9_:.]+\\.wav \\(16044 bytes\\)$")));
+    QVERIFY2(recorded.size() == 1, qPrintable(m_run.output));
+    const QStringList shown
+        = lines.filter(QRegularExpression(QStringLiteral("^  page shows: camera")));
+    QVERIFY2(shown.size() == 1, qPrintable(m_run.output));
+    for (const char *part : {"camera: 64x48", "face: selected 42", "interaction: NonInteraction",
+             "script: started, arms, head", "sound: volume 40,",
+             "playing: PlayingState → EndOfMedia → StoppedState", "recording: /"})
+        QVERIFY2(shown.first().contains(QString::fromUtf8(part)), qPrintable(shown.first()));
+
+    const QString picture = m_robotHome + QStringLiteral("/web-application-commands.png");
+    QVERIFY(lines.contains(QStringLiteral("  screenshot: ") + picture));
+    const QImage image(picture);
+    QCOMPARE(image.size(), QSize(1024, 600));
+    QVERIFY(image != QImage(m_robotHome + QStringLiteral("/web-application.png")));
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

@@ -15,6 +15,17 @@
 #include "userdatabasehandler.h"
 #include <qtvelkaron/locations.h>
 // Faces and touch, interaction, robot commands, sound, playback and recording.
+#include "drivecontrolhandler.h"
+#include "facerecognizecontrolhandler.h"
+#include "generaltouchhandler.h"
+#include "interactionhandler.h"
+#include "languagehandler.h"
+#include "operatorcallhandler.h"
+#include "playexternalhandler.h"
+#include "recordaudiohandler.h"
+#include "scriptcontrolhandler.h"
+#include "sipcontrolhandler.h"
+#include "soundeventhandler.h"
 // Devices: payment, printing, the dispenser, the keyboard, scanners, the camera and e-mail.
 #include "cameracontrolhandler.h"
 #include "dispenserhandler.h"
@@ -56,22 +67,31 @@ void KandrilPrivate::createTopicHandlers(
     // "dialog.robot.replic.abort": AbortRobotReplicHandler(context, plugin)
     add(new AbortRobotReplicHandler(context.get(), plugin));
     // "system.interaction.control": InteractionHandler(plugin, broker)
+    add(new InteractionHandler(plugin, brocker.get()));
     // "system.environment.get": GetEnvironmentHandler(broker)
     add(new GetEnvironmentHandler(brocker.get()));
     // "system.settings.get": GetSettingHandler(plugin, broker)
     add(new GetSettingHandler(plugin, brocker.get()));
     // "system.drive.control": DriveControlHandler(plugin)
+    add(new DriveControlHandler(plugin));
     // "system.scripts.control": ScriptControlHandler(plugin, broker)
+    add(new ScriptControlHandler(plugin, brocker.get()));
     // "system.sound.properties": SoundEventHandler(broker)
+    add(new SoundEventHandler(brocker.get()));
     // "system.language.set": LanguageHandler(plugin)
+    add(new LanguageHandler(plugin));
     // "system.play.external": PlayExternalHandler(broker)
+    add(new PlayExternalHandler(brocker.get()));
     // "face.recognize.control": FaceRecognizeControlHandler(plugin, broker)
+    add(new FaceRecognizeControlHandler(plugin, brocker.get()));
     // "system.general.touch": GeneralTouchHandler(plugin, broker)
+    add(new GeneralTouchHandler(plugin, brocker.get()));
     // "database.user.request": UserDatabaseHandler(plugin, broker)
     add(new UserDatabaseHandler(plugin, brocker.get()));
     // "dispenser.dispense": DispenserHandler(plugin, broker)
     add(new DispenserHandler(plugin, brocker.get()));
     // "sip.control": SIPControlHandler(plugin)
+    add(new SIPControlHandler(plugin));
     // "scanner.passport.request": PassportScannerHandler(plugin, broker)
     add(new PassportScannerHandler(plugin, brocker.get()));
     // "scanner.document.request": DocumentScannerHandler(plugin, broker)
@@ -79,9 +99,11 @@ void KandrilPrivate::createTopicHandlers(
     // "payment.terminal.request": PaymentTerminalHandler(plugin, broker)
     add(new PaymentTerminalHandler(plugin, brocker.get()));
     // "record.audio.request": RecordAudioHandler(broker)
+    add(new RecordAudioHandler(brocker.get()));
     // "mail.sender.request": MailSenderHandler(plugin, broker)
     add(new MailSenderHandler(plugin, brocker.get()));
     // "operator.call.request": OperatorCallHandler(plugin)
+    add(new OperatorCallHandler(plugin));
     // "keyboard.control.request": KeyboardControlHandler(plugin, broker)
     add(new KeyboardControlHandler(plugin, brocker.get()));
     // "camera.control.request": CameraControlHandler(plugin, broker)

@@ -1,0 +1,339 @@
+#include "handlerbench.h"
+#include "kandrilconstants.h"
+#include "messagecapture.h"
+#include "pagebench.h"
+#include "pagevalues.h"
+#include "webenginetestmain.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using kandril::Message;
+namespace constants = kandril::constants;
+using velkaron::test::MessageCapture;
+using velkaron::test::ModuleBench;
+using velkaron::test::PluginBench;
+
+namespace {
+
+FaceRectPtr rectOn(qint64 track, const QRectF &area)
+{
+    const FaceRectPtr rect = FaceRectPtr::create();
+    rect->setIdTrack(track);
+    rect->setRect(area);
+    return rect;
+}
+
+FaceInfoPtr faceOn(qint64 track, qint64 id)
+{
+    const FaceInfoPtr face = FaceInfoPtr::create();
+    face->setType(FaceInfo::GeneralBase);
+    face->setIdTrack(track);
+    face->setId(id);
+    return face;
+}
+
+const QRectF middle(0.2, 0.2, 0.3, 0.4);
+
+// The host widget with the default handler set for the plugin, whose requests the robot's
+// side records; what the handlers and the plugin do, in one order.
+struct FaceBench
+{
+    FaceBench()
+    {
+        host.attach(robot.plugin.get());
+        widget().defaultHandlers(robot.plugin.get(), dialogue.module.get());
+        widget().registerEventHandler(constants::GENERAL_SETTED, [this](Message message) {
+            events << QStringLiteral("setted %1")
+                          .arg(message.attributes().value("setted_id").toLongLong());
+        });
+        widget().registerEventHandler(constants::FACE_GENERAL_FRAME,
+            [this](Message message) { frames << message.attributes(); });
+        host.requests().onCall("signalFaceTracking", [this](const QVariantList &arguments) {
+            events << QStringLiteral("follow %1").arg(arguments.value(0).toLongLong());
+        });
+    }
+
+    void touch(const QVariantMap &point)
+    {
+        widget().brocker()->publish(Message(constants::GENERAL_TOUCH, point));
+    }
+
+    QStringList requests() const { return velkaron::test::requestTexts(host.requests()); }
+
+    kandril::Kandril &widget() { return page.widget; }
+
+    PluginBench robot;
+    ModuleBench dialogue;
+    StandinPluginHost host;
+    QStringList events;
+    QList<QVariantMap> frames;
+    // Its page is opened where a test needs it.
+    velkaron::test::PageBench page;
+};
+
+} // namespace
+
+/*
+ * Face recognition control and touch selection in the host widget with the default handler
+ * set: the page's commands become the plugin's face requests, face ids that are no whole
+ * numbers refused; the camera frame as a PNG data URL; the faces the host passes through
+ * faceRect and faceInfo selected by a touch, never sent to the page.
+ */
+class tst_FaceHandlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandsBecomeFaceRequests_data();
+    void commandsBecomeFaceRequests();
+    void withoutAPictureTheImageIsEmpty();
+    void thePictureAsADataUrl();
+    void aTouchSelectsTheFacesUnderIt_data();
+    void aTouchSelectsTheFacesUnderIt();
+    void theLatestFacesCount();
+    void aMessageWithFacesIsNoTouch();
+    void facesFromThePageEmptyTheRectangles();
+    void selectionsAreLogged();
+    void theFacesStayInTheProcess();
+
+private:
+    // The broker's and the handlers' lines, unless a test captures them itself.
+    std::unique_ptr<MessageCapture> m_log;
+};
+
+void tst_FaceHandlers::init()
+{
+    m_log = std::make_unique<MessageCapture>("kandril");
+}
+
+void tst_FaceHandlers::cleanup()
+{
+    m_log.reset();
+}
+
+void tst_FaceHandlers::commandsBecomeFaceRequests_data()
+{
+    QTest::addColumn<QVariantMap>("attributes");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("tracking on, borders off")
+        << QVariantMap {{"face_borders", false}, {"tracking_auto", true}}
+        << QStringList {"signalFaceTrackingAuto(true)", "signalFaceBorders(false)"} << 0;
+    QTest::newRow("every command in its order")
+        << QVariantMap {{"face_borders", true}, {"head_enabled", false}, {"del_face", 5.0},
+               {"add_face", 4.0}, {"tracking_face", 3.0}, {"tracking_auto", false}}
+        << QStringList {"signalFaceTrackingAuto(false)", "signalFaceTracking(3)",
+               "signalFaceAdd(4)", "signalFaceDelete(5)", "signalHeadEnable(false)",
+               "signalFaceBorders(true)"}
+        << 0;
+    QTest::newRow("a face to follow as digits")
+        << QVariantMap {{"tracking_face", "123"}} << QStringList {"signalFaceTracking(123)"} << 0;
+    QTest::newRow("a face to follow as an object")
+        << QVariantMap {{"tracking_face", QVariantMap {{"id", 9}}}}
+        << QStringList {"signalFaceTracking(0)"} << 0;
+    QTest::newRow("a face to train as digits")
+        << QVariantMap {{"add_face", "42"}} << QStringList {"signalFaceAdd(42)"} << 0;
+    QTest::newRow("a big face id") << QVariantMap {{"del_face", 4294967296.0}}
+                                   << QStringList {"signalFaceDelete(4294967296)"} << 0;
+    QTest::newRow("a fraction is no face")
+        << QVariantMap {{"add_face", 1.5}} << QStringList {} << 1;
+    QTest::newRow("a word is no face, the head still moves")
+        << QVariantMap {{"add_face", "anna"}, {"head_enabled", true}}
+        << QStringList {"signalHeadEnable(true)"} << 1;
+    QTest::newRow("true is no face") << QVariantMap {{"del_face", true}} << QStringList {} << 1;
+    QTest::newRow("null is no face")
+        << QVariantMap {{"del_face", QVariant::fromValue(nullptr)}} << QStringList {} << 1;
+    QTest::newRow("both refused, the rest done")
+        << QVariantMap {{"add_face", ""}, {"del_face", QVariantList {}}, {"tracking_auto", true}}
+        << QStringList {"signalFaceTrackingAuto(true)"} << 2;
+}
+
+void tst_FaceHandlers::commandsBecomeFaceRequests()
+{
+    QFETCH(QVariantMap, attributes);
+    QFETCH(QStringList, requests);
+    QFETCH(int, warnings);
+
+    FaceBench bench;
+    MessageCapture log("kandril");
+    bench.widget().brocker()->publish(Message(constants::FACE_RECOGNIZE_CONTROL, attributes));
+    QCOMPARE(bench.requests(), requests);
+    QCOMPARE(log.warnings().size(), warnings);
+    QVERIFY(bench.frames.isEmpty());
+}
+
+void tst_FaceHandlers::withoutAPictureTheImageIsEmpty()
+{
+    FaceBench bench;
+    bench.widget().brocker()->publish(
+        Message(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", false}}));
+    QCOMPARE(bench.requests(), QStringList {"signalGetGeneralFaceFrame()"});
+    QCOMPARE(bench.frames, (QList<QVariantMap> {{{"image", QString("")}}}));
+    QCOMPARE(bench.frames.first().value("image").userType(), int(QMetaType::QString));
+}
+
+void tst_FaceHandlers::thePictureAsADataUrl()
+{
+    FaceBench bench;
+    const QImage picture = StandinPluginHost::generatedFrame(QSize(64, 48));
+    bench.host.setCameraFrame(picture);
+    bench.widget().brocker()->publish(
+        Message(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}}));
+    QCOMPARE(bench.frames.size(), 1);
+    const QString image = bench.frames.first().value("image").toString();
+    QVERIFY(image.startsWith("data:image/png;base64,"));
+    const QByteArray png
+        = QByteArray::fromBase64(image.mid(kandril::pngDataUrlPrefix().size()).toLatin1(),
+            QByteArray::AbortOnBase64DecodingErrors);
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(png, "PNG"));
+    QCOMPARE(decoded.size(), QSize(64, 48));
+    QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+void tst_FaceHandlers::aTouchSelectsTheFacesUnderIt_data()
+{
+    QTest::addColumn<QVector<FaceRectPtr>>("rects");
+    QTest::addColumn<QVector<FaceInfoPtr>>("faces");
+    QTest::addColumn<QVariantMap>("touch");
+    QTest::addColumn<QStringList>("events");
+
+    const QVector<FaceInfoPtr> two {faceOn(3, 42), faceOn(4, 7)};
+    const QVector<FaceRectPtr> one {rectOn(3, middle)};
+    QTest::newRow("inside") << one << two << QVariantMap {{"x", 0.3}, {"y", 0.3}}
+                            << QStringList {"setted 42", "follow 3"};
+    QTest::newRow("overlapping, in their order")
+        << QVector<FaceRectPtr> {rectOn(4, QRectF(0.1, 0.1, 0.5, 0.5)), rectOn(3, middle)} << two
+        << QVariantMap {{"x", 0.3}, {"y", 0.3}}
+        << QStringList {"setted 7", "follow 4", "setted 42", "follow 3"};
+    QTest::newRow("on the right and bottom edges")
+        << one << two << QVariantMap {{"x", 0.5}, {"y", 0.6}}
+        << QStringList {"setted 42", "follow 3"};
+    QTest::newRow("on the top left corner") << one << two << QVariantMap {{"x", 0.2}, {"y", 0.2}}
+                                            << QStringList {"setted 42", "follow 3"};
+    QTest::newRow("just outside") << one << two << QVariantMap {{"x", 0.5001}, {"y", 0.3}}
+                                  << QStringList {};
+    QTest::newRow("given from its bottom right corner")
+        << QVector<FaceRectPtr> {rectOn(3, QRectF(0.5, 0.6, -0.3, -0.4))} << two
+        << QVariantMap {{"x", 0.3}, {"y", 0.3}} << QStringList {"setted 42", "follow 3"};
+    QTest::newRow("no width") << QVector<FaceRectPtr> {rectOn(3, QRectF(0.3, 0.2, 0, 0.4))} << two
+                              << QVariantMap {{"x", 0.3}, {"y", 0.3}} << QStringList {};
+    QTest::newRow("two records on the track")
+        << one << QVector<FaceInfoPtr> {faceOn(3, 42), faceOn(4, 7), faceOn(3, 43)}
+        << QVariantMap {{"x", 0.3}, {"y", 0.3}}
+        << QStringList {"setted 42", "setted 43", "follow 3"};
+    QTest::newRow("no record on the track")
+        << one << QVector<FaceInfoPtr> {faceOn(4, 7)} << QVariantMap {{"x", 0.3}, {"y", 0.3}}
+        << QStringList {"follow 3"};
+    QTest::newRow("no faces") << QVector<FaceRectPtr> {} << QVector<FaceInfoPtr> {}
+                              << QVariantMap {{"x", 0.3}, {"y", 0.3}} << QStringList {};
+    QTest::newRow("x without y") << one << two << QVariantMap {{"x", 0.3}} << QStringList {};
+    QTest::newRow("digits") << one << two << QVariantMap {{"x", "0.3"}, {"y", "0.3"}}
+                            << QStringList {"setted 42", "follow 3"};
+}
+
+void tst_FaceHandlers::aTouchSelectsTheFacesUnderIt()
+{
+    QFETCH(QVector<FaceRectPtr>, rects);
+    QFETCH(QVector<FaceInfoPtr>, faces);
+    QFETCH(QVariantMap, touch);
+    QFETCH(QStringList, events);
+
+    FaceBench bench;
+    bench.widget().faceRect(rects);
+    bench.widget().faceInfo(faces);
+    QVERIFY(bench.events.isEmpty());
+    bench.touch(touch);
+    QCOMPARE(bench.events, events);
+}
+
+void tst_FaceHandlers::theLatestFacesCount()
+{
+    FaceBench bench;
+    bench.widget().faceRect({rectOn(3, middle)});
+    bench.widget().faceInfo({faceOn(3, 42)});
+    bench.widget().faceRect({rectOn(8, QRectF(0.6, 0.6, 0.2, 0.2))});
+    bench.widget().faceInfo({faceOn(8, 99)});
+    bench.touch({{"x", 0.3}, {"y", 0.3}});
+    QVERIFY(bench.events.isEmpty());
+    bench.touch({{"x", 0.7}, {"y", 0.7}});
+    QCOMPARE(bench.events, (QStringList {"setted 99", "follow 8"}));
+
+    bench.events.clear();
+    bench.widget().faceRect({});
+    bench.touch({{"x", 0.7}, {"y", 0.7}});
+    QVERIFY(bench.events.isEmpty());
+}
+
+// Faces with a point are no touch; faces with records are rectangles only.
+void tst_FaceHandlers::aMessageWithFacesIsNoTouch()
+{
+    FaceBench bench;
+    bench.widget().faceInfo({faceOn(3, 42), faceOn(8, 99)});
+    bench.widget().brocker()->publish(Message(constants::GENERAL_TOUCH,
+        {{"rect", QVariant::fromValue(QVector<FaceRectPtr> {rectOn(3, middle)})}, {"x", 0.3},
+            {"y", 0.3}}));
+    QVERIFY(bench.events.isEmpty());
+
+    bench.widget().brocker()->publish(Message(constants::GENERAL_TOUCH,
+        {{"rect", QVariant::fromValue(QVector<FaceRectPtr> {rectOn(8, middle)})},
+            {"info", QVariant::fromValue(QVector<FaceInfoPtr> {faceOn(8, 1)})}}));
+    bench.touch({{"x", 0.3}, {"y", 0.3}});
+    QCOMPARE(bench.events, (QStringList {"setted 99", "follow 8"}));
+}
+
+// Another type than the host's vector holds no rectangle.
+void tst_FaceHandlers::facesFromThePageEmptyTheRectangles()
+{
+    FaceBench bench;
+    bench.widget().faceRect({rectOn(3, middle)});
+    bench.widget().faceInfo({faceOn(3, 42)});
+    bench.widget().brocker()->publish(Message(
+        constants::GENERAL_TOUCH, {{"rect", QVariantList {QVariantMap {{"x", 0.2}, {"y", 0.2}}}}}));
+    bench.touch({{"x", 0.3}, {"y", 0.3}});
+    QVERIFY(bench.events.isEmpty());
+}
+
+void tst_FaceHandlers::selectionsAreLogged()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
+    FaceBench bench;
+    bench.widget().faceRect({rectOn(3, middle), rectOn(4, QRectF(0.6, 0.6, 0.2, 0.2))});
+    MessageCapture kandrilLog("kandril");
+    MessageCapture log("default");
+    bench.touch({{"x", 0.3}, {"y", 0.3}});
+    QCOMPARE(log.texts(),
+        (QStringList {"rect QPointF(0.2,0.2) QPointF(0.5,0.6)", "SUCCESS SELECT 3",
+            "rect QPointF(0.6,0.6) QPointF(0.8,0.8)"}));
+    QCOMPARE(kandrilLog.texts().filter("GeneralTouchHandler QJsonObject(").size(), 1);
+    // The faces the host passes in are not.
+    kandrilLog.clear();
+    bench.widget().faceRect({rectOn(3, middle)});
+    QVERIFY(kandrilLog.texts().filter("GeneralTouchHandler").isEmpty());
+    QLoggingCategory::setFilterRules(QString());
+}
+
+void tst_FaceHandlers::theFacesStayInTheProcess()
+{
+    FaceBench bench;
+    QVERIFY(bench.page.open());
+    bench.widget().faceRect({rectOn(3, middle)});
+    bench.widget().faceInfo({faceOn(3, 42)});
+    bench.touch({{"x", 0.3}, {"y", 0.3}});
+    QVERIFY(bench.page.page.waitForReceived(2));
+    QStringList topics;
+    for (const QJsonObject &message : bench.page.page.received())
+        topics << message.value("type").toString();
+    QCOMPARE(topics, (QStringList {"face.recognize.info", "system.general.setted"}));
+    QCOMPARE(bench.page.page.received().last().value("setted_id").toInt(), 42);
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_FaceHandlers, [] {})
+
+#include "tst_facehandlers.moc"

@@ -1,0 +1,105 @@
+#include "playexternalhandler.h"
+#include "playexternalhandler_p.h"
+
+#include "kandrilconstants.h"
+#include "kandrildebug.h"
+#include "messagequeuebrocker.h"
+#include "volumepercent.h"
+
+#include <QMetaEnum>
+#include <QUrl>
+
+namespace kandril {
+
+namespace {
+
+QVariantMap status(const char *text)
+{
+    return {{QStringLiteral("status"), QLatin1String(text)}};
+}
+
+} // namespace
+
+void PlayExternalHandlerPrivate::connectPlayer()
+{
+    Q_Q(PlayExternalHandler);
+    QObject::connect(
+        player, &QMediaPlayer::mediaStatusChanged, q, [this](QMediaPlayer::MediaStatus media) {
+            if (media == QMediaPlayer::EndOfMedia)
+                publishStatus(status("EndOfMedia"));
+        });
+    QObject::connect(player, &QMediaPlayer::stateChanged, q, [this](QMediaPlayer::State state) {
+        if (state == QMediaPlayer::PlayingState)
+            publishStatus(status("PlayingState"));
+        else if (state == QMediaPlayer::StoppedState)
+            publishStatus(status("StoppedState"));
+    });
+    // Directly, in whichever thread the player reports from.
+    errorConnection = QObject::connect(
+        player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), player,
+        [this](QMediaPlayer::Error error) {
+            const QString text = player->errorString();
+            // Declared with Q_ENUMS: known to the meta-object by name only.
+            const QMetaObject &meta = QMediaPlayer::staticMetaObject;
+            qDebug() << "QMediaPlayer::Error"
+                     << meta.enumerator(meta.indexOfEnumerator("Error")).valueToKey(error) << text;
+            QVariantMap attributes = status("error");
+            attributes.insert(QStringLiteral("error"), int(error));
+            attributes.insert(QStringLiteral("error_description"), text);
+            publishStatus(attributes);
+        },
+        Qt::DirectConnection);
+}
+
+void PlayExternalHandlerPrivate::publishStatus(const QVariantMap &attributes)
+{
+    brocker->publish(Message(constants::PLAY_STATUS, attributes));
+}
+
+PlayExternalHandler::PlayExternalHandler(MessageQueueBrocker *brocker)
+    : PlayExternalHandler(*new PlayExternalHandlerPrivate)
+{
+    Q_D(PlayExternalHandler);
+    d->brocker = brocker;
+    d->player = new QMediaPlayer(this);
+    d->connectPlayer();
+}
+
+PlayExternalHandler::PlayExternalHandler(PlayExternalHandlerPrivate &dd)
+    : d_ptr(&dd)
+{
+    d_ptr->q_ptr = this;
+}
+
+// The broker may be deleting its handlers: the player's last signals reach nobody.
+PlayExternalHandler::~PlayExternalHandler()
+{
+    Q_D(PlayExternalHandler);
+    QObject::disconnect(d->errorConnection);
+    QObject::disconnect(d->player, nullptr, this, nullptr);
+    d->player->stop();
+}
+
+QString PlayExternalHandler::topic() const
+{
+    return constants::PLAY_EXTERNAL;
+}
+
+void PlayExternalHandler::handle(Message message)
+{
+    Q_D(PlayExternalHandler);
+    qCDebug(kandril_debug).noquote() << handlerLogLine("PlayExternalHandler", message);
+    const QVariantMap attributes = message.attributes();
+    if (attributes.contains(QStringLiteral("url"))) {
+        d->player->setMedia(
+            QUrl(attributes.value(QStringLiteral("url")).toString(), QUrl::TolerantMode));
+        d->player->setVolume(attributes.contains(QStringLiteral("volume"))
+                ? volumePercent(attributes.value(QStringLiteral("volume")))
+                : PlayExternalHandlerPrivate::defaultVolume);
+        d->player->play();
+    }
+    if (attributes.contains(QStringLiteral("stop")))
+        d->player->stop();
+}
+
+} // namespace kandril

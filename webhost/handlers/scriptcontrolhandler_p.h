@@ -1,0 +1,30 @@
+#pragma once
+
+// Not part of the library's interface: the private part of ScriptControlHandler.
+
+#include "scriptcontrolhandler.h"
+#include <qtappframe/plugininterface.h>
+
+#include <QPointer>
+#include <QStringList>
+
+namespace kandril {
+
+class ScriptControlHandlerPrivate
+{
+    Q_DECLARE_PUBLIC(ScriptControlHandler)
+
+public:
+    virtual ~ScriptControlHandlerPrivate() = default;
+
+    // Why the name is no script's name; empty when it may be started.
+    static QString refusal(const QString &name);
+    QStringList start(PluginInterface *plugin, const QString &name) const;
+
+    QPointer<PluginInterface> plugin;
+    MessageQueueBrocker *brocker = nullptr;
+
+    ScriptControlHandler *q_ptr = nullptr;
+};
+
+} // namespace kandril

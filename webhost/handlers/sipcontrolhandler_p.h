@@ -1,0 +1,31 @@
+#pragma once
+
+// Not part of the library's interface: the private part of SIPControlHandler.
+
+#include "sipcontrolhandler.h"
+#include <qtappframe/plugininterface.h>
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace kandril {
+
+class SIPControlHandlerPrivate
+{
+    Q_DECLARE_PUBLIC(SIPControlHandler)
+
+public:
+    virtual ~SIPControlHandlerPrivate() = default;
+
+    // Whether the message holds the command and none of its console parameters (attribute
+    // names) holds a control character; a refusal is logged.
+    static bool accepts(const QVariantMap &attributes, const char *command,
+        const QStringList &consoleParameters = {});
+
+    QPointer<PluginInterface> plugin;
+
+    SIPControlHandler *q_ptr = nullptr;
+};
+
+} // namespace kandril
