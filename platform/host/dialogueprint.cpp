@@ -85,7 +85,7 @@ void printSignals(StandinCalls &calls, const QMetaObject &sender, QSet<QString> 
             continue;
         skipped.insert(name);
         calls.onCall(name, [&out, name, prefix](const QVariantList &arguments) {
-            out << prefix << describe(name, arguments) << Qt::endl;
+            out << prefix << host::describe(name, arguments) << Qt::endl;
         });
     }
 }
