@@ -50,6 +50,16 @@ const QStringList sinks {QStringLiteral("s1"), QStringLiteral("s2")};
 const QStringList sources {
     QStringLiteral("src1"), QStringLiteral("s1.monitor"), QStringLiteral("s2.monitor")};
 
+QStringList ownDevices(const QStringList &listed)
+{
+    QStringList own;
+    for (const QString &name : listed) {
+        if (sinks.contains(name) || sources.contains(name))
+            own << name;
+    }
+    return own;
+}
+
 // What a call threw, or an empty text when it threw nothing.
 QByteArray thrownBy(const std::function<void()> &call)
 {
@@ -291,14 +301,16 @@ void TestSoundVolume::wrapperLookups()
     Pulseaudio pulse("tst_soundvolume");
     QCOMPARE(pulse.state, 1);
 
+    // Tests running beside this one load devices of their own into the same server: only
+    // this test's devices are compared, in the order the server lists them.
     QStringList names;
     for (const AudioDevice &device : pulse.get_sinks())
         names << QString::fromStdString(device.name);
-    QCOMPARE(names, sinks);
+    QCOMPARE(ownDevices(names), sinks);
     names.clear();
     for (const AudioDevice &device : pulse.get_sources())
         names << QString::fromStdString(device.name);
-    QCOMPARE(names, (QStringList {"s1.monitor", "s2.monitor", "src1"}));
+    QCOMPARE(ownDevices(names), (QStringList {"s1.monitor", "s2.monitor", "src1"}));
 
     const AudioDevice s2 = pulse.get_sink(std::string("s2"));
     QCOMPARE(s2.type, 1);
