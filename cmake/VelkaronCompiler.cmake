@@ -13,3 +13,7 @@ if(VELKARON_SANITIZE)
     add_compile_options(${_velkaron_sanitize_flags})
     add_link_options(${_velkaron_sanitize_flags})
 endif()
+
+# Precompiled Qt headers shorten the sanitizer build of the tests (scripts/test.sh turns them
+# on). Off by default, so that an ordinary build shows a source that lacks an include.
+option(VELKARON_PRECOMPILED_HEADERS "Precompile the Qt headers of the libraries and tests" OFF)

@@ -13,11 +13,19 @@ include(CMakePackageConfigHelpers)
 
 set_property(GLOBAL PROPERTY VELKARON_LIBRARIES "")
 
-# velkaron_add_library(<target> EXPORT_MACRO <MACRO> EXPORT_HEADER <file.h>)
-# Creates the shared library lib<target>.so.<version>.
+# velkaron_add_library(<target> EXPORT_MACRO <MACRO> EXPORT_HEADER <file.h>
+#                      [PRECOMPILE <header> ...])
+# Creates the shared library lib<target>.so.<version>. With VELKARON_PRECOMPILED_HEADERS the
+# Qt headers named by PRECOMPILE (default: <QtWidgets>) are precompiled for its sources.
 function(velkaron_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_MACRO;EXPORT_HEADER" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORT_MACRO;EXPORT_HEADER" "PRECOMPILE" ${ARGN})
     add_library(${target} SHARED)
+    if(VELKARON_PRECOMPILED_HEADERS)
+        if(NOT ARG_PRECOMPILE)
+            set(ARG_PRECOMPILE <QtWidgets>)
+        endif()
+        target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+    endif()
     add_library(Velkaron::${target} ALIAS ${target})
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}

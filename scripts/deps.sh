@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   # llvm-symbolizer: sanitizer stacks with function names, which the suppressions match
   llvm-14
+  # lld: links the many sanitized test programs in a fraction of ld's time
+  lld
   # Qt 5.15
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qtdeclarative5-dev qtquickcontrols2-5-dev
   qtmultimedia5-dev qtwebengine5-dev libqt5webchannel5-dev libqt5svg5-dev libqt5sql5-psql

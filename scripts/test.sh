@@ -22,8 +22,18 @@ if command -v clang++ >/dev/null && [ -d fuzz ] && [ -z "${VELKARON_SKIP_FUZZ:-}
 elif command -v clang++ >/dev/null; then
     compiler=(-DCMAKE_CXX_COMPILER=clang++ -DVELKARON_BUILD_FUZZ=OFF)
 fi
+# The build's time goes mostly into parsing Qt's headers, many times over: they are
+# precompiled, stacks need only line tables, and lld links the many test programs faster.
+speed=(-DVELKARON_PRECOMPILED_HEADERS=ON)
+if [ "${compiler[0]}" = -DCMAKE_CXX_COMPILER=clang++ ]; then
+    speed+=(-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+    if command -v ld.lld >/dev/null; then
+        speed+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+    fi
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKARON_SANITIZE=ON \
-    -DVELKARON_BUILD_TESTS=ON -DVELKARON_BUILD_PLATFORM=ON "${compiler[@]}"
+    -DVELKARON_BUILD_TESTS=ON -DVELKARON_BUILD_PLATFORM=ON "${compiler[@]}" "${speed[@]}"
 cmake --build "$build" -j "$jobs"
 velkaron_check_symbolizer "$build/tests/sanitizers/velkaron-symbolizer-probe" || exit 1
 

@@ -1,0 +1,1 @@
+// Only carries the precompiled Qt headers that the test programs reuse.
