@@ -320,6 +320,9 @@ void VelkaronDialogModule::setDriveStatus(const MovementStatus &status)
         setInteraction(false);
 }
 
+void VelkaronDialogModule::startNavigationSpeech()
+{ }
+
 void VelkaronDialogModule::setFindFrontObstacle()
 {
     Q_D(VelkaronDialogModule);

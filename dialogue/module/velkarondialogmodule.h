@@ -144,6 +144,8 @@ public:
     void setDriveMode(const DriveMode &mode);
     void setDriveStatus(const MovementStatus &status);
     void setFindFrontObstacle();
+    // Does nothing: arrival phrases are spoken by setDriveStatus.
+    void startNavigationSpeech();
 
     // Promo, battery and network.
     void setPromoFinished();

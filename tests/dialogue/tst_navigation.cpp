@@ -59,6 +59,10 @@ QByteArray mapOf(const QJsonArray &points)
     return QJsonDocument(QJsonObject {{"points", points}}).toJson();
 }
 
+// What asks for a drive: a replica's navigation action, the same action at the head of the
+// queue, or the change to automatic drive (to the main point).
+enum class Asker { Replica, Queue, ModeChange };
+
 // The module on the stand-in host with its navigation on the map, started, in automatic
 // drive unless told otherwise; its requests so far are forgotten.
 class DriveBench : public DialogueBench
@@ -103,6 +107,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Asker)
+
 /*
  * Navigation points and driving on the stand-in host with the drive simulator: which point
  * a request names, start actions and when the drive waits for them, arrival replicas and a
@@ -129,6 +135,7 @@ private slots:
     void tourKeepsEachArrival();
     void shutdown_data();
     void shutdown();
+    void pointTheRobotCannotReach();
 
     void obstacleChain_data();
     void obstacleChain();
@@ -198,6 +205,7 @@ void tst_Navigation::pointNumbers()
     DriveBench bench(
         {point(2, "К кафе"), point(32767, "Далеко"), point(4464, "Не туда"), point(0, "Не туда")},
         asMainPoint ? DriveMode::MANUAL : DriveMode::AUTO);
+    MessageCapture log;
     if (asMainPoint) {
         bench.module->setIdMainPoint(asked.toInt());
         bench.host.navigation().setMode(DriveMode::AUTO);
@@ -208,6 +216,8 @@ void tst_Navigation::pointNumbers()
     QCOMPARE(bench.spoken(), spoken);
     QCOMPARE(bench.requests({"signalDrivePoint"}), drives);
     QCOMPARE(bench.state().navigating, !drives.isEmpty());
+    QCOMPARE(log.texts().filter(QStringLiteral("unknown point '%1' to move").arg(asked)).size(),
+        spoken.contains(unknownPoint) ? 1 : 0);
 }
 
 void tst_Navigation::mapFiles_data()
@@ -270,40 +280,45 @@ void tst_Navigation::mapFiles()
 void tst_Navigation::startActions_data()
 {
     QTest::addColumn<QJsonValue>("start");
-    QTest::addColumn<bool>("fromTheQueue");
+    QTest::addColumn<Asker>("asker");
     QTest::addColumn<QString>("callerText");
     QTest::addColumn<bool>("drivesAtOnce");
     QTest::addColumn<QStringList>("spoken");
     QTest::addColumn<bool>("muted");
 
+    const QJsonValue text(QJsonArray {entry("Едем к кафе", "[replica:text&Следуйте за мной]")});
+    const QJsonValue mute(QJsonArray {entry("Едем к кафе", "[mute:1]")});
     QTest::newRow("a text holds the drive until its speech ended")
-        << QJsonValue(QJsonArray {entry("Едем к кафе", "[replica:text&Следуйте за мной]")}) << false
-        << QString() << false << QStringList {"Следуйте за мной", "Едем к кафе"} << false;
+        << text << Asker::Replica << QString() << false
+        << QStringList {"Следуйте за мной", "Едем к кафе"} << false;
     QTest::newRow("a mute drives at once")
-        << QJsonValue(QJsonArray {entry("Едем к кафе", "[mute:1]")}) << false << QString() << true
-        << QStringList {"Едем к кафе"} << true;
+        << mute << Asker::Replica << QString() << true << QStringList {"Едем к кафе"} << true;
     QTest::newRow("the caller's text is kept")
-        << QJsonValue(QJsonArray {entry("Едем к кафе", "[replica:text&Следуйте за мной]")}) << false
-        << "Поехали!" << false << QStringList {"Следуйте за мной", "Поехали!"} << false;
-    QTest::newRow("a plain start text") << QJsonValue("Едем к кафе") << false << QString() << true
-                                        << QStringList {"Едем к кафе"} << false;
+        << text << Asker::Replica << "Поехали!" << false
+        << QStringList {"Следуйте за мной", "Поехали!"} << false;
+    QTest::newRow("a plain start text") << QJsonValue("Едем к кафе") << Asker::Replica << QString()
+                                        << true << QStringList {"Едем к кафе"} << false;
     QTest::newRow("from the queue, a text holds the drive")
-        << QJsonValue(QJsonArray {entry("Едем к кафе", "[replica:text&Следуйте за мной]")}) << true
-        << QString() << false << QStringList {"Едем к кафе", "Следуйте за мной"} << false;
+        << text << Asker::Queue << QString() << false
+        << QStringList {"Едем к кафе", "Следуйте за мной"} << false;
     QTest::newRow("from the queue, a mute drives at once")
-        << QJsonValue(QJsonArray {entry("Едем к кафе", "[mute:1]")}) << true << QString() << true
-        << QStringList {"Едем к кафе"} << true;
+        << mute << Asker::Queue << QString() << true << QStringList {"Едем к кафе"} << true;
+    QTest::newRow("a mode change, a text holds the drive")
+        << text << Asker::ModeChange << QString() << false
+        << QStringList {"Следуйте за мной", "Едем к кафе"} << false;
+    QTest::newRow("a mode change, a mute drives at once")
+        << mute << Asker::ModeChange << QString() << true << QStringList {"Едем к кафе"} << true;
 }
 
 /*
  * The start actions of a point run before the drive when one of them takes time (a spoken
  * "text" or a script), and beside it otherwise; each runs once, the first one too, whether
- * the navigation came from the queue or from a replica.
+ * the navigation came from the queue, a replica or the change to automatic drive.
  */
 void tst_Navigation::startActions()
 {
     QFETCH(QJsonValue, start);
-    QFETCH(bool, fromTheQueue);
+    QFETCH(Asker, asker);
     QFETCH(QString, callerText);
     QFETCH(bool, drivesAtOnce);
     QFETCH(QStringList, spoken);
@@ -318,13 +333,21 @@ void tst_Navigation::startActions()
                 + first.value(QStringLiteral("action")).toString());
         start = QJsonArray {first};
     }
-    DriveBench bench({point(2, start)});
-    if (fromTheQueue) {
-        bench.state().actions.append(Action(QStringLiteral("navigation:2")));
-        bench.module->processActions();
-    } else {
+    DriveBench bench(
+        {point(2, start)}, asker == Asker::ModeChange ? DriveMode::MANUAL : DriveMode::AUTO);
+    switch (asker) {
+    case Asker::Replica:
         bench.module->processReplica(
             DialogueBench::replica(callerText, QStringLiteral("navigation:2")));
+        break;
+    case Asker::Queue:
+        bench.state().actions.append(Action(QStringLiteral("navigation:2")));
+        bench.module->processActions();
+        break;
+    case Asker::ModeChange:
+        bench.module->setIdMainPoint(2);
+        bench.host.navigation().setMode(DriveMode::AUTO);
+        break;
     }
     QCOMPARE(bench.count("signalDrivePoint"), drivesAtOnce ? 1 : 0);
     QCOMPARE(m_microphone->isMuted(), muted);
@@ -439,6 +462,29 @@ void tst_Navigation::shutdown()
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(
         QJsonDocument::fromJson(record.readAll()).array(), (QJsonArray {"shutdown", "-h", "now"}));
+}
+
+// A point the robot's own map lacks: the navigation stops the drive at once (status 3), and
+// the module neither waits for an arrival nor speaks one.
+void tst_Navigation::pointTheRobotCannotReach()
+{
+    DriveBench bench({point(1, "Домой"), point(2, "К кафе", {entry("Это кафе")})});
+    QVERIFY(writeMap(mapOf({point(1, "Домой")})));
+    QVERIFY(bench.host.navigation().loadMap(mapPath()));
+    bench.module->processReplica(DialogueBench::replica(QString(), QStringLiteral("navigation:2")));
+    QCOMPARE(bench.requests({"signalDrivePoint"}), QStringList {"signalDrivePoint(2)"});
+    QCOMPARE(bench.host.navigation().calls().every(QStringLiteral("status")),
+        (QList<QVariantList> {{int(MovementStatus::STOP), 2}}));
+    QVERIFY(!bench.host.navigation().isDriving());
+    QVERIFY(!bench.state().navigating);
+    QVERIFY(!bench.state().at_point);
+    QCOMPARE(bench.state().movement_status, MovementStatus::STOP);
+
+    // A late arrival report of the host changes nothing.
+    bench.module->setDriveStatus(MovementStatus::FINISH);
+    bench.finishSpeech();
+    QVERIFY(!bench.state().at_point);
+    QCOMPARE(bench.spoken(), QStringList {"К кафе"});
 }
 
 void tst_Navigation::obstacleChain_data()

@@ -312,7 +312,7 @@ void tst_Promo::lowBatteryPhrase()
     QCOMPARE(timer->interval(), 15000);
 }
 
-// The host asks for a phrase; each is one of the nine.
+// The host asks for a phrase; each is one of the nine, and the module says none by itself.
 void tst_Promo::weakNetworkPhrases()
 {
     const QSet<QString> phrases {
@@ -329,6 +329,10 @@ void tst_Promo::weakNetworkPhrases()
         "Эх, плохой вай фай не позволяет мне ответить на этот вопрос",
     };
     DialogueBench bench;
+    bench.module->start();
+    // The module measures no network: a ping, however slow, changes nothing.
+    bench.module->setNetworkPing(60000.0);
+    QVERIFY(!bench.timer("low_wifi_timer")->isActive());
     QSet<QString> said;
     for (int ask = 0; ask < 300; ++ask) {
         const QString phrase = bench.module->speechLowWiFi();

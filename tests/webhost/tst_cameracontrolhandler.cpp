@@ -15,7 +15,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include <sys/resource.h>
 
 namespace constants = kandril::constants;
 using velkaron::test::AreaGuard;
@@ -44,6 +47,37 @@ QColor colourAt(const QImage &image, double x, double y)
     return image.pixelColor(int(x * image.width()), int(y * image.height()));
 }
 
+// While it lives, no file of this process grows beyond `bytes`: a write past that fails
+// (EFBIG) as on a full disk, instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        rlimit limit {};
+        m_set = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        limit = m_before;
+        limit.rlim_cur = bytes;
+        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    void (*m_signal)(int);
+    rlimit m_before {};
+    bool m_set = false;
+};
+
 } // namespace
 
 /*
@@ -68,6 +102,7 @@ private slots:
     void writerKilled();
     void photosNeverReplaceOthers();
     void fileWhereTheFolderGoes();
+    void photoNotWrittenWhole();
     void handlerGoneWhileTheCameraRuns();
 
 private:
@@ -270,6 +305,31 @@ void tst_CameraControlHandler::fileWhereTheFolderGoes()
         (QVariantMap {{"make_photo", false}, {"reason", "NO_FILE"}}));
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY(QFileInfo(photoFolder()).isFile());
+}
+
+// A photo that cannot be written whole leaves no file behind, as if none had been taken.
+void tst_CameraControlHandler::photoNotWrittenWhole()
+{
+    startCamera();
+    QVERIFY(QDir().mkpath(photoFolder()));
+
+    velkaron::test::MessageCapture log("kandril");
+    {
+        const FileSizeLimit limit(40);
+        QVERIFY(limit.isSet());
+        request({{"make_photo", true}});
+    }
+    QCOMPARE(m_broker->published().size(), 1);
+    QCOMPARE(m_broker->published().first().attributes,
+        (QVariantMap {{"make_photo", false}, {"reason", "NO_FILE"}}));
+    QCOMPARE(log.warnings().size(), 1);
+    QCOMPARE(QDir(photoFolder()).entryList(QDir::Files), QStringList());
+
+    // Nothing is left in the way of the next photo.
+    m_broker->clear();
+    request({{"make_photo", true}});
+    QCOMPARE(m_broker->on(constants::CAMERA_CONTROL_RESPONSE).first().value("make_photo"),
+        QVariant(true));
 }
 
 // Run under AddressSanitizer: the camera goes with the handler, its poll too.
