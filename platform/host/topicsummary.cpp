@@ -76,9 +76,8 @@ TopicSummary::TopicSummary(kandril::Kandril &widget, PluginInterface &plugin)
 {
     for (const Answer &answer : answers()) {
         const QString topic = answer.topic;
-        widget.registerEventHandler(topic, [this, topic](kandril::Message) {
-            take(Event::Request, topic);
-        });
+        widget.registerEventHandler(
+            topic, [this, topic](kandril::Message) { take(Event::Request, topic); });
     }
     auto *bridge = widget.findChild<kandril::KandrilProxy *>();
     QObject::connect(bridge, &kandril::KandrilProxy::message, m_recorder,

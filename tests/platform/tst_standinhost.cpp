@@ -715,8 +715,8 @@ void tst_StandinHost::runsEveryTopicOfTheDefaultSet()
     const int summary = lines.indexOf(QStringLiteral("topics of the default set:"));
     QVERIFY2(summary > 0, qPrintable(m_run.output));
     const QStringList topics = lines.mid(summary + 1, 29);
-    const QRegularExpression answered(QStringLiteral(
-        "^  [a-z.]+: (reply [a-z.]+|robot request signal[A-Za-z]+|no reply: .+)$"));
+    const QRegularExpression answered(
+        QStringLiteral("^  [a-z.]+: (reply [a-z.]+|robot request signal[A-Za-z]+|no reply: .+)$"));
     for (const QString &line : topics)
         QVERIFY2(answered.match(line).hasMatch(), qPrintable(topics.join(QLatin1Char('\n'))));
     for (const char *line : {"  system.general.touch: reply system.general.setted",

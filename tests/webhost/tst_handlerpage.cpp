@@ -3,13 +3,13 @@
 #include "formchecks.h"
 #include "handlerbench.h"
 #include "kandrilconstants.h"
+#include "mediafiles.h"
 #include "messagecapture.h"
 #include "pagebench.h"
 #include "robotbench.h"
 #include "robotinfo.h"
 #include "smtpserver.h"
 #include "sounddevices.h"
-#include "soundserver.h"
 #include "standindispenser.h"
 #include "standinkeyboard.h"
 #include "standinpaymentterminal.h"
@@ -139,7 +139,8 @@ private:
     StandinPaymentTerminal m_terminal;
     StandinKeyboard m_keyboard;
     QSharedPointer<StandinUsersDatabase> m_users = QSharedPointer<StandinUsersDatabase>::create();
-    QSharedPointer<StandinMacrosReplacer> m_macros = QSharedPointer<StandinMacrosReplacer>::create();
+    QSharedPointer<StandinMacrosReplacer> m_macros
+        = QSharedPointer<StandinMacrosReplacer>::create();
     StandinAnswerBase m_answers;
     std::unique_ptr<DeviceRobot> m_robot;
     StandinPluginHost m_host;
@@ -163,7 +164,8 @@ void tst_HandlerPage::initTestCase()
     QVERIFY(m_sound->isReady());
     QVERIFY(velkaron::test::pactl({"set-default-source", m_sound->source()}));
     QVERIFY(m_media.isValid());
-    QVERIFY(velkaron::test::makeTone(m_media.filePath("tone.wav"), 0.3));
+    QVERIFY(velkaron::test::makeMedia(
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.3"}, m_media.filePath("tone.wav")));
     m_smtp = std::make_unique<velkaron::test::SmtpServer>(login, password);
     QVERIFY(m_smtp->start("plain"));
     QVERIFY2(m_writer.start({"--name", cameraArea, "--size", "320x240", "--rate", "50"}),
@@ -283,8 +285,7 @@ void tst_HandlerPage::answeredAtOnce_data()
         QJsonObject attributes;
     };
     const QList<Row> rows {
-        {json(R"({"type": "dialog.replica.get", "step": "welcome"})"), constants::LOAD_REPLICA,
-            {}},
+        {json(R"({"type": "dialog.replica.get", "step": "welcome"})"), constants::LOAD_REPLICA, {}},
         {json(R"({"type": "system.environment.get"})"), constants::LOAD_ENVIRONMENT,
             json(R"({"environment": {"uuid_robot": "{6f1c2a4e-8b0d-4c55-9a51-0d2f3b7e1a01}",
                 "uuid_owner": "{6f1c2a4e-8b0d-4c55-9a51-0d2f3b7e1a02}", "name": "Velka-1",
@@ -402,9 +403,9 @@ void tst_HandlerPage::silentTopicsAskTheRobot_data()
     QTest::newRow("face.recognize.control")
         << json(R"({"type": "face.recognize.control", "add_face": 4, "tracking_auto": true})")
         << QStringList {"signalFaceTrackingAuto(true)", "signalFaceAdd(4)"};
-    QTest::newRow("sip.control")
-        << json(R"({"type": "sip.control", "call_start": true, "phone_number": "100"})")
-        << QStringList {"signalSipCall(\"100\")"};
+    QTest::newRow("sip.control") << json(
+        R"({"type": "sip.control", "call_start": true, "phone_number": "100"})")
+                                 << QStringList {"signalSipCall(\"100\")"};
     QTest::newRow("operator.call.request")
         << json(R"({"type": "operator.call.request", "call": true})")
         << QStringList {"signalOperatorCall(true)"};
@@ -441,8 +442,7 @@ void tst_HandlerPage::logAndStatistics()
     QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
 
     QVERIFY2(!log.texts().filter("page ready").isEmpty(), qPrintable(log.texts().join('\n')));
-    QFile file(base
-        + kandril::StatisticEventHandler::periodFolder(QString(), QDate::currentDate())
+    QFile file(base + kandril::StatisticEventHandler::periodFolder(QString(), QDate::currentDate())
         + QStringLiteral("/visits.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("2024-05-15;Анна\n"));
@@ -457,8 +457,7 @@ void tst_HandlerPage::faceFrameAndTouch()
         constants::FACE_GENERAL_FRAME);
     QCOMPARE(frame.replies.size(), 1);
     QCOMPARE(frame.beforeReturn, 1);
-    QCOMPARE(dataUrlPicture(frame.replies.first().value("image").toString()).size(),
-        QSize(64, 48));
+    QCOMPARE(dataUrlPicture(frame.replies.first().value("image").toString()).size(), QSize(64, 48));
     QCOMPARE(robotRequests(), QStringList {"signalGetGeneralFaceFrame()"});
 
     // A visitor's face under the touch: selected and followed; the touch stays in the host.
@@ -473,9 +472,9 @@ void tst_HandlerPage::faceFrameAndTouch()
     m_page->widget.faceInfo({face});
     m_host.requests().clear();
     m_page->page.clearRecord();
-    const Exchange touch = exchange(
-        QJsonObject {{"type", constants::GENERAL_TOUCH}, {"x", 0.3}, {"y", 0.3}},
-        constants::GENERAL_SETTED);
+    const Exchange touch
+        = exchange(QJsonObject {{"type", constants::GENERAL_TOUCH}, {"x", 0.3}, {"y", 0.3}},
+            constants::GENERAL_SETTED);
     QCOMPARE(touch.replies.size(), 1);
     QCOMPARE(touch.replies.first().value("setted_id").toInt(), 42);
     QCOMPARE(robotRequests(), QStringList {"signalFaceTracking(3)"});
