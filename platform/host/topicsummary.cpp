@@ -14,16 +14,16 @@ namespace {
 
 // A request topic and what answers it: beginnings of the reply topics and of the plugin's
 // request names; for the topics that do neither, what they do instead.
-struct Answer
+struct TopicAnswer
 {
     QString topic;
     QStringList follows;
     QString quietly;
 };
 
-const QList<Answer> &answers()
+const QList<TopicAnswer> &topicAnswers()
 {
-    static const QList<Answer> table {
+    static const QList<TopicAnswer> table {
         {constants::SAY, {"signalTTSStart", "signalAnswersAnchor"}, {}},
         {constants::GET_REPLICA, {constants::LOAD_REPLICA}, {}},
         {constants::PRINT_STATE, {"printer."}, {}},
@@ -74,7 +74,7 @@ namespace host {
 TopicSummary::TopicSummary(kandril::Kandril &widget, PluginInterface &plugin)
     : m_recorder(new StandinSignalRecorder(&plugin, &m_calls))
 {
-    for (const Answer &answer : answers()) {
+    for (const TopicAnswer &answer : topicAnswers()) {
         const QString topic = answer.topic;
         widget.registerEventHandler(
             topic, [this, topic](kandril::Message) { take(Event::Request, topic); });
@@ -107,7 +107,7 @@ bool TopicSummary::print(QTextStream &out)
     takeRobotRequests();
     out << "topics of the default set:" << Qt::endl;
     bool complete = true;
-    for (const Answer &answer : answers()) {
+    for (const TopicAnswer &answer : topicAnswers()) {
         // A topic's handler runs before the listener notes its request: what it did at once
         // stands between the request before and this one.
         int from = 0;

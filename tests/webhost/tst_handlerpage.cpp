@@ -302,14 +302,13 @@ void tst_HandlerPage::answeredAtOnce_data()
         {json(R"({"type": "printer.state"})"), constants::PRINT_STATE_INFO, {}},
         {json(R"({"type": "printer.print", "data": "<p>Талон 17</p>", "mime_type": "text/html"})"),
             constants::PRINT_SUCCESS, {}},
-        {json(R"({"type": "dispenser.dispense"})"), constants::DISPENSER_CARD_DISPENSING, {}},
         {json(R"({"type": "scanner.passport.request"})"), constants::SCANNER_PASSPORT_RESPONSE,
             json(R"({"success": true})")},
         {json(R"({"type": "scanner.document.request"})"), constants::SCANNER_DOCUMENT_RESPONSE,
             json(R"({"success": true})")},
-        {json(R"({"type": "payment.terminal.request", "customer_info": "+7 900 000-00-00",
-             "items": {"1": {"name": "Билет", "price": 350, "quantity": 2}}})"),
-            constants::PAYMENT_TERMINAL_RESPONSE, json(R"({"state": 0})")},
+        {json(R"({"type": "payment.terminal.request", "sale": {"customer_info": "+7 900 000-00-00",
+             "items": {"1": {"name": "Билет", "price": 350, "quantity": 2}}}})"),
+            constants::PAYMENT_TERMINAL_RESPONSE, json(R"({"sale": true})")},
         {json(R"({"type": "keyboard.control.request", "get_locale": true})"),
             constants::KEYBOARD_CONTROL_RESPONSE, json(R"({"locale": "ru_RU"})")},
         {json(R"({"type": "camera.control.request", "start_camera": true})"),
@@ -345,6 +344,12 @@ void tst_HandlerPage::answeredAtOnce()
     // The request itself never comes back.
     for (const QJsonObject &message : m_page->page.received())
         QVERIFY(message.value("type").toString() != request.value("type").toString());
+    // Only the beginning of an interaction is reported: the next start needs it ended.
+    if (request.value("type").toString() == constants::INTERACTION_CONTROL) {
+        const int stop = m_page->page.send(
+            QJsonObject {{"type", constants::INTERACTION_CONTROL}, {"state", "Stop"}});
+        QVERIFY(m_page->page.waitForReturn(stop));
+    }
 }
 
 void tst_HandlerPage::answeredLater_data()
@@ -361,6 +366,8 @@ void tst_HandlerPage::answeredLater_data()
     QTest::newRow("record.audio.request")
         << json(R"({"type": "record.audio.request", "start": true, "timeout": 1})")
         << constants::RECORD_AUDIO_RESPONSE << QJsonObject();
+    QTest::newRow("dispenser.dispense")
+        << json(R"({"type": "dispenser.dispense"})") << constants::DISPENSER_IDLE << QJsonObject();
     QTest::newRow("mail.sender.request")
         << json(R"({"type": "mail.sender.request", "email": "visitor@example.org",
                "subject": "Чек", "body": "Спасибо!"})")
@@ -382,6 +389,11 @@ void tst_HandlerPage::answeredLater()
         return false;
     };
     QVERIFY2(QTest::qWaitFor(arrived, 30000), qPrintable(text(m_page->page.received())));
+    // Once, from the set rebuilt by the earlier tests.
+    int times = 0;
+    for (const QJsonObject &message : m_page->page.received())
+        times += message.value("type").toString() == reply && holds(message, attributes);
+    QCOMPARE(times, 1);
 }
 
 void tst_HandlerPage::silentTopicsAskTheRobot_data()
@@ -391,7 +403,8 @@ void tst_HandlerPage::silentTopicsAskTheRobot_data()
 
     using velkaron::test::json;
     QTest::newRow("dialog.say") << json(R"({"type": "dialog.say", "text": "Привет"})")
-                                << QStringList {"signalTTSStart"};
+                                << QStringList {
+                                       "signalTTSStart(\"Привет\", true, true, , 0, false)"};
     QTest::newRow("dialog.robot.replic.abort")
         << json(R"({"type": "dialog.robot.replic.abort"})") << QStringList {"signalTTSCancel()"};
     QTest::newRow("system.drive.control")
@@ -417,12 +430,7 @@ void tst_HandlerPage::silentTopicsAskTheRobot()
     QFETCH(QStringList, requests);
     const int call = m_page->page.send(request);
     QVERIFY(m_page->page.waitForReturn(call));
-    QStringList asked = robotRequests();
-    // The speech request's arguments beyond its name belong to the dialogue's tests.
-    if (requests == QStringList {"signalTTSStart"}) {
-        for (QString &request : asked)
-            request = request.section('(', 0, 0);
-    }
+    const QStringList asked = robotRequests();
     QCOMPARE(asked, requests);
     QVERIFY2(m_page->page.received().isEmpty(), qPrintable(text(m_page->page.received())));
 }
