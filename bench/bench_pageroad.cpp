@@ -4,6 +4,10 @@
 // JSON through the same QJsonObject signature. Prints round trips per second and the ratio
 // (target: the host widget at least 1/1.2 of the bare channel); the best of several rounds
 // counts. The "kandril" debug lines are off, as on a robot.
+//
+// A third road is the host widget with the full default handler set subscribed beside the
+// replying handler: its round trips per second against the host widget with that handler
+// alone, measured in the same rounds (target: at least 0.9).
 
 #include "benchwebengine.h"
 
@@ -13,6 +17,9 @@
 #include <kandril/kandrilproxy.h>
 #include <kandril/message.h>
 #include <kandril/messagequeuebrocker.h>
+#include <qtappframe/applicationmanager.h>
+#include <qtappframe/plugininterface.h>
+#include <qtvelkarondialogmodule/velkarondialogmodule.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,15 +144,30 @@ int main(int argc, char *argv[])
     html.close();
     const QUrl url = QUrl::fromLocalFile(html.fileName());
 
+    // The replying handler of the host widgets' roads.
+    const auto replyOn = [](kandril::Kandril &widget) {
+        widget.registerEventHandler(constants::CUSTOM_EVENT_JS, [&widget](Message request) {
+            widget.brocker()->publish(Message(constants::CUSTOM_EVENT_CORE,
+                {{"echo", request.attributes().value(QStringLiteral("text"))}}));
+        });
+    };
     kandril::Kandril host;
     host.resize(320, 240);
     host.show();
     new kandril::KandrilMessageHandler(host.findChild<kandril::KandrilProxy *>());
-    host.registerEventHandler(constants::CUSTOM_EVENT_JS, [&host](Message request) {
-        host.brocker()->publish(Message(constants::CUSTOM_EVENT_CORE,
-            {{"echo", request.attributes().value(QStringLiteral("text"))}}));
-    });
+    replyOn(host);
     host.load(url.toString());
+
+    // The full set for a plugin of an application manager of its own and a dialogue module.
+    PluginInterface plugin;
+    plugin.init(QStringLiteral("bench"), QSharedPointer<ApplicationManager>::create());
+    VelkaronDialogModule module;
+    kandril::Kandril fullSet;
+    fullSet.resize(320, 240);
+    fullSet.show();
+    fullSet.defaultHandlers(&plugin, &module);
+    replyOn(fullSet);
+    fullSet.load(url.toString());
 
     QWebEngineView bare;
     bare.resize(320, 240);
@@ -157,7 +179,8 @@ int main(int argc, char *argv[])
     bare.load(url);
 
     QWebEngineView *hostView = host.findChild<QWebEngineView *>();
-    if (!loaded(hostView) || !loaded(&bare)) {
+    QWebEngineView *fullSetView = fullSet.findChild<QWebEngineView *>();
+    if (!loaded(hostView) || !loaded(&bare) || !loaded(fullSetView)) {
         std::fprintf(stderr, "the pages did not load\n");
         return 1;
     }
@@ -166,17 +189,20 @@ int main(int argc, char *argv[])
     const int trips = 500;
     roundTripsPerSecond(hostView, 200);
     roundTripsPerSecond(&bare, 200);
-    double throughHost = 0, throughBare = 0;
+    roundTripsPerSecond(fullSetView, 200);
+    double throughHost = 0, throughBare = 0, throughFullSet = 0;
     for (int round = 0; round < 12; ++round) {
         if (round % 2 == 0) {
             throughHost = std::max(throughHost, roundTripsPerSecond(hostView, trips));
             throughBare = std::max(throughBare, roundTripsPerSecond(&bare, trips));
+            throughFullSet = std::max(throughFullSet, roundTripsPerSecond(fullSetView, trips));
         } else {
+            throughFullSet = std::max(throughFullSet, roundTripsPerSecond(fullSetView, trips));
             throughBare = std::max(throughBare, roundTripsPerSecond(&bare, trips));
             throughHost = std::max(throughHost, roundTripsPerSecond(hostView, trips));
         }
     }
-    if (throughHost <= 0 || throughBare <= 0) {
+    if (throughHost <= 0 || throughBare <= 0 || throughFullSet <= 0) {
         std::fprintf(stderr, "the round trips did not finish\n");
         return 1;
     }
@@ -185,6 +211,10 @@ int main(int argc, char *argv[])
                 "%.2f: %s)\n",
         throughHost, throughHost / throughBare, 1 / 1.2,
         throughHost * 1.2 >= throughBare ? "met" : "NOT MET");
+    std::printf("full default set:       %8.0f round trips/s  (%.2f of one handler; target at "
+                "least 0.90: %s)\n",
+        throughFullSet, throughFullSet / throughHost,
+        throughFullSet >= 0.9 * throughHost ? "met" : "NOT MET");
     return 0;
 }
 

@@ -128,6 +128,9 @@ bool host::playRobotCommands(kandril::Kandril &widget, PluginInterface &plugin, 
         {"plays " + sound, QStringLiteral("c.playSound(%1)").arg(scriptText(sound)),
             shows("c.play.includes('StoppedState')")},
         {"records 2 s", "c.record(2)", shows("c.recording !== null")},
+        {"sets the language en_US", "c.language('en_US')", asked("signalLanguage")},
+        {"ends the robot's replica", "c.abortReplica()", asked("signalTTSCancel")},
+        {"calls the operator", "c.callOperator(true)", asked("signalOperatorCall")},
         {"ends the interaction", "c.interact('Stop')", shows("c.interaction === 'NonInteraction'")},
     };
     int printed = 0;

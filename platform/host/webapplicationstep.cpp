@@ -1,6 +1,7 @@
 #include "webapplicationstep.h"
 
 #include "robotcommandscene.h"
+#include "topicsummary.h"
 #include "waiting.h"
 #include "webapplicationscene.h"
 #include "webdatascene.h"
@@ -100,6 +101,7 @@ bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &mod
     widget.registerEventHandler(constants::QUESTION_ANSWER, [&out](Message message) {
         out << "  page -> robot: " << compact(message.toJson()) << Qt::endl;
     });
+    TopicSummary topics(widget, plugin);
     widget.load(url.toString());
 
     if (!waitUntil([&] { return requests > 0; }, 60000)) {
@@ -115,5 +117,6 @@ bool host::showWebApplication(PluginInterface &plugin, VelkaronDialogModule &mod
     out << "  screenshot: " << (saved ? picture : QStringLiteral("not saved")) << Qt::endl;
     const bool served = playDataRequests(widget, plugin, module, out);
     const bool morePlayed = !more || more(widget);
-    return played && commanded && saved && served && morePlayed;
+    const bool everyTopic = topics.print(out);
+    return played && commanded && saved && served && morePlayed && everyTopic;
 }

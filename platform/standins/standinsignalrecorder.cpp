@@ -9,7 +9,10 @@ StandinSignalRecorder::StandinSignalRecorder(QObject *sender, StandinCalls *reco
     const int firstOwn = QObject::staticMetaObject.methodCount();
     for (int index = firstOwn; index < meta->methodCount(); ++index) {
         const QMetaMethod method = meta->method(index);
-        if (method.methodType() != QMetaMethod::Signal)
+        // A signal with default arguments has a clone per shorter form; an emission reaches
+        // the connections of every clone, so only the full form is recorded.
+        if (method.methodType() != QMetaMethod::Signal
+            || (method.attributes() & QMetaMethod::Cloned))
             continue;
         QMetaObject::connect(
             sender, index, this, firstOwn + m_signals.size(), Qt::DirectConnection);

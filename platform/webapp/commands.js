@@ -1,5 +1,6 @@
 // The robot commands of the sample web application: the camera picture, on which a tap selects
-// a face, an interaction, a drive, a script, a SIP call, the volume, a sound and a recording.
+// a face, an interaction, a drive, a script, a SIP call, the volume, a sound and a recording;
+// the language, the end of the robot's replica and a call to the operator.
 // window.sampleApp.commands holds what the page learnt from the robot and the functions that
 // send each command, for a host or a test to call; the buttons call them too.
 "use strict";
@@ -49,6 +50,17 @@ window.sampleApp.commands = {
     record: function (seconds) {
         window.sampleApp.commands.recording = null;
         window.sampleApp.send({type: "record.audio.request", start: true, timeout: seconds});
+    },
+    language: function (code) {
+        window.sampleApp.send({type: "system.language.set", language: code});
+    },
+    // Ends the replica the robot is speaking.
+    abortReplica: function () {
+        window.sampleApp.send({type: "dialog.robot.replic.abort"});
+    },
+    // Calls a person at the operator's console (true), or ends that call (false).
+    callOperator: function (call) {
+        window.sampleApp.send({type: "operator.call.request", call: call});
     },
 };
 

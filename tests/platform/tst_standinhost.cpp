@@ -52,6 +52,7 @@ private slots:
     void commandsTheRobotFromThePage();
     void showsTheMainScreen();
     void playsTheDevicePanel();
+    void runsEveryTopicOfTheDefaultSet();
 
 private:
     Run runHost();
@@ -662,6 +663,12 @@ void tst_StandinHost::commandsTheRobotFromThePage()
         "  the page sets the volume to 40",
         "  the page reads the volume",
         "  the page records 2 s",
+        "  the page sets the language en_US",
+        "  robot request: signalLanguage(\"en_US\")",
+        "  the page ends the robot's replica",
+        "  robot request: signalTTSCancel()",
+        "  the page calls the operator",
+        "  robot request: signalOperatorCall(true)",
         "  the page ends the interaction",
     };
     QVERIFY2(printedInOrder(expected), qPrintable(m_run.output));
@@ -697,6 +704,26 @@ void tst_StandinHost::commandsTheRobotFromThePage()
     const QImage image(picture);
     QCOMPARE(image.size(), QSize(1024, 600));
     QVERIFY(image != QImage(m_robotHome + QStringLiteral("/web-application.png")));
+}
+
+// Step 5 as a whole: each request topic of the default set was sent and answered by a reply
+// or a robot request (the page log and statistics answer neither).
+void tst_StandinHost::runsEveryTopicOfTheDefaultSet()
+{
+    QVERIFY2(m_run.exitCode == 0, qPrintable(m_run.output + m_run.errors));
+    const QStringList lines = m_run.output.split(QLatin1Char('\n'));
+    const int summary = lines.indexOf(QStringLiteral("topics of the default set:"));
+    QVERIFY2(summary > 0, qPrintable(m_run.output));
+    const QStringList topics = lines.mid(summary + 1, 29);
+    const QRegularExpression answered(
+        QStringLiteral("^  [a-z.]+: (reply [a-z.]+|robot request signal[A-Za-z]+|no reply: .+)$"));
+    for (const QString &line : topics)
+        QVERIFY2(answered.match(line).hasMatch(), qPrintable(topics.join(QLatin1Char('\n'))));
+    for (const char *line : {"  system.general.touch: reply system.general.setted",
+             "  dialog.robot.replic.abort: robot request signalTTSCancel",
+             "  system.drive.control: robot request signalDrivePoint",
+             "  mail.sender.request: reply mail.sender.response"})
+        QVERIFY2(topics.contains(QString::fromUtf8(line)), line);
 }
 
 QTEST_GUILESS_MAIN(tst_StandinHost)

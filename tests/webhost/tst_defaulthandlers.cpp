@@ -5,7 +5,10 @@
 #include "messagehandler.h"
 #include "pagebench.h"
 #include "robotbench.h"
+#include "statisticeventhandler.h"
 #include "webenginetestmain.h"
+
+#include <qtvelkaron/locations.h>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,6 +41,19 @@ private:
     int *m_destroyed;
 };
 
+// The request topics of the default set, in the order their handlers are subscribed.
+const QStringList defaultTopics {constants::SAY, constants::GET_REPLICA, constants::PRINT_STATE,
+    constants::PRINT, constants::LOG, constants::STATISTIC, constants::ABORT_ROBOT_REPLIC,
+    constants::INTERACTION_CONTROL, constants::GET_ENVIRONMENT, constants::SETTINGS_GET,
+    constants::DRIVE_CONTROL, constants::SCRIPTS_CONTROL, constants::SOUND_PROPERTIES,
+    constants::SET_LANGUAGE, constants::PLAY_EXTERNAL, constants::FACE_RECOGNIZE_CONTROL,
+    constants::GENERAL_TOUCH, constants::DATABASE_USER_REQUEST, constants::DISPENSE,
+    constants::SIP_CONTROL, constants::SCANNER_PASSPORT_REQUEST,
+    constants::SCANNER_DOCUMENT_REQUEST, constants::PAYMENT_TERMINAL_REQUEST,
+    constants::RECORD_AUDIO_REQUEST, constants::MAIL_SENDER_REQUEST,
+    constants::OPERATOR_CALL_REQUEST, constants::KEYBOARD_CONTROL_REQUEST,
+    constants::CAMERA_CONTROL_REQUEST, constants::FILESYSTEM_CONTROL_REQUEST};
+
 // The host widget, the running application's plugin and the dialogue module.
 struct Host
 {
@@ -69,6 +85,10 @@ private slots:
     void cleanup();
 
     void repeatedCallsForwardAndAnswerOnce();
+    void everyTopicHasOneHandler_data();
+    void everyTopicHasOneHandler();
+    void statisticsInTheFoldersOfThePeriod_data();
+    void statisticsInTheFoldersOfThePeriod();
     void hostHandlersLastUntilTheNextCall();
     void aSecondPluginKeepsTheContext();
     void handlersAreDeletedOnlyWhenThereAreSome();
@@ -138,6 +158,73 @@ void tst_DefaultHandlers::repeatedCallsForwardAndAnswerOnce()
     // Taken as the visitor's words.
     QVERIFY(!host.dialogue.queries().isEmpty());
     QCOMPARE(host.dialogue.queries().first(), QStringLiteral("Да"));
+}
+
+void tst_DefaultHandlers::everyTopicHasOneHandler_data()
+{
+    QTest::addColumn<int>("calls");
+    QTest::newRow("one call") << 1;
+    QTest::newRow("two calls") << 2;
+}
+
+void tst_DefaultHandlers::everyTopicHasOneHandler()
+{
+    QFETCH(int, calls);
+    Host host;
+    for (int call = 1; call < calls; ++call)
+        host.defaultHandlers();
+    m_log->clear();
+    host.defaultHandlers();
+
+    QCOMPARE(defaultTopics.size(), 29);
+    for (const QString &topic : defaultTopics)
+        QVERIFY2(host.page.widget.brocker()->handlerCount(topic) == 1, qPrintable(topic));
+    // Subscribed one after the other in this order.
+    const QStringList subscribed = m_log->texts().filter(QStringLiteral("Subsctribe"));
+    QStringList expected;
+    for (const QString &topic : defaultTopics)
+        expected << QStringLiteral("Subsctribe default handler \"%1\"").arg(topic);
+    const int first = subscribed.indexOf(expected.first());
+    QVERIFY2(first >= 0, qPrintable(subscribed.join('\n')));
+    QCOMPARE(subscribed.mid(first, expected.size()), expected);
+}
+
+void tst_DefaultHandlers::statisticsInTheFoldersOfThePeriod_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::newRow("year") << "year";
+    QTest::newRow("month") << "month";
+    QTest::newRow("week") << "week";
+    QTest::newRow("none: a day") << "";
+}
+
+void tst_DefaultHandlers::statisticsInTheFoldersOfThePeriod()
+{
+    QFETCH(QString, period);
+    const QString base = Locations::path(Locations::AppHome) + QStringLiteral("/statistic/");
+    QDir(base).removeRecursively();
+    Host host;
+    host.defaultHandlers();
+    const auto record = [&] {
+        host.page.widget.brocker()->publish(
+            Message(constants::STATISTIC, {{"topic", "visits"}, {"data", "a;b\n"}}));
+    };
+    // Taken when the set is built: the set of now keeps a folder a day.
+    host.page.widget.setStatisticPeriodicity(period);
+    record();
+    host.defaultHandlers();
+    record();
+
+    const QDate today = QDate::currentDate();
+    const QString day = kandril::StatisticEventHandler::periodFolder(QString(), today);
+    const QString folder = kandril::StatisticEventHandler::periodFolder(period, today);
+    QStringList expected {day, folder};
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expected);
+    QFile file(base + folder + QStringLiteral("/visits.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(period.isEmpty() ? "a;b\na;b\n" : "a;b\n"));
 }
 
 void tst_DefaultHandlers::hostHandlersLastUntilTheNextCall()
