@@ -5,14 +5,13 @@
 // VELKARON_SOURCE_DEFAULT while they exist, and read and set with pactl, independently of the
 // code under test.
 
+#include "pactl.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace velkaron::test {
-
-// Runs pactl with the arguments; false when it fails. `output` gets its trimmed output.
-bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
 
 class SoundDevices
 {

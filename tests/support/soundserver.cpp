@@ -6,18 +6,6 @@
 
 namespace velkaron::test {
 
-bool pactl(const QStringList &arguments, QByteArray *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return true;
-}
-
 OwnMicrophone::OwnMicrophone(const QString &prefix)
     : m_name(prefix + QString::number(QCoreApplication::applicationPid()))
 {

@@ -2,14 +2,13 @@
 
 // Helpers for tests on the private sound server of the test run, and sounds to play on it.
 
+#include "pactl.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace velkaron::test {
-
-// Runs pactl with the arguments; false when it failed. Its output, trimmed, in *output.
-bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
 
 /*
  * A null source of the test program's own on the sound server, chosen as the robot's
