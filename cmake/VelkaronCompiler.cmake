@@ -17,3 +17,11 @@ endif()
 # Precompiled Qt headers shorten the sanitizer build of the tests (scripts/test.sh turns them
 # on). Off by default, so that an ordinary build shows a source that lacks an include.
 option(VELKARON_PRECOMPILED_HEADERS "Precompile the Qt headers of the libraries and tests" OFF)
+
+# velkaron_precompile(<target> <header> ...)
+# With VELKARON_PRECOMPILED_HEADERS, the headers are precompiled for the target's own sources.
+function(velkaron_precompile target)
+    if(VELKARON_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
