@@ -40,19 +40,40 @@ velkaron_scripts_package "$work/ros"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$build/artifacts"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-failed=()
-for target in "${targets[@]}"; do
+# One target a processor at a time: each runs for its wall-clock time, so running them side by
+# side shortens the whole without taking runs from any of them.
+run_target() {
+    local target=$1
     # New inputs go to a scratch corpus; the seeds in the tree are only read.
     mkdir -p "$work/corpus/$target"
-    log=$work/$target.log
+    local status=0
+    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+        "$work/corpus/$target" "$root/fuzz/corpus/$target" >"$work/$target.log" 2>&1 || status=$?
+    echo "$status" >"$work/$target.status"
+}
+slots=$(nproc)
+running=0
+for target in "${targets[@]}"; do
     echo "fuzz: $target for ${seconds}s"
-    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-            -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
-            "$work/corpus/$target" "$root/fuzz/corpus/$target" >"$log" 2>&1 \
+    run_target "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$slots" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+    log=$work/$target.log
+    if [ "$(cat "$work/$target.status" 2>/dev/null)" != 0 ] \
         || grep -qE "ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:" "$log"; then
         tail -n 60 "$log"
         failed+=("$target")
     else
+        echo -n "fuzz: $target: "
         grep -E "^stat::number_of_executed_units|^Done" "$log" | tr '\n' ' '
         echo
     fi
