@@ -11,12 +11,12 @@
 #include <qtappframewidgets/slideshowwidget.h>
 #include <qtvelkaron/ittsservice.h>
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/mediaduration.h>
 #include <qtvelkaron/soundvolume.h>
 #include <qtvelkaronwidgets/glyphs.h>
 #include <qtvelkaronwidgets/preview.h>
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -318,12 +318,9 @@ Preview *VelkaronMainScreenPrivate::createPreview(const QUrl &content, bool with
 QString VelkaronMainScreenPrivate::promoFile(const QString &name)
 {
     for (const Locations::VelkaronLocations key : {Locations::Pictures, Locations::Movies}) {
-        const QString folder = QDir::cleanPath(Locations::path(key));
-        const QString path = QDir::cleanPath(folder + QDir::separator() + name);
         // Only files inside the folder: a name that climbs out of it is not looked for.
-        if (!path.startsWith(folder + QLatin1Char('/')))
-            continue;
-        if (QFileInfo(path).isFile())
+        const QString path = velkaron::mediaPath(key, name);
+        if (!path.isEmpty() && QFileInfo(path).isFile())
             return path;
     }
     return QString();
