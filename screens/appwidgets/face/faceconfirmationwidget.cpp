@@ -63,8 +63,7 @@ FaceConfirmationWidget::~FaceConfirmationWidget()
 void FaceConfirmationWidget::start()
 {
     Q_D(FaceConfirmationWidget);
-    if (d->camera->open())
-        d->camera->start();
+    d->_q_createCamera();
     d->pressed = false;
 }
 
