@@ -32,11 +32,8 @@ VelkaronMainScreenPrivate::~VelkaronMainScreenPrivate()
     QObject::disconnect(speakingConnection);
     QObject::disconnect(rateConnection);
     tts.reset();
-    if (promo) {
-        QObject::disconnect(promo, nullptr, q_ptr, nullptr);
-        promo->hide();
-        promo->deleteLater();
-    }
+    if (promo)
+        discardPreview(promo);
     // A child of the window, which may outlive the screen.
     delete dialog;
 }
@@ -340,16 +337,19 @@ void VelkaronMainScreenPrivate::onPromoAccepted(Preview *preview)
 
 void VelkaronMainScreenPrivate::closePromo()
 {
-    Q_Q(VelkaronMainScreen);
     const QPointer<Preview> preview = promo;
     promo.clear();
     if (!preview)
         return;
     if (preview->isVisible())
         preview->accept();
-    if (preview) {
-        QObject::disconnect(preview, nullptr, q, nullptr);
-        preview->hide();
-        preview->deleteLater();
-    }
+    if (preview)
+        discardPreview(preview);
+}
+
+void VelkaronMainScreenPrivate::discardPreview(Preview *preview)
+{
+    QObject::disconnect(preview, nullptr, q_ptr, nullptr);
+    preview->hide();
+    preview->deleteLater();
 }

@@ -60,6 +60,9 @@ public:
     // Forgets the current preview, closes it (visible, it ends with accept) and deletes it once
     // its signals have returned.
     void closePromo();
+    // Cuts the preview off from the screen, hides it and deletes it once its signals have
+    // returned.
+    void discardPreview(Preview *preview);
 
     static constexpr int faceAnimationDuration = 300;
     static constexpr int swipeDistance = 25;
