@@ -1,3 +1,4 @@
+#include "formchecks.h"
 #include "kandrilconstants.h"
 #include "kandrilmessagehandler.h"
 #include "kandrilproxy.h"
@@ -18,20 +19,16 @@
 using kandril::Message;
 namespace pagejson = kandril::pagejson;
 namespace constants = kandril::constants;
+using velkaron::test::json;
 
 namespace {
 
 const QUuid someId = QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
 const QString nullIdText = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-QJsonObject object(const char *json)
+QJsonValue value(const char *text)
 {
-    return QJsonDocument::fromJson(json).object();
-}
-
-QJsonValue value(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
 
 // Equal values of the same types, all the way down: QVariant's own comparison takes 5.0 and
@@ -181,7 +178,7 @@ void tst_Message::toPage_data()
     QTest::newRow("json value as it is")
         << QVariant(QJsonValue(QStringLiteral("{not-a-uuid}"))) << QJsonValue("{not-a-uuid}");
     QTest::newRow("json object as it is")
-        << QVariant(object(R"({"a":[1,null]})")) << QJsonValue(object(R"({"a":[1,null]})"));
+        << QVariant(json(R"({"a":[1,null]})")) << QJsonValue(json(R"({"a":[1,null]})"));
     QTest::newRow("json array as it is")
         << QVariant(value(R"([true,"x"])").toArray()) << value(R"([true,"x"])");
 }
@@ -233,24 +230,24 @@ void tst_Message::fromJson_data()
 
     const QUuid upperId(QStringLiteral("{ABCDEF01-2345-4678-9ABC-DEF012345678}"));
     QTest::newRow("log request without id")
-        << object(R"({"type":"system.log","level":"info","message":"m"})")
+        << json(R"({"type":"system.log","level":"info","message":"m"})")
         << QStringLiteral("system.log") << QUuid()
         << QVariantMap {{"level", "info"}, {"message", "m"}, {"id", QVariant()}};
-    QTest::newRow("braced id") << object(
+    QTest::newRow("braced id") << json(
         R"({"id":"{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}","type":"t"})")
                                << QStringLiteral("t") << someId
                                << QVariantMap {{"id",
                                       QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}")}};
     QTest::newRow("id without braces")
-        << object(R"({"id":"6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b","type":"t"})")
+        << json(R"({"id":"6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b","type":"t"})")
         << QStringLiteral("t") << someId
         << QVariantMap {{"id", QStringLiteral("6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b")}};
     QTest::newRow("upper-case id")
-        << object(R"({"id":"{ABCDEF01-2345-4678-9ABC-DEF012345678}","type":"t"})")
+        << json(R"({"id":"{ABCDEF01-2345-4678-9ABC-DEF012345678}","type":"t"})")
         << QStringLiteral("t") << upperId
         << QVariantMap {{"id", QStringLiteral("{ABCDEF01-2345-4678-9ABC-DEF012345678}")}};
     QTest::newRow("lower-case digits of the same id")
-        << object(R"({"id":"abcdef01-2345-4678-9abc-def012345678","type":"t"})")
+        << json(R"({"id":"abcdef01-2345-4678-9abc-def012345678","type":"t"})")
         << QStringLiteral("t") << upperId
         << QVariantMap {{"id", QStringLiteral("abcdef01-2345-4678-9abc-def012345678")}};
 
@@ -297,7 +294,7 @@ void tst_Message::fromJson_data()
         QTest::newRow(row.name) << json << QString::fromLatin1(row.topic) << someId
                                 << QVariantMap {{"id", someId.toString()}};
     }
-    QTest::newRow("no topic") << object(R"({"a":"b"})") << QString() << QUuid()
+    QTest::newRow("no topic") << json(R"({"a":"b"})") << QString() << QUuid()
                               << QVariantMap {{"a", "b"}, {"id", QVariant()}};
     QTest::newRow("empty object") << QJsonObject() << QString() << QUuid()
                                   << QVariantMap {{"id", QVariant()}};
@@ -332,13 +329,13 @@ void tst_Message::toJsonWritesIdAndTypeOverAttributes()
     QCOMPARE(json.value("user").toString(), someId.toString());
     QCOMPARE(json.size(), 4);
 
-    QJsonObject log = object(R"({"type":"system.log","level":"info","message":"m"})");
+    QJsonObject log = velkaron::test::json(R"({"type":"system.log","level":"info","message":"m"})");
     QCOMPARE(Message::fromJson(log).toJson().value("id").toString(), nullIdText);
 }
 
 void tst_Message::roundTripKeepsTopicAndId()
 {
-    QJsonObject page = object(
+    QJsonObject page = json(
         R"({"id":"6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B","type":"dialog.say","text":"hi","n":3})");
     const Message first = Message::fromJson(page);
     QJsonObject json = first.toJson();

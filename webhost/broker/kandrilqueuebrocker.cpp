@@ -101,8 +101,7 @@ void KandrilQueueBrocker::subscribe(QString topic, MessageHandler *handler)
 void KandrilQueueBrocker::subscribe(QString topic, std::function<void(Message)> function)
 {
     qCDebug(kandril_debug) << "Subsctribe functional handler" << topic;
-    MessageQueueBrocker *broker = this;
-    broker->subscribe(topic, new FunctionalHandler(std::move(function)));
+    subscribe(topic, new FunctionalHandler(std::move(function)));
 }
 
 void KandrilQueueBrocker::unSubscribe(QString topic, MessageHandler *handler)
