@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int highestPoint = 32767;
-const QString actuatorDown = QStringLiteral("act_down");
-const QString obstacleScript = QStringLiteral("face");
 
 QString key(const char *name)
 {
@@ -268,7 +266,7 @@ void VelkaronDialogModule::setDriveMode(const DriveMode &mode)
             if (!self)
                 return;
             QString text;
-            startActionScript(actuatorDown, text);
+            startActionScript(d->ActuatorDownScript, text);
         }
         return;
     }
@@ -335,7 +333,7 @@ void VelkaronDialogModule::setFindFrontObstacle()
         }
         d->script_running = true;
         d->obstacle_script_running = true;
-        d->current_script = obstacleScript;
+        d->current_script = d->ObstacleScript;
         setScriptEnd();
         return;
     }
@@ -360,7 +358,7 @@ void VelkaronDialogModule::setFindFrontObstacle()
             return;
     }
     QString text;
-    const bool started = startActionScript(obstacleScript, text);
+    const bool started = startActionScript(d->ObstacleScript, text);
     if (!self)
         return;
     if (started)
@@ -377,13 +375,9 @@ void VelkaronDialogModule::resumeAfterObstacle()
     emit signalDrivePause(false);
     if (!self)
         return;
-    if (!d->actuator_down && !d->remote_speech) {
-        velkaron::addLog(QStringLiteral("actuator down"));
-        QString text;
-        startActionScript(actuatorDown, text);
-        if (!self)
-            return;
-    }
+    d->lowerActuator();
+    if (!self)
+        return;
     qDebug() << "setScriptEnd" << d->actuator_down;
     // The script that ended was "act_down": the drive goes on.
     if (!d->actuator_down)

@@ -87,11 +87,7 @@ void VelkaronDialogModule::setInteraction(const bool &state)
     }
 
     velkaron::addLog(QStringLiteral(">>> 2"));
-    if (!d->actuator_down && !isRemoteSpeech()) {
-        velkaron::addLog(QStringLiteral("actuator down"));
-        QString reply;
-        startActionScript(QStringLiteral("act_down"), reply);
-    }
+    d->lowerActuator();
 }
 
 void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)

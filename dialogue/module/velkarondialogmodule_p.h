@@ -39,6 +39,10 @@ class VelkaronDialogModulePrivate
 {
 public:
     static constexpr int ScriptRetryInterval = 500;
+    // The robot's own scripts: the one that lowers the actuator, and the one an obstacle
+    // in front starts.
+    static const QString ActuatorDownScript;
+    static const QString ObstacleScript;
 
     VelkaronDialogModulePrivate();
     virtual ~VelkaronDialogModulePrivate();
@@ -82,6 +86,8 @@ public:
     // Asks the host to cancel the script. One that the module cancels never reports its end:
     // it counts as ended for the module's bookkeeping and for the waits on it.
     void cancelRunningScript();
+    // Starts the actuator-down script, unless the actuator is down or the operator speaks.
+    void lowerActuator();
 
     // Recognised in the general or the temporary base.
     static bool isRecognised(FaceInfo::Type type);
