@@ -47,11 +47,6 @@ bool holdsTheDrive(const Action &action)
             && action.data().value(key("type")).toString() == QLatin1String("text"));
 }
 
-QString bit(bool value)
-{
-    return QString::number(value ? 1 : 0);
-}
-
 } // namespace
 
 void VelkaronDialogModulePrivate::loadNavigationPoints()
@@ -339,8 +334,8 @@ void VelkaronDialogModule::setFindFrontObstacle()
     }
 
     velkaron::addLog(QStringLiteral("setFace |%1|%2|%3|")
-                         .arg(bit(d->obstacle_script_running), bit(d->present_users.isEmpty()),
-                             bit(d->in_interaction)));
+                         .arg(logFlag(d->obstacle_script_running),
+                             logFlag(d->present_users.isEmpty()), logFlag(d->in_interaction)));
     if (d->obstacle_script_running || !d->present_users.isEmpty())
         return;
     const QPointer<VelkaronDialogModule> self(this);

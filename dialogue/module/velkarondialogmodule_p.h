@@ -35,10 +35,18 @@ struct ActionWait
     QUuid speech;
 };
 
+// A flag as the log writes it: 1 or 0.
+inline QString logFlag(bool value)
+{
+    return QString::number(value ? 1 : 0);
+}
+
 class VelkaronDialogModulePrivate
 {
 public:
     static constexpr int ScriptRetryInterval = 500;
+    // How often the interaction is kept alive while the robot speaks or plays a sound.
+    static constexpr int InteractionUpdateInterval = 1000;
     // The robot's own scripts: the one that lowers the actuator, and the one an obstacle
     // in front starts.
     static const QString ActuatorDownScript;
