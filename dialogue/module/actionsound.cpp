@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int playVolume = 60;
-constexpr int interactionUpdateInterval = 1000;
 
 // The file a "play" name stands for in the music folder; empty, with a warning naming it,
 // when the name is not a plain relative one inside that folder or no such file is there.
@@ -71,7 +70,7 @@ void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const b
     QTimer keepInteraction;
     connect(
         &keepInteraction, &QTimer::timeout, this, &VelkaronDialogModule::timerUpdateInteraction);
-    keepInteraction.start(interactionUpdateInterval);
+    keepInteraction.start(VelkaronDialogModulePrivate::InteractionUpdateInterval);
 
     const QPointer<VelkaronDialogModule> self(this);
     d->audio_waits.append(&wait);

@@ -34,11 +34,6 @@ QString intakeState(const VelkaronDialogModulePrivate &d)
     return state;
 }
 
-QString bit(bool value)
-{
-    return QString::number(value ? 1 : 0);
-}
-
 } // namespace
 
 void VelkaronDialogModule::setVariant(
@@ -89,9 +84,9 @@ void VelkaronDialogModule::setVariant(
 void VelkaronDialogModule::stopSpeaking(const QString &)
 {
     Q_D(VelkaronDialogModule);
-    velkaron::addLog(
-        QStringLiteral("stopSpeaking |%1|%2|%3|")
-            .arg(bit(d->can_cancel_speech), bit(d->continue_reply_wait), bit(isSpeaking())));
+    velkaron::addLog(QStringLiteral("stopSpeaking |%1|%2|%3|")
+                         .arg(logFlag(d->can_cancel_speech), logFlag(d->continue_reply_wait),
+                             logFlag(isSpeaking())));
     if (!d->speaking || !d->can_cancel_speech || d->continue_reply_wait)
         return;
     emit signalTTSCancel();
@@ -174,10 +169,10 @@ void VelkaronDialogModule::slotASRResult(QUuid uuid, QString result)
     d->asr_check_next_timer->stop();
 
     const QString faceId = QString::number(d->main_user.info().id());
-    const QString scriptState = bit(isScriptRunned() ? d->obstacle_script_running : true);
+    const QString scriptState = logFlag(isScriptRunned() ? d->obstacle_script_running : true);
     velkaron::addLog(QStringLiteral("time: %1; listen: '%2'; id: %3. states: %4 %5 %6")
                          .arg(QString::number(0.0, 'f', 6), d->variant, faceId,
-                             bit(d->is_wait_answer), bit(false), scriptState));
+                             logFlag(d->is_wait_answer), logFlag(false), scriptState));
 
     if (d->continue_reply_wait) {
         velkaron::addLog(QStringLiteral(">>> Waiting to continue"));
@@ -199,8 +194,9 @@ void VelkaronDialogModule::slotASRResult(QUuid uuid, QString result)
         return;
     }
 
-    velkaron::addLog(QStringLiteral("listen: '%1'; id: %2. states: %3 %4 %5")
-                         .arg(d->variant, faceId, bit(d->is_wait_answer), bit(false), scriptState));
+    velkaron::addLog(
+        QStringLiteral("listen: '%1'; id: %2. states: %3 %4 %5")
+            .arg(d->variant, faceId, logFlag(d->is_wait_answer), logFlag(false), scriptState));
     if (QuestionHandler *handler = d->question_handler)
         handler->cancel();
     processWaitFinal(WF_FINAL_RESULT);

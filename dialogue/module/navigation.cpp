@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int highestPoint = 32767;
-const QString actuatorDown = QStringLiteral("act_down");
-const QString obstacleScript = QStringLiteral("face");
 
 QString key(const char *name)
 {
@@ -47,11 +45,6 @@ bool holdsTheDrive(const Action &action)
     return action.type() == Action::ScriptAction
         || (action.type() == Action::ReplicaAction
             && action.data().value(key("type")).toString() == QLatin1String("text"));
-}
-
-QString bit(bool value)
-{
-    return QString::number(value ? 1 : 0);
 }
 
 } // namespace
@@ -268,7 +261,7 @@ void VelkaronDialogModule::setDriveMode(const DriveMode &mode)
             if (!self)
                 return;
             QString text;
-            startActionScript(actuatorDown, text);
+            startActionScript(d->ActuatorDownScript, text);
         }
         return;
     }
@@ -335,14 +328,14 @@ void VelkaronDialogModule::setFindFrontObstacle()
         }
         d->script_running = true;
         d->obstacle_script_running = true;
-        d->current_script = obstacleScript;
+        d->current_script = d->ObstacleScript;
         setScriptEnd();
         return;
     }
 
     velkaron::addLog(QStringLiteral("setFace |%1|%2|%3|")
-                         .arg(bit(d->obstacle_script_running), bit(d->present_users.isEmpty()),
-                             bit(d->in_interaction)));
+                         .arg(logFlag(d->obstacle_script_running),
+                             logFlag(d->present_users.isEmpty()), logFlag(d->in_interaction)));
     if (d->obstacle_script_running || !d->present_users.isEmpty())
         return;
     const QPointer<VelkaronDialogModule> self(this);
@@ -360,7 +353,7 @@ void VelkaronDialogModule::setFindFrontObstacle()
             return;
     }
     QString text;
-    const bool started = startActionScript(obstacleScript, text);
+    const bool started = startActionScript(d->ObstacleScript, text);
     if (!self)
         return;
     if (started)
@@ -377,13 +370,9 @@ void VelkaronDialogModule::resumeAfterObstacle()
     emit signalDrivePause(false);
     if (!self)
         return;
-    if (!d->actuator_down && !d->remote_speech) {
-        velkaron::addLog(QStringLiteral("actuator down"));
-        QString text;
-        startActionScript(actuatorDown, text);
-        if (!self)
-            return;
-    }
+    d->lowerActuator();
+    if (!self)
+        return;
     qDebug() << "setScriptEnd" << d->actuator_down;
     // The script that ended was "act_down": the drive goes on.
     if (!d->actuator_down)

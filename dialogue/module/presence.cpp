@@ -15,11 +15,6 @@ namespace {
 // Faces that appear this soon after the interaction started may be a short or fake one.
 constexpr qint64 interactionStartWindow = 100;
 
-QString bit(bool value)
-{
-    return QString::number(value ? 1 : 0);
-}
-
 } // namespace
 
 void VelkaronDialogModule::setInteraction(const bool &state)
@@ -45,9 +40,9 @@ void VelkaronDialogModule::setInteraction(const bool &state)
     const bool promoOnly = !d->promo_speech_uuid.isNull();
     if (elsewhere || isScriptRunned() || (isSpeaking() && !promoOnly)) {
         d->finish_interaction_pending = true;
-        velkaron::addLog(
-            QStringLiteral("is_working updateInteractions |%1|%2|%3|%4|")
-                .arg(bit(!promoOnly), bit(elsewhere), bit(isScriptRunned()), bit(isSpeaking())));
+        velkaron::addLog(QStringLiteral("is_working updateInteractions |%1|%2|%3|%4|")
+                             .arg(logFlag(!promoOnly), logFlag(elsewhere),
+                                 logFlag(isScriptRunned()), logFlag(isSpeaking())));
         return;
     }
 
@@ -87,11 +82,7 @@ void VelkaronDialogModule::setInteraction(const bool &state)
     }
 
     velkaron::addLog(QStringLiteral(">>> 2"));
-    if (!d->actuator_down && !isRemoteSpeech()) {
-        velkaron::addLog(QStringLiteral("actuator down"));
-        QString reply;
-        startActionScript(QStringLiteral("act_down"), reply);
-    }
+    d->lowerActuator();
 }
 
 void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)
@@ -340,7 +331,7 @@ void VelkaronDialogModule::setFaceGeneral(const qint64 &id)
 void VelkaronDialogModule::setPeoplePresence(bool state)
 {
     Q_D(VelkaronDialogModule);
-    velkaron::addLog(QStringLiteral(">>>>> People presence: %1").arg(bit(state)));
+    velkaron::addLog(QStringLiteral(">>>>> People presence: %1").arg(logFlag(state)));
     d->people_presence = state;
 }
 

@@ -9,11 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-
-const QString actuatorDown = QStringLiteral("act_down");
-
-} // namespace
+const QString VelkaronDialogModulePrivate::ActuatorDownScript = QStringLiteral("act_down");
+const QString VelkaronDialogModulePrivate::ObstacleScript = QStringLiteral("face");
 
 bool VelkaronDialogModule::startActionScript(const QString &name, QString &)
 {
@@ -21,7 +18,7 @@ bool VelkaronDialogModule::startActionScript(const QString &name, QString &)
     velkaron::addLog(QStringLiteral("try to start script '%1', drive topint? %2")
                          .arg(name)
                          .arg(d->navigating ? 1 : 0));
-    if (d->navigating && name != QLatin1String("face") && name != actuatorDown)
+    if (d->navigating && name != d->ObstacleScript && name != d->ActuatorDownScript)
         return false;
     if (name.isEmpty()) {
         if (d->script_running) {
@@ -32,7 +29,7 @@ bool VelkaronDialogModule::startActionScript(const QString &name, QString &)
     }
     if (d->script_running)
         return false;
-    if (d->actuator_down && name == actuatorDown)
+    if (d->actuator_down && name == d->ActuatorDownScript)
         setScriptEnd();
 
     // The name goes to the host as it is.
@@ -43,7 +40,7 @@ bool VelkaronDialogModule::startActionScript(const QString &name, QString &)
     d->current_script = name;
     d->script_started_in_interaction = d->obstacle_script_running ? false : d->in_interaction;
     d->script_with_audio = properties.contains(QStringLiteral("play"));
-    if (name != actuatorDown)
+    if (name != d->ActuatorDownScript)
         d->actuator_down = false;
     velkaron::addLog(QStringLiteral("script_name %1").arg(name));
     return true;
@@ -61,6 +58,16 @@ void VelkaronDialogModulePrivate::cancelRunningScript()
         endWaits(ActionWait::ScriptEnd);
 }
 
+void VelkaronDialogModulePrivate::lowerActuator()
+{
+    Q_Q(VelkaronDialogModule);
+    if (actuator_down || remote_speech)
+        return;
+    velkaron::addLog(QStringLiteral("actuator down"));
+    QString text;
+    q->startActionScript(ActuatorDownScript, text);
+}
+
 void VelkaronDialogModule::setScriptEnd()
 {
     Q_D(VelkaronDialogModule);
@@ -68,7 +75,7 @@ void VelkaronDialogModule::setScriptEnd()
     if (!d->script_running)
         return;
     velkaron::addLog(QStringLiteral("Script ended"));
-    d->actuator_down = d->current_script == actuatorDown;
+    d->actuator_down = d->current_script == d->ActuatorDownScript;
     d->script_running = false;
     d->script_with_audio = false;
     d->is_wait_answer = false;

@@ -17,7 +17,6 @@ const QString userMacro = QStringLiteral("{user}");
 const QString repeatMacro = QStringLiteral("{repeat}");
 const QString faceRecognizeApp = QStringLiteral("org.velkaron.facerecognize");
 constexpr int speakingLedDelay = 1000;
-constexpr int interactionUpdateInterval = 1000;
 
 } // namespace
 
@@ -171,7 +170,8 @@ void VelkaronDialogModule::setTTSProcess(const bool &state, const QUuid &uuid)
             emit signalHandRandom();
         if (d->in_interaction) {
             velkaron::addLog(QStringLiteral("start timer updateInteractions"));
-            d->update_interaction_timer->start(interactionUpdateInterval);
+            d->update_interaction_timer->start(
+                VelkaronDialogModulePrivate::InteractionUpdateInterval);
         }
         d->pub_led_timer->start(speakingLedDelay);
         return;

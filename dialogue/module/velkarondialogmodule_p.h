@@ -35,10 +35,22 @@ struct ActionWait
     QUuid speech;
 };
 
+// A flag as the log writes it: 1 or 0.
+inline QString logFlag(bool value)
+{
+    return QString::number(value ? 1 : 0);
+}
+
 class VelkaronDialogModulePrivate
 {
 public:
     static constexpr int ScriptRetryInterval = 500;
+    // How often the interaction is kept alive while the robot speaks or plays a sound.
+    static constexpr int InteractionUpdateInterval = 1000;
+    // The robot's own scripts: the one that lowers the actuator, and the one an obstacle
+    // in front starts.
+    static const QString ActuatorDownScript;
+    static const QString ObstacleScript;
 
     VelkaronDialogModulePrivate();
     virtual ~VelkaronDialogModulePrivate();
@@ -82,6 +94,8 @@ public:
     // Asks the host to cancel the script. One that the module cancels never reports its end:
     // it counts as ended for the module's bookkeeping and for the waits on it.
     void cancelRunningScript();
+    // Starts the actuator-down script, unless the actuator is down or the operator speaks.
+    void lowerActuator();
 
     // Recognised in the general or the temporary base.
     static bool isRecognised(FaceInfo::Type type);
