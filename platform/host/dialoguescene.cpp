@@ -6,7 +6,6 @@
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -104,9 +103,7 @@ bool runDialogueScene(QTextStream &out)
     out << "  an interaction starts" << Qt::endl;
     robot.interaction().update();
     // Faces seen at the very start and gone soon after would end it as a fake appearance.
-    QElapsedTimer started;
-    started.start();
-    waitUntil([&started] { return started.hasExpired(visitorsComeAfter); });
+    pause(visitorsComeAfter);
 
     out << "  a known and a new visitor come into view" << Qt::endl;
     module.setFaceGeneral(knownFace);

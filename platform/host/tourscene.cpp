@@ -9,7 +9,6 @@
 #include "velkarondialogmodule.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -214,9 +213,7 @@ bool runTourScene(PluginInterface &plugin, QTextStream &out)
     out << "  a visitor comes" << Qt::endl;
     robot.interaction().update();
     // Faces seen at the very start and gone soon after would end it as a fake appearance.
-    QElapsedTimer started;
-    started.start();
-    waitUntil([&started] { return started.hasExpired(visitorComesAfter); });
+    pause(visitorComesAfter);
     const int spokenBefore = robot.speech().calls().count(QStringLiteral("start"));
     module.setFaceGeneral(visitorFace);
     module.setFaceInfo({faceOf(FaceInfo::GeneralBase)});
