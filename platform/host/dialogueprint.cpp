@@ -104,6 +104,28 @@ void printRequests(StandinDialogueHost &dialogueHost, QTextStream &out)
         QStringLiteral("  robot request: "), out);
 }
 
+FaceInfoPtr face(qint64 track, qint64 id, FaceInfo::Type type, Gender gender)
+{
+    auto result = FaceInfoPtr::create();
+    result->setIdTrack(track);
+    result->setId(id);
+    result->setType(type);
+    result->setGender(gender);
+    result->setTracking(true);
+    return result;
+}
+
+ReplicaPtr replica(
+    const QString &text, const QString &actions, Replica::Type type, const QString &url)
+{
+    auto result = ReplicaPtr::create();
+    result->setText(text);
+    result->setActions(actions);
+    result->setType(type);
+    result->setUrl(url);
+    return result;
+}
+
 QPushButton *answerButton(Dialog &dialog, const QString &text)
 {
     for (QPushButton *button : dialog.findChildren<QPushButton *>()) {

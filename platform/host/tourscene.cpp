@@ -54,23 +54,8 @@ UserData visitor()
 
 FaceInfoPtr faceOf(FaceInfo::Type type)
 {
-    auto face = FaceInfoPtr::create();
-    face->setIdTrack(1);
-    face->setId(visitorFace);
-    face->setType(type);
-    face->setGender(Gender::Female);
-    face->setTracking(type != FaceInfo::NoFace);
-    return face;
-}
-
-ReplicaPtr replica(const QString &text, const QString &actions = QString(),
-    Replica::Type type = Replica::DefaultType, const QString &url = QString())
-{
-    auto result = ReplicaPtr::create();
-    result->setText(text);
-    result->setActions(actions);
-    result->setType(type);
-    result->setUrl(url);
+    auto result = face(1, visitorFace, type, Gender::Female);
+    result->setTracking(type != FaceInfo::NoFace);
     return result;
 }
 
