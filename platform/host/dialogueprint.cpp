@@ -6,12 +6,9 @@
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 
 namespace host {
 
