@@ -186,7 +186,7 @@ bool DevicePanel::play(kandril::Kandril &widget)
         if (attempt % restartEvery == 0)
             played = ask("cameraStart", "camera.control.response", "start_camera");
         else
-            waitUntil([] { return false; }, photoPauseMs);
+            pause(photoPauseMs);
         played = played && ask("photo", "camera.control.response", "make_photo");
         photo = lastOn("camera.control.response").value(QStringLiteral("file")).toString();
     }
@@ -214,7 +214,7 @@ bool DevicePanel::play(kandril::Kandril &widget)
     waitUntil(
         [&] { return evaluate(page, QStringLiteral("window.sampleApp.devices.shown")).toBool(); },
         answerTimeout);
-    waitUntil([] { return false; }, screenSettleMs);
+    pause(screenSettleMs);
     const QString picture
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("device-panel.png"));
     const bool saved = widget.grab().save(picture);

@@ -6,12 +6,9 @@
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 
 namespace host {
 
@@ -102,6 +99,28 @@ void printRequests(StandinDialogueHost &dialogueHost, QTextStream &out)
 {
     printSignals(dialogueHost.requests(), PluginInterface::staticMetaObject, {},
         QStringLiteral("  robot request: "), out);
+}
+
+FaceInfoPtr face(qint64 track, qint64 id, FaceInfo::Type type, Gender gender)
+{
+    auto result = FaceInfoPtr::create();
+    result->setIdTrack(track);
+    result->setId(id);
+    result->setType(type);
+    result->setGender(gender);
+    result->setTracking(true);
+    return result;
+}
+
+ReplicaPtr replica(
+    const QString &text, const QString &actions, Replica::Type type, const QString &url)
+{
+    auto result = ReplicaPtr::create();
+    result->setText(text);
+    result->setActions(actions);
+    result->setType(type);
+    result->setUrl(url);
+    return result;
 }
 
 QPushButton *answerButton(Dialog &dialog, const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faceinfo.h"
+#include "replica.h"
 #include "waiting.h"
 
 #include <QMap>
@@ -13,8 +15,8 @@ class Dialog;
 class QPushButton;
 class StandinDialogueHost;
 
-// What the dialogue steps of the stand-in host share: waiting for the robot's stand-ins and
-// printing what the dialogue module asks of them.
+// What the dialogue steps of the stand-in host share: waiting for the robot's stand-ins,
+// printing what the dialogue module asks of them and the faces and replicas given to it.
 namespace host {
 
 QString quoted(const QString &text);
@@ -30,6 +32,12 @@ void printEmissions(StandinDialogueHost &dialogueHost, QTextStream &out);
 // Every request of the plugin attached to the dialogue host, printed in the same way as it
 // happens, one a line: "  robot request: ...".
 void printRequests(StandinDialogueHost &dialogueHost, QTextStream &out);
+
+// A face the tracker follows.
+FaceInfoPtr face(qint64 track, qint64 id, FaceInfo::Type type, Gender gender);
+
+ReplicaPtr replica(const QString &text, const QString &actions = QString(),
+    Replica::Type type = Replica::DefaultType, const QString &url = QString());
 
 // The answer the visitor can tap; null when the dialog shows none with that text.
 QPushButton *answerButton(Dialog &dialog, const QString &text);

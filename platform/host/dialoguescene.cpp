@@ -6,7 +6,6 @@
 #include "standindialoguehost.h"
 #include "velkarondialogmodule.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -21,31 +20,12 @@ constexpr int visitorsComeAfter = 200;
 constexpr qint64 knownFace = 101;
 constexpr qint64 newFace = 202;
 
-FaceInfoPtr face(qint64 track, qint64 id, FaceInfo::Type type, Gender gender)
-{
-    auto result = FaceInfoPtr::create();
-    result->setIdTrack(track);
-    result->setId(id);
-    result->setType(type);
-    result->setGender(gender);
-    result->setTracking(true);
-    return result;
-}
-
 UserData knownVisitor()
 {
     UserData visitor;
     visitor.setInfo(*face(-1, knownFace, FaceInfo::GeneralBase, Gender::Female));
     visitor.setName(QStringLiteral("Анна"));
     return visitor;
-}
-
-ReplicaPtr replica(const QString &text, const QString &actions)
-{
-    auto result = ReplicaPtr::create();
-    result->setText(text);
-    result->setActions(actions);
-    return result;
 }
 
 Dialog *shownDialog(QWidget &window)
@@ -104,9 +84,7 @@ bool runDialogueScene(QTextStream &out)
     out << "  an interaction starts" << Qt::endl;
     robot.interaction().update();
     // Faces seen at the very start and gone soon after would end it as a fake appearance.
-    QElapsedTimer started;
-    started.start();
-    waitUntil([&started] { return started.hasExpired(visitorsComeAfter); });
+    pause(visitorsComeAfter);
 
     out << "  a known and a new visitor come into view" << Qt::endl;
     module.setFaceGeneral(knownFace);

@@ -1,6 +1,7 @@
 #include "screensstep.h"
 
 #include "standinttsservice.h"
+#include "waiting.h"
 
 #include <qtappframewidgets/camera.h>
 #include <qtappframewidgets/faceconfirmationwidget.h>
@@ -11,7 +12,6 @@
 #include <qtvelkaronwidgets/promoviewerbase.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QQuickWindow>
 #include <QToolButton>
-
-#include <functional>
 
 namespace host {
 
@@ -33,20 +31,6 @@ const QString greeting = QStringLiteral("Hello! I am Velka, the guide. How can I
 constexpr int waitMs = 8000;
 // The face panel's and the menu's animations, and a little more.
 constexpr int animationMs = 400;
-
-// Runs the event loop until `done` holds or the time is over; whether it holds.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = waitMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle(int milliseconds)
-{
-    waitFor([] { return false; }, milliseconds);
-}
 
 // What a visitor's finger does.
 void tap(QWidget *widget, const QPoint &at)
@@ -129,10 +113,12 @@ private:
 bool Tour::run()
 {
     auto *slideshow = child<SlideshowWidget>();
-    const bool slide = waitFor([slideshow] {
-        const auto *viewer = qobject_cast<PromoViewerBase *>(slideshow->currentWidget());
-        return viewer && !viewer->contentUrl().fileName().startsWith(QLatin1String("logo"));
-    });
+    const bool slide = waitUntil(
+        [slideshow] {
+            const auto *viewer = qobject_cast<PromoViewerBase *>(slideshow->currentWidget());
+            return viewer && !viewer->contentUrl().fileName().startsWith(QLatin1String("logo"));
+        },
+        waitMs);
     if (slide) {
         const auto *viewer = qobject_cast<PromoViewerBase *>(slideshow->currentWidget());
         m_out << "  slideshow: " << viewer->contentUrl().fileName() << Qt::endl;
@@ -148,13 +134,13 @@ bool Tour::run()
 
     slot(QStringLiteral("setASRProcess(true)"));
     m_screen.setASRProcess(true);
-    settle(700);
+    pause(700);
     save(QStringLiteral("main-listening"));
     slot(QStringLiteral("setASRProcess(false)"));
     m_screen.setASRProcess(false);
     slot(QStringLiteral("setSearchProcess(true)"));
     m_screen.setSearchProcess(true);
-    settle(700);
+    pause(700);
     save(QStringLiteral("main-searching"));
     slot(QStringLiteral("setSearchProcess(false)"));
     m_screen.setSearchProcess(false);
@@ -162,7 +148,7 @@ bool Tour::run()
     auto *cancel = child<QPushButton>(QStringLiteral("btn_mic"));
     m_out << "speech: \"" << greeting << '"' << Qt::endl;
     m_speech.start(greeting);
-    check(waitFor([this] { return m_speech.isSpeaking(); }), QStringLiteral("speaking"));
+    check(waitUntil([this] { return m_speech.isSpeaking(); }, waitMs), QStringLiteral("speaking"));
     m_screen.showNotify(greeting);
     check(cancel->isVisible(), QStringLiteral("cancel button shown"));
     save(QStringLiteral("main-speaking"));
@@ -187,8 +173,9 @@ bool Tour::run()
     m_screen.setFace(true);
     auto *chooser = child<FaceConfirmationWidget>();
     auto *camera = chooser->findChild<Camera *>();
-    check(waitFor([chooser] { return chooser->isVisible(); }), QStringLiteral("face panel open"));
-    const bool pictures = waitFor([camera] { return !camera->frame().isNull(); });
+    check(waitUntil([chooser] { return chooser->isVisible(); }, waitMs),
+        QStringLiteral("face panel open"));
+    const bool pictures = waitUntil([camera] { return !camera->frame().isNull(); }, waitMs);
     m_out << "  camera: "
           << (pictures ? QStringLiteral("%1x%2")
                              .arg(camera->resolution().width())
@@ -201,36 +188,36 @@ bool Tour::run()
     tap(chooser, QPoint(chooser->width() / 2, chooser->height() / 2));
     slot(QStringLiteral("setFace(false)"));
     m_screen.setFace(false);
-    check(
-        waitFor([chooser] { return !chooser->isVisible(); }), QStringLiteral("face panel closed"));
+    check(waitUntil([chooser] { return !chooser->isVisible(); }, waitMs),
+        QStringLiteral("face panel closed"));
 
     m_out << "visitor swipes to the left" << Qt::endl;
     swipe(&m_screen, QPoint(900, 400), QPoint(700, 400));
     const QList<QToolButton *> large
         = m_screen.findChildren<QToolButton *>(QStringLiteral("btn_menu_big"));
-    check(!large.isEmpty() && waitFor([&large] { return large.first()->isVisible(); }),
+    check(!large.isEmpty() && waitUntil([&large] { return large.first()->isVisible(); }, waitMs),
         QStringLiteral("menu expanded"));
     // The menu's own picture once it has reached the window's size.
-    settle(animationMs);
+    pause(animationMs);
     save(QStringLiteral("main-menu"));
     if (!large.isEmpty()) {
         m_out << "visitor taps the first large button" << Qt::endl;
         large.first()->click();
-        settle(animationMs);
+        pause(animationMs);
     }
 
     slot(QStringLiteral("loadPromo(welcome.png)"));
     m_screen.loadPromo(QUrl(QStringLiteral("welcome.png")));
     Preview *preview = m_window.findChild<Preview *>();
     check(preview && preview->isVisible(), QStringLiteral("promo shown"));
-    settle(300);
+    pause(300);
     save(QStringLiteral("main-promo"));
     slot(QStringLiteral("setMediaVolume(40)"));
     m_screen.setMediaVolume(40);
     slot(QStringLiteral("restart()"));
     m_screen.restart();
     check(!preview || !preview->isVisible(), QStringLiteral("promo closed"));
-    settle(300);
+    pause(300);
     save(QStringLiteral("main-restart"));
     return m_ok;
 }

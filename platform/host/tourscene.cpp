@@ -9,7 +9,6 @@
 #include "velkarondialogmodule.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -55,23 +54,8 @@ UserData visitor()
 
 FaceInfoPtr faceOf(FaceInfo::Type type)
 {
-    auto face = FaceInfoPtr::create();
-    face->setIdTrack(1);
-    face->setId(visitorFace);
-    face->setType(type);
-    face->setGender(Gender::Female);
-    face->setTracking(type != FaceInfo::NoFace);
-    return face;
-}
-
-ReplicaPtr replica(const QString &text, const QString &actions = QString(),
-    Replica::Type type = Replica::DefaultType, const QString &url = QString())
-{
-    auto result = ReplicaPtr::create();
-    result->setText(text);
-    result->setActions(actions);
-    result->setType(type);
-    result->setUrl(url);
+    auto result = face(1, visitorFace, type, Gender::Female);
+    result->setTracking(type != FaceInfo::NoFace);
     return result;
 }
 
@@ -214,9 +198,7 @@ bool runTourScene(PluginInterface &plugin, QTextStream &out)
     out << "  a visitor comes" << Qt::endl;
     robot.interaction().update();
     // Faces seen at the very start and gone soon after would end it as a fake appearance.
-    QElapsedTimer started;
-    started.start();
-    waitUntil([&started] { return started.hasExpired(visitorComesAfter); });
+    pause(visitorComesAfter);
     const int spokenBefore = robot.speech().calls().count(QStringLiteral("start"));
     module.setFaceGeneral(visitorFace);
     module.setFaceInfo({faceOf(FaceInfo::GeneralBase)});

@@ -22,6 +22,11 @@ bool host::waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+void host::pause(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
 QVariant host::evaluate(QWebEnginePage *page, const QString &script)
 {
     // Shared with the callback, which may come after the wait has given up.
