@@ -1,6 +1,7 @@
 #include "cameracontrolhandler.h"
 #include "cameracontrolhandler_p.h"
 #include "devicebench.h"
+#include "filesizelimit.h"
 #include "kandrilconstants.h"
 #include "locations.h"
 #include "messagecapture.h"
@@ -15,13 +16,11 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-
-#include <sys/resource.h>
 
 namespace constants = kandril::constants;
 using velkaron::test::AreaGuard;
+using velkaron::test::FileSizeLimit;
 using velkaron::test::RecordedBroker;
 using velkaron::test::WriterProcess;
 
@@ -46,37 +45,6 @@ QColor colourAt(const QImage &image, double x, double y)
 {
     return image.pixelColor(int(x * image.width()), int(y * image.height()));
 }
-
-// While it lives, no file of this process grows beyond `bytes`: a write past that fails
-// (EFBIG) as on a full disk, instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        rlimit limit {};
-        m_set = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
-        limit = m_before;
-        limit.rlim_cur = bytes;
-        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_set)
-            setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-    bool isSet() const { return m_set; }
-
-private:
-    void (*m_signal)(int);
-    rlimit m_before {};
-    bool m_set = false;
-};
 
 } // namespace
 

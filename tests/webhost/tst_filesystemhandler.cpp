@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "filesystemcontrolhandler.h"
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
@@ -9,12 +10,9 @@
 #include <QImage>
 #include <QtTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::FileSizeLimit;
 using velkaron::test::MessageCapture;
 
 namespace {
@@ -322,17 +320,13 @@ void tst_FilesystemHandler::aFailedSaveKeepsTheOldFile()
     write(m_home + "/pictures/new.png", old);
     // The file system takes no more than 64 bytes of a file: the new picture does not fit.
     const QByteArray large = pngBytes(Qt::green, QSize(64, 64)) + QByteArray(4096, '\0');
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     MessageCapture log("kandril");
-    send({{"save_file", true}, {"filename", "pictures/new.png"},
-        {"data", QString::fromLatin1(large.toBase64())}});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        send({{"save_file", true}, {"filename", "pictures/new.png"},
+            {"data", QString::fromLatin1(large.toBase64())}});
+    }
 
     QCOMPARE(read(m_home + "/pictures/new.png"), old);
     QCOMPARE(

@@ -1,4 +1,5 @@
 #include "devicebench.h"
+#include "formchecks.h"
 #include "kandrilconstants.h"
 #include "objectthread.h"
 #include "pagejson.h"
@@ -6,7 +7,6 @@
 #include "standinpaymentterminal.h"
 #include "warningfreetest.h"
 
-#include <QJsonDocument>
 #include <QtTest>
 
 #include <limits>
@@ -22,9 +22,7 @@ using Terminal = DeviceRobot::Presence;
 // What the page's object gives, as the bridge reads it.
 QVariantMap fromPage(const char *json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json));
-    Q_ASSERT(document.isObject());
-    return kandril::pagejson::toVariantMap(document.object());
+    return kandril::pagejson::toVariantMap(velkaron::test::json(json));
 }
 
 const char *const oneItem = R"({"items": {"1": {"name": "Кофе", "price": 150, "quantity": 2}}})";

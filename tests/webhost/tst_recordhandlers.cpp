@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
 #include "logeventhandler.h"
@@ -8,13 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 using kandril::Message;
 using kandril::StatisticEventHandler;
 namespace constants = kandril::constants;
+using velkaron::test::FileSizeLimit;
 using velkaron::test::MessageCapture;
 
 namespace {
@@ -180,16 +178,12 @@ void tst_RecordHandlers::aShortWriteIsLogged()
     broker.subscribe(constants::STATISTIC, new StatisticEventHandler(base.path()));
     MessageCapture log("kandril");
     // The file system takes no more than 64 bytes of a file.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    broker.publish(Message(constants::STATISTIC,
-        {{"topic", "visits"}, {"data", QStringList({QString(50, 'a'), QString(50, 'b')})}}));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        broker.publish(Message(constants::STATISTIC,
+            {{"topic", "visits"}, {"data", QStringList({QString(50, 'a'), QString(50, 'b')})}}));
+    }
 
     const QStringList warnings = log.warnings();
     QCOMPARE(warnings.size(), 1);

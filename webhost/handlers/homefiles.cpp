@@ -1,6 +1,7 @@
 #include "homefiles.h"
 
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,10 +39,8 @@ bool relativePart(const QString &name, Use use, const QString &home, const QStri
     const QString shown = printable(name);
     if (name.isEmpty())
         return refuse(refusal, shown, "no file name");
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            return refuse(refusal, shown, "control character in the name");
-    }
+    if (velkaron::hasControlCharacter(name))
+        return refuse(refusal, shown, "control character in the name");
     const QStringList components = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (components.contains(QStringLiteral("..")))
         return refuse(refusal, shown, "\"..\" in the name");

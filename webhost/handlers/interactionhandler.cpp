@@ -15,18 +15,17 @@ QSharedPointer<IInteractionService> InteractionHandlerPrivate::service() const
 void InteractionHandlerPrivate::connectService()
 {
     Q_Q(InteractionHandler);
-    if (const QSharedPointer<IInteractionService> started = service()) {
-        QObject::connect(
-            started.data(), &IInteractionService::started, q, [this](Interaction::Reason reason) {
-                publishState({{QStringLiteral("state"), QStringLiteral("Interaction")},
-                    {QStringLiteral("Reason"), int(reason)}});
-            });
-    }
-    if (const QSharedPointer<IInteractionService> finished = service()) {
-        QObject::connect(finished.data(), &IInteractionService::finished, q, [this] {
-            publishState({{QStringLiteral("state"), QStringLiteral("NonInteraction")}});
+    const QSharedPointer<IInteractionService> interaction = service();
+    if (!interaction)
+        return;
+    QObject::connect(
+        interaction.data(), &IInteractionService::started, q, [this](Interaction::Reason reason) {
+            publishState({{QStringLiteral("state"), QStringLiteral("Interaction")},
+                {QStringLiteral("Reason"), int(reason)}});
         });
-    }
+    QObject::connect(interaction.data(), &IInteractionService::finished, q, [this] {
+        publishState({{QStringLiteral("state"), QStringLiteral("NonInteraction")}});
+    });
 }
 
 void InteractionHandlerPrivate::publishState(const QVariantMap &attributes)

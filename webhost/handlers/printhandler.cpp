@@ -4,6 +4,7 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include "pagevalues.h"
 #include <qtvelkaron/locations.h>
 
 #include <QDir>
@@ -12,9 +13,6 @@
 namespace kandril {
 
 namespace {
-
-// The data URL prefix pages put before a canvas picture.
-const QString pngPrefix = QStringLiteral("data:image/png;base64,");
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -34,7 +32,7 @@ QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mim
     QString name;
     if (mimeType == QLatin1String("image/png")) {
         QString text = data;
-        text.remove(pngPrefix);
+        text.remove(pngDataUrlPrefix());
         // A text that is no base64 gives no picture rather than a garbled one.
         const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
             text.toUtf8(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);

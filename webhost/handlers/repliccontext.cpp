@@ -46,7 +46,6 @@ void ReplicContext::setPlugin(PluginInterface *plugin)
     Q_D(ReplicContext);
     QMutexLocker locker(&d->mutex);
     d->plugin = plugin;
-    d->replacer = plugin ? plugin->macrosReplacer() : QSharedPointer<IMacrosReplacer>();
 }
 
 void ReplicContext::putMacrosValue(QString key, QString value)

@@ -28,8 +28,6 @@ public:
     QMutex mutex;
     QMap<QString, QString> values;
     QPointer<PluginInterface> plugin;
-    // The plugin's replacer when it was given; the calls ask the plugin anew each time.
-    QSharedPointer<IMacrosReplacer> replacer;
 
     ReplicContext *q_ptr = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +16,9 @@ const QString dayFormat = QStringLiteral("dd.MM.yyyy");
 // A topic names a file directly inside the period folder.
 bool acceptedTopic(const QString &topic)
 {
-    if (topic.isEmpty() || topic.contains(QLatin1Char('/')) || topic.contains(QDir::separator())
-        || topic.contains(QStringLiteral("..")))
-        return false;
-    for (const QChar c : topic) {
-        if (c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return !topic.isEmpty() && !topic.contains(QLatin1Char('/'))
+        && !topic.contains(QDir::separator()) && !topic.contains(QStringLiteral(".."))
+        && !velkaron::hasControlCharacter(topic);
 }
 
 } // namespace
