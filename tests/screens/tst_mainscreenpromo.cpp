@@ -367,8 +367,11 @@ void TestMainScreenPromo::gallery()
     painter.drawImage(
         fixture.window.mapFromGlobal(preview->mapToGlobal(QPoint())), preview->grab().toImage());
     painter.end();
-    const QByteArray root = qgetenv("VELKARON_TEST_BINARY_DIR");
-    QVERIFY(picture.save(QString::fromLocal8Bit(root) + QStringLiteral("/gallery/main-promo.png")));
+    // The folder is there only when another test wrote into it first.
+    const QDir folder(
+        QString::fromLocal8Bit(qgetenv("VELKARON_TEST_BINARY_DIR")) + QStringLiteral("/gallery"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("main-promo.png"))));
     fixture.screen->stop();
 }
 
