@@ -69,6 +69,9 @@ private slots:
 
 private:
     static void processQueue(DialogueBench &bench, const QStringList &actions);
+    // In automatic drive, paused at the main point with the actuator down: an interaction
+    // sets the queue aside, and its end brings the queue back.
+    static void standAtTheMainPoint(DialogueBench &bench);
 };
 
 void tst_ActionDispatch::init()
@@ -84,6 +87,15 @@ void tst_ActionDispatch::processQueue(DialogueBench &bench, const QStringList &a
     for (const QString &action : actions)
         bench.state().actions.append(Action(action));
     bench.module->processActions();
+}
+
+void tst_ActionDispatch::standAtTheMainPoint(DialogueBench &bench)
+{
+    VelkaronDialogModulePrivate &d = bench.state();
+    d.drive_mode = DriveMode::AUTO;
+    d.drive_paused = true;
+    d.actuator_down = true;
+    d.at_main_point = true;
 }
 
 void tst_ActionDispatch::requestsOfActions_data()
@@ -343,10 +355,7 @@ void tst_ActionDispatch::setAsideHeadKeepsItsWait()
     DialogueBench bench;
     bench.module->start();
     VelkaronDialogModulePrivate &d = bench.state();
-    d.drive_mode = DriveMode::AUTO;
-    d.drive_paused = true;
-    d.actuator_down = true;
-    d.at_main_point = true;
+    standAtTheMainPoint(bench);
     processQueue(bench, {sleep, marker});
     QVERIFY(d.actions_running);
 
@@ -406,10 +415,7 @@ void tst_ActionDispatch::refusedQueuedScriptAskedForAgainAfterAnInteraction()
     bench.host.scripts().setProperties(QStringLiteral("dance"), {QStringLiteral("move")}, 1);
     bench.module->start();
     VelkaronDialogModulePrivate &d = bench.state();
-    d.drive_mode = DriveMode::AUTO;
-    d.drive_paused = true;
-    d.actuator_down = true;
-    d.at_main_point = true;
+    standAtTheMainPoint(bench);
     processQueue(bench, {QStringLiteral("script:dance"), marker});
     QCOMPARE(bench.count("signalScriptStart"), 1);
     QTimer *retry = bench.timer("script_retry_timer");
