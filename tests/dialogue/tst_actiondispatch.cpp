@@ -23,7 +23,13 @@ const QStringList actionRequests {"signalScriptStart", "signalScriptCancel", "si
 // Marks the queue going on past the action before it.
 const QString marker = QStringLiteral("quarnelCase:cancel");
 
+// How the speech service takes a text: it speaks it, gives no id for it, or has spoken it
+// by the time its start call returns.
+enum class Speech { Speaks, NoId, OverInsideStart };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Speech)
 
 /*
  * The actions of replicas and of the action queue on the stand-in host and its script
@@ -53,6 +59,7 @@ private slots:
     void setAsideHeadKeepsItsWait_data();
     void setAsideHeadKeepsItsWait();
     void refusedQueuedScriptStartsOnTheThirdTry();
+    void refusedQueuedScriptAskedForAgainAfterAnInteraction();
 
     void scriptWithoutNameCancels();
     void queuedScriptGoesBeforeARunningOne();
@@ -62,6 +69,9 @@ private slots:
 
 private:
     static void processQueue(DialogueBench &bench, const QStringList &actions);
+    // In automatic drive, paused at the main point with the actuator down: an interaction
+    // sets the queue aside, and its end brings the queue back.
+    static void standAtTheMainPoint(DialogueBench &bench);
 };
 
 void tst_ActionDispatch::init()
@@ -77,6 +87,15 @@ void tst_ActionDispatch::processQueue(DialogueBench &bench, const QStringList &a
     for (const QString &action : actions)
         bench.state().actions.append(Action(action));
     bench.module->processActions();
+}
+
+void tst_ActionDispatch::standAtTheMainPoint(DialogueBench &bench)
+{
+    VelkaronDialogModulePrivate &d = bench.state();
+    d.drive_mode = DriveMode::AUTO;
+    d.drive_paused = true;
+    d.actuator_down = true;
+    d.at_main_point = true;
 }
 
 void tst_ActionDispatch::requestsOfActions_data()
@@ -210,16 +229,18 @@ void tst_ActionDispatch::textWaits_data()
 {
     QTest::addColumn<bool>("fromQueue");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("speechFails");
+    QTest::addColumn<Speech>("speech");
     QTest::addColumn<bool>("waits");
 
-    QTest::newRow("queued text: until its speech ends") << true << "Слушайте" << false << true;
-    QTest::newRow("queued text, nothing to say") << true << "" << false << false;
-    QTest::newRow("queued text, no speech id") << true << "Слушайте" << true << false;
-    QTest::newRow("a replica's text: until its speech ends")
-        << false << "Слушайте" << false << true;
-    QTest::newRow("a replica's text, nothing to say") << false << "" << false << false;
-    QTest::newRow("a replica's text, no speech id") << false << "Слушайте" << true << false;
+    for (const bool fromQueue : {true, false}) {
+        const char *kind = fromQueue ? "queued text" : "a replica's text";
+        QTest::addRow("%s: until its speech ends", kind)
+            << fromQueue << "Слушайте" << Speech::Speaks << true;
+        QTest::addRow("%s, nothing to say", kind) << fromQueue << "" << Speech::Speaks << false;
+        QTest::addRow("%s, no speech id", kind) << fromQueue << "Слушайте" << Speech::NoId << false;
+        QTest::addRow("%s, spoken inside the start call", kind)
+            << fromQueue << "Слушайте" << Speech::OverInsideStart << false;
+    }
 }
 
 // The queue goes on past a "text" action once the speech of that text ended.
@@ -227,10 +248,20 @@ void tst_ActionDispatch::textWaits()
 {
     QFETCH(bool, fromQueue);
     QFETCH(QString, text);
-    QFETCH(bool, speechFails);
+    QFETCH(Speech, speech);
     QFETCH(bool, waits);
     DialogueBench bench;
-    bench.host.speech().setFailing(speechFails);
+    StandinTTSService &service = bench.host.speech();
+    service.setFailing(speech == Speech::NoId);
+    if (speech == Speech::OverInsideStart) {
+        // Each job begins inside start(), and its beginning ends it there.
+        service.setStartInside(true);
+        connect(&service, qOverload<const QUuid &, const bool &>(&ITTSService::process), &service,
+            [&service](const QUuid &, bool begun) {
+                if (begun)
+                    service.finishSpeech();
+            });
+    }
     // Something else speaking: the text's speech ends after it.
     bench.module->speakThis(QStringLiteral("Прежде"), false);
     const QString action = QStringLiteral("replica:text&") + text;
@@ -324,10 +355,7 @@ void tst_ActionDispatch::setAsideHeadKeepsItsWait()
     DialogueBench bench;
     bench.module->start();
     VelkaronDialogModulePrivate &d = bench.state();
-    d.drive_mode = DriveMode::AUTO;
-    d.drive_paused = true;
-    d.actuator_down = true;
-    d.at_main_point = true;
+    standAtTheMainPoint(bench);
     processQueue(bench, {sleep, marker});
     QVERIFY(d.actions_running);
 
@@ -374,6 +402,41 @@ void tst_ActionDispatch::refusedQueuedScriptStartsOnTheThirdTry()
     bench.host.scripts().finishScript();
     QCOMPARE(bench.count("signalAnswersCaseReset"), 1);
     QVERIFY(!bench.state().actions_running);
+}
+
+/*
+ * In automatic drive at the main point, an interaction sets the queue aside while its head,
+ * a script the host refused, waits to be tried again: it is not tried during the
+ * interaction, and at its end it is asked for again and runs.
+ */
+void tst_ActionDispatch::refusedQueuedScriptAskedForAgainAfterAnInteraction()
+{
+    DialogueBench bench;
+    bench.host.scripts().setProperties(QStringLiteral("dance"), {QStringLiteral("move")}, 1);
+    bench.module->start();
+    VelkaronDialogModulePrivate &d = bench.state();
+    standAtTheMainPoint(bench);
+    processQueue(bench, {QStringLiteral("script:dance"), marker});
+    QCOMPARE(bench.count("signalScriptStart"), 1);
+    QTimer *retry = bench.timer("script_retry_timer");
+    QVERIFY(retry->isActive());
+
+    bench.host.interaction().update();
+    QCOMPARE(d.saved_actions.size(), 2);
+    QVERIFY(!retry->isActive());
+    QVERIFY(!d.actions_running);
+
+    bench.host.interaction().finish();
+    QCOMPARE(bench.requests({"signalScriptStart"}),
+        (QStringList {"signalScriptStart(dance)", "signalScriptStart(dance)"}));
+    QCOMPARE(bench.host.scripts().current(), QStringLiteral("dance"));
+    QVERIFY(d.saved_actions.isEmpty());
+    QCOMPARE(bench.count("signalAnswersCaseReset"), 0);
+
+    bench.host.scripts().finishScript();
+    QCOMPARE(bench.count("signalAnswersCaseReset"), 1);
+    QVERIFY(d.actions.isEmpty());
+    QVERIFY(!d.actions_running);
 }
 
 // The cancel leaves another wait as it was; one on the cancelled script ends, as that

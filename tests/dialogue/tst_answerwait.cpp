@@ -39,6 +39,8 @@ private slots:
     void choiceBySource();
     void lowPriorityWaitsAThirdOfASecondByDefault();
     void partialResultHoldsTheAnswer();
+    void visitorStillTalkingWhenTheWaitRunsOut_data();
+    void visitorStillTalkingWhenTheWaitRunsOut();
     void finalResultInTheWaitSpeaksNoStaleAnswer();
     void answersWithoutReplicaAreIgnored();
     void endOfInteractionForgetsUnfinishedSpeech();
@@ -164,6 +166,43 @@ void tst_AnswerWait::partialResultHoldsTheAnswer()
     bench.module->setVariant(more, QStringLiteral("и туалет"), false, 0);
     QVERIFY(!bench.timer("wait_final_timer")->isActive());
     QTest::qWait(afterSorryWindow);
+    QVERIFY(bench.spoken().isEmpty());
+
+    bench.module->slotASRResult(more, QStringLiteral("и туалет"));
+    QCOMPARE(bench.queries().last(), QStringLiteral("где кафе и туалет"));
+    bench.module->setAnswerResult(DialogueBench::answer(QStringLiteral("Налево и прямо"), 1), true);
+    QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Налево и прямо")});
+}
+
+void tst_AnswerWait::visitorStillTalkingWhenTheWaitRunsOut_data()
+{
+    QTest::addColumn<bool>("wordsFirst");
+    QTest::newRow("words already coming when the answer arrives") << true;
+    QTest::newRow("words after the held answer, then another answer") << false;
+}
+
+// The wait for more words runs out while a partial result has no final one yet: the held
+// answer is not spoken over the visitor, and the whole utterance is asked about.
+void tst_AnswerWait::visitorStillTalkingWhenTheWaitRunsOut()
+{
+    QFETCH(bool, wordsFirst);
+    DialogueBench bench;
+    begin(bench);
+    bench.say(QStringLiteral("где кафе"));
+    const QUuid more = QUuid::createUuid();
+    const AnswerPtr held = DialogueBench::answer(QStringLiteral("Налево"), 5);
+    if (wordsFirst) {
+        bench.module->setVariant(more, QStringLiteral("и туалет"), false, 0);
+        bench.module->setAnswerResult(held, true);
+    } else {
+        bench.module->setAnswerResult(held, true);
+        bench.module->setVariant(more, QStringLiteral("и туалет"), false, 0);
+        bench.module->setAnswerResult(held, true);
+    }
+    QTimer *wait = bench.timer("wait_final_timer");
+    QVERIFY(wait->isActive());
+    QSignalSpy ranOut(wait, &QTimer::timeout);
+    QVERIFY(ranOut.wait());
     QVERIFY(bench.spoken().isEmpty());
 
     bench.module->slotASRResult(more, QStringLiteral("и туалет"));

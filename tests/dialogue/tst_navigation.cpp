@@ -139,6 +139,8 @@ private slots:
 
     void obstacleChain_data();
     void obstacleChain();
+    void obstacleScriptGivesWayToTheActuator_data();
+    void obstacleScriptGivesWayToTheActuator();
     void firstChangeToAutomaticDrive_data();
     void firstChangeToAutomaticDrive();
     void onlyTheChangeFromManualStartsAnything();
@@ -536,6 +538,47 @@ void tst_Navigation::obstacleChain()
         chain);
     QVERIFY(bench.state().actuator_down);
     QVERIFY(!bench.state().obstacle_script_running);
+}
+
+void tst_Navigation::obstacleScriptGivesWayToTheActuator_data()
+{
+    QTest::addColumn<bool>("backToMainPoint");
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("back to the main point") << true << "signalDrivePoint(1)";
+    QTest::newRow("not back: to the point it stands at") << false << "signalDrivePoint(2)";
+}
+
+/*
+ * Standing at a point other than the main one, the robot meets an obstacle; a queued
+ * "act_down" goes before the running "face". The end of "act_down" then ends the obstacle's
+ * scripts: the drive resumes, to the main point unless the host turned that off.
+ */
+void tst_Navigation::obstacleScriptGivesWayToTheActuator()
+{
+    QFETCH(bool, backToMainPoint);
+    QFETCH(QString, drive);
+
+    DriveBench bench({point(1, "Домой"), point(2, "К кафе")});
+    bench.module->setBackToMainPoint(backToMainPoint);
+    bench.module->processReplica(DialogueBench::replica(QString(), QStringLiteral("navigation:2")));
+    QVERIFY(bench.arrived());
+    bench.finishSpeech();
+    bench.host.emissions().clear();
+
+    bench.host.navigation().reportObstacle();
+    QCOMPARE(bench.host.scripts().current(), QStringLiteral("face"));
+    bench.state().actions.append(Action(QStringLiteral("script:act_down")));
+    bench.module->processActions();
+    QCOMPARE(bench.host.scripts().current(), QStringLiteral("act_down"));
+    QVERIFY(bench.state().obstacle_script_running);
+
+    bench.host.scripts().finishScript();
+    QCOMPARE(bench.requests({"signalScriptStart", "signalScriptCancel", "signalDrivePoint"}),
+        (QStringList {"signalScriptStart(face)", "signalScriptCancel()",
+            "signalScriptStart(act_down)", drive}));
+    QVERIFY(!bench.state().obstacle_script_running);
+    QVERIFY(bench.state().actions.isEmpty());
+    QVERIFY(!bench.state().actions_running);
 }
 
 void tst_Navigation::firstChangeToAutomaticDrive_data()

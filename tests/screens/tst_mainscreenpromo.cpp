@@ -95,6 +95,10 @@ void TestMainScreenPromo::initTestCase()
     QVERIFY(savePicture(movies(QStringLiteral("both.png")), Qt::darkRed));
     QVERIFY(savePicture(movies(QStringLiteral("poster.png")), Qt::darkBlue));
     QVERIFY(savePicture(QDir::home().filePath(QStringLiteral("outside.png")), Qt::red));
+    // Folders under names a promo may give.
+    QVERIFY(QDir().mkpath(pictures(QStringLiteral("album"))));
+    QVERIFY(QDir().mkpath(pictures(QStringLiteral("shelf.png"))));
+    QVERIFY(savePicture(movies(QStringLiteral("shelf.png")), Qt::darkYellow));
     QVERIFY(velkaron::test::makeMedia(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc=duration=1:size=160x90:rate=10"), QStringLiteral("-c:v"),
@@ -132,6 +136,10 @@ void TestMainScreenPromo::fileLookUp_data()
         << "sub/../welcome.png" << pictures("welcome.png");
     QTest::newRow("a way out of the folders") << "../outside.png"
                                               << "";
+    QTest::newRow("a folder") << "album"
+                              << "";
+    QTest::newRow("a folder in pictures, a file in movies: the file")
+        << "shelf.png" << movies("shelf.png");
 }
 
 void TestMainScreenPromo::fileLookUp()
@@ -359,8 +367,11 @@ void TestMainScreenPromo::gallery()
     painter.drawImage(
         fixture.window.mapFromGlobal(preview->mapToGlobal(QPoint())), preview->grab().toImage());
     painter.end();
-    const QByteArray root = qgetenv("VELKARON_TEST_BINARY_DIR");
-    QVERIFY(picture.save(QString::fromLocal8Bit(root) + QStringLiteral("/gallery/main-promo.png")));
+    // The folder is there only when another test wrote into it first.
+    const QDir folder(
+        QString::fromLocal8Bit(qgetenv("VELKARON_TEST_BINARY_DIR")) + QStringLiteral("/gallery"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("main-promo.png"))));
     fixture.screen->stop();
 }
 

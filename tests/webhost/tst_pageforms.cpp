@@ -79,6 +79,8 @@ private slots:
     void formsReadBack();
     void identitiesRead_data();
     void identitiesRead();
+    void faceIdsRead_data();
+    void faceIdsRead();
 };
 
 void tst_PageForms::forms_data()
@@ -286,6 +288,46 @@ void tst_PageForms::identitiesRead()
     const ID id = pageforms::identityFrom(json(form.constData()));
     QCOMPARE(id.id(), number);
     QCOMPARE(id.uuid(), uuid);
+}
+
+void tst_PageForms::faceIdsRead_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    // -2: the record names no face; a candidate's id is then 0.
+    QTest::addColumn<qint64>("faceId");
+    QTest::addColumn<qint64>("candidateId");
+
+    QTest::newRow("a whole number") << QByteArray("12") << qint64(12) << qint64(12);
+    QTest::newRow("past 32 bits") << QByteArray("7000000001") << qint64(7000000001)
+                                  << qint64(7000000001);
+    QTest::newRow("negative") << QByteArray("-5") << qint64(-5) << qint64(-5);
+    QTest::newRow("whole, written with a fraction")
+        << QByteArray("12.0") << qint64(12) << qint64(12);
+    // Neither rounded nor cut to a neighbouring face.
+    QTest::newRow("a fraction") << QByteArray("2.5") << qint64(-2) << qint64(0);
+    QTest::newRow("a negative fraction") << QByteArray("-2.5") << qint64(-2) << qint64(0);
+    QTest::newRow("just below a whole number") << QByteArray("11.999") << qint64(-2) << qint64(0);
+    QTest::newRow("past 64 bits") << QByteArray("1e19") << qint64(-2) << qint64(0);
+    QTest::newRow("a text of digits") << QByteArray("\"12\"") << qint64(-2) << qint64(0);
+    QTest::newRow("null") << QByteArray("null") << qint64(-2) << qint64(0);
+}
+
+// The face id of a record and of its candidate, read from what a page sent.
+void tst_PageForms::faceIdsRead()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(qint64, faceId);
+    QFETCH(qint64, candidateId);
+    const QByteArray form = R"({"id": )" + id
+        + R"(, "type": 2, "matches": {"a": {"type": 3, "id": )" + id + R"(, "score": 0.5}}})";
+    const FaceInfo face = pageforms::faceRecordFrom(json(form.constData()));
+    QCOMPARE(face.id(), faceId);
+    // The other members are read as ever.
+    QCOMPARE(face.type(), FaceInfo::GeneralBase);
+    QCOMPARE(face.matches().size(), 1);
+    QCOMPARE(face.matches().first().type, 3);
+    QCOMPARE(face.matches().first().id, candidateId);
+    QCOMPARE(face.matches().first().score, 0.5);
 }
 
 QTEST_GUILESS_MAIN(tst_PageForms)

@@ -6,7 +6,7 @@
 #include <QJsonValue>
 #include <QUuid>
 
-#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -26,13 +26,13 @@ QString freshKey()
     return QUuid::createUuid().toString();
 }
 
-// A JSON number rounded to a 64-bit whole number; 0 outside that range.
-qint64 rounded(const QJsonValue &value)
+// A face id, read as the page's other face ids: a JSON number that is a whole number within
+// 64 bits; a fraction names no face rather than a neighbouring one.
+std::optional<qint64> faceId(const QJsonValue &value)
 {
-    const double number = std::round(value.toDouble());
-    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
-        return 0;
-    return qint64(number);
+    if (!value.isDouble())
+        return std::nullopt;
+    return kandril::wholeNumber(value.toDouble());
 }
 
 // Each calls `set` with the member's value when the member has the reader's JSON type.
@@ -194,9 +194,8 @@ AnswerPtr kandril::pageforms::answerFrom(const QJsonObject &form)
 FaceInfo kandril::pageforms::faceRecordFrom(const QJsonObject &form)
 {
     FaceInfo face;
-    const QJsonValue id = form.value(QLatin1String("id"));
-    if (id.isDouble())
-        face.setId(rounded(id));
+    if (const std::optional<qint64> id = faceId(form.value(QLatin1String("id"))))
+        face.setId(*id);
     withInt(form, "type", [&](int value) { face.setType(FaceInfo::Type(value)); });
     const QJsonValue tracking = form.value(QLatin1String("is_tracking"));
     if (tracking.isBool())
@@ -216,7 +215,7 @@ FaceInfo kandril::pageforms::faceRecordFrom(const QJsonObject &form)
                 continue;
             const QJsonObject candidate = member.toObject();
             scores.append({candidate.value(QLatin1String("type")).toInt(),
-                rounded(candidate.value(QLatin1String("id"))),
+                faceId(candidate.value(QLatin1String("id"))).value_or(0),
                 candidate.value(QLatin1String("score")).toDouble()});
         }
         face.setMatches(scores);

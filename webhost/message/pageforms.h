@@ -48,6 +48,8 @@ KANDRIL_EXPORT QJsonObject userEvent(const UserData &user);
  * type (a number, a string, a bool, an object); a missing member, null and a member of
  * another type leave the record's default, so an empty object gives a record of defaults.
  * Whole numbers are taken only without a fraction and within the field's range, else 0.
+ * Face ids are read as in the page's other requests: one that is no whole number within 64
+ * bits names no face, so the face record keeps its id -2 (none) and a candidate gets 0.
  */
 
 // "id" a number from 0 to 4294967295 (the record number), "uuid" a uuid text.
@@ -60,9 +62,10 @@ KANDRIL_EXPORT ReplicaPtr replicaFrom(const QJsonObject &form);
 // "pattern" and "question", and the replica form under "replica" (an empty replica when
 // absent).
 KANDRIL_EXPORT AnswerPtr answerFrom(const QJsonObject &form);
-// An empty face record with the numbers "id", "type", "id_track", "gender" and "age", the
-// bool "is_tracking", the string "emotion", and one candidate per object member of
-// "matches" in the order of the member names (the names themselves mean nothing).
+// An empty face record with the numbers "id" (the face id), "type", "id_track", "gender" and
+// "age", the bool "is_tracking", the string "emotion", and one candidate per object member
+// of "matches" ("type", the face id "id" and "score") in the order of the member names (the
+// names themselves mean nothing).
 KANDRIL_EXPORT FaceInfo faceRecordFrom(const QJsonObject &form);
 
 } // namespace kandril::pageforms
