@@ -132,6 +132,11 @@ void tst_RobotCommandHandlers::commandsBecomeRequests_data()
         << QVariantMap {{"call_start", true}, {"play_file", true}, {"phone_number", "100"},
                {"file_path", "a\t.wav"}}
         << QStringList {"signalSipCall(\"100\")"} << 1;
+    QTest::newRow("sip: a file with a line break refuses the call playing it")
+        << sip
+        << QVariantMap {{"call_start", true}, {"call_with_file_start", true},
+               {"phone_number", "100"}, {"file_path", "a.wav\r\nterminate"}}
+        << QStringList {"signalSipCall(\"100\")"} << 1;
     QTest::newRow("sip: texts are spoken, line breaks and all")
         << sip << QVariantMap {{"play_text", true}, {"text", "one\ntwo"}}
         << QStringList {"signalSipPlayText(\"one\ntwo\")"} << 0;
