@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -57,7 +58,8 @@ int printEnvironment()
 
 } // namespace
 
-// The robot's record read from the test's database, or ("before") never read.
+// The robot's record read from the test's database, or ("before") never read; then the
+// folder of argv[2] comes first on the PATH.
 VELKARON_TEST_CHILD(environment)
 {
     QCoreApplication app(argc, argv);
@@ -69,6 +71,7 @@ VELKARON_TEST_CHILD(environment)
         }
         RobotInfo::init(QSqlDatabase::database());
     }
+    qputenv("PATH", QByteArray(argv[2]) + ':' + qgetenv("PATH"));
     return printEnvironment();
 }
 
@@ -323,9 +326,20 @@ void tst_SettingsHandlers::secretsReachNeitherThePageNorTheLog()
 
 void tst_SettingsHandlers::environment()
 {
-    const auto run = [this](const char *mode) {
-        const velkaron::test::ChildResult child = velkaron::test::runChild(
-            QStringLiteral("environment"), {QString::fromLatin1(mode)}, m_database.environment());
+    // The handler reads the host name without starting a process: a uname that names
+    // another host makes no difference.
+    QTemporaryDir tools;
+    QVERIFY(tools.isValid());
+    QFile uname(tools.filePath("uname"));
+    QVERIFY(uname.open(QIODevice::WriteOnly));
+    uname.write("#!/bin/sh\necho another-host\n");
+    uname.close();
+    QVERIFY(uname.setPermissions(uname.permissions() | QFile::ExeOwner));
+
+    const auto run = [&](const char *mode) {
+        const velkaron::test::ChildResult child
+            = velkaron::test::runChild(QStringLiteral("environment"),
+                {QString::fromLatin1(mode), tools.path()}, m_database.environment());
         if (!child.finished || child.exitCode != 0)
             qWarning() << child.standardError;
         return QString::fromUtf8(child.standardOutput).split('\n', Qt::SkipEmptyParts);
