@@ -11,6 +11,9 @@
 //     Music/sip/outside.wav            a link to ../outside/secret.wav
 //     Music/sip/fifo.wav               a FIFO
 //     Music/sip/folder.wav             a folder
+//
+// FifoWatch lets a reader of the FIFO through, so that a test of code that opens it fails
+// instead of hanging.
 
 #include "soundserver.h"
 
@@ -21,7 +24,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velkaron::test::mediahome {
 
@@ -58,5 +67,45 @@ inline bool create()
         qWarning() << "the sound files of the robot's home could not be made";
     return made;
 }
+
+// While it lives, whoever opens the FIFO for reading is let through at once (a writer opens
+// and closes it, so the reader sees its end) and counted.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString &path = sipFolder() + QStringLiteral("/fifo.wav"))
+        : m_path(QFile::encodeName(path))
+        , m_thread([this] { watch(); })
+    { }
+    ~FifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoWatch(const FifoWatch &) = delete;
+    FifoWatch &operator=(const FifoWatch &) = delete;
+
+    // How many times a writer found a reader.
+    int readers() const { return m_readers; }
+
+private:
+    void watch()
+    {
+        while (!m_stop) {
+            // Without a reader this fails at once (ENXIO).
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++m_readers;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    QByteArray m_path;
+    std::atomic_bool m_stop {false};
+    std::atomic_int m_readers {0};
+    std::thread m_thread; // last: it starts once the others are set
+};
 
 } // namespace velkaron::test::mediahome
