@@ -8,6 +8,7 @@
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
+#include "otheruname.h"
 #include "parameteranswers.h"
 #include "plugininterface.h"
 #include "robotinfo.h"
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -376,18 +376,13 @@ void tst_SettingsHandlers::environment()
 {
     // The handler reads the host name without starting a process: a uname that names
     // another host makes no difference.
-    QTemporaryDir tools;
-    QVERIFY(tools.isValid());
-    QFile uname(tools.filePath("uname"));
-    QVERIFY(uname.open(QIODevice::WriteOnly));
-    uname.write("#!/bin/sh\necho another-host\n");
-    uname.close();
-    QVERIFY(uname.setPermissions(uname.permissions() | QFile::ExeOwner));
+    velkaron::test::OtherUname uname;
+    QVERIFY(uname.create());
 
     const auto run = [&](const char *mode) {
         const velkaron::test::ChildResult child
             = velkaron::test::runChild(QStringLiteral("environment"),
-                {QString::fromLatin1(mode), tools.path()}, m_database.environment());
+                {QString::fromLatin1(mode), uname.folder()}, m_database.environment());
         if (!child.finished || child.exitCode != 0)
             qWarning() << child.standardError;
         return QString::fromUtf8(child.standardOutput).split('\n', Qt::SkipEmptyParts);
