@@ -130,7 +130,7 @@ private:
     std::unique_ptr<velkaron::test::SmtpServer> m_smtp;
     velkaron::test::AreaGuard m_areaGuard {QLatin1Char('/') + cameraArea};
     velkaron::test::WriterProcess m_writer;
-    QTemporaryDir m_media;
+    QTemporaryDir m_media {QDir::home().filePath(QStringLiteral("media-XXXXXX"))};
 
     StandinPrinter m_printer;
     StandinDispenser m_dispenser;

@@ -2,6 +2,7 @@
 #include "handlerbench.h"
 #include "kandrilconstants.h"
 #include "languagehandler.h"
+#include "mediahome.h"
 #include "messagecapture.h"
 #include "operatorcallhandler.h"
 #include "scriptcontrolhandler.h"
@@ -16,6 +17,7 @@ using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::HandlerBench;
 using velkaron::test::MessageCapture;
+namespace mediahome = velkaron::test::mediahome;
 
 namespace {
 
@@ -38,22 +40,32 @@ struct Commands : HandlerBench
 /*
  * The robot command handlers: the page's drive, language, script, SIP and operator commands
  * become the plugin's requests, in their order, with the values converted; what is refused
- * (points the page did not name, console text with control characters, script names that are
- * paths) is refused alone, with a warning, while the message's other commands run.
+ * (points the page did not name, console text with control characters, sound files outside
+ * the robot's home, script names that are paths) is refused alone, with a warning, while the
+ * message's other commands run.
  */
 class tst_RobotCommandHandlers : public velkaron::test::WarningFreeTest
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void commandsBecomeRequests_data();
     void commandsBecomeRequests();
+    void soundFilesOfTheHomeOnly_data();
+    void soundFilesOfTheHomeOnly();
     void everyScriptStartIsAnswered_data();
     void everyScriptStartIsAnswered();
     void scriptStartIsAnsweredBeforeTheCancel();
     void withoutThePluginNothingIsAsked();
     void eachMessageIsLogged();
 };
+
+void tst_RobotCommandHandlers::initTestCase()
+{
+    WarningFreeTest::initTestCase();
+    QVERIFY(mediahome::create());
+}
 
 void tst_RobotCommandHandlers::commandsBecomeRequests_data()
 {
@@ -106,14 +118,15 @@ void tst_RobotCommandHandlers::commandsBecomeRequests_data()
         << QStringList {"signalSipCall(\"+7 495 123-45-67\")"} << 0;
     QTest::newRow("sip: a call with a file, no number")
         << sip << QVariantMap {{"call_with_file_start", true}, {"file_path", "hello.wav"}}
-        << QStringList {"signalSipCallWithWav(\"\", \"hello.wav\")"} << 0;
+        << QStringList {"signalSipCallWithWav(\"\", \"<sip>/hello.wav\")"} << 0;
     QTest::newRow("sip: every command in its order")
         << sip
         << QVariantMap {{"call_stop", true}, {"play_text", true}, {"play_file", true},
                {"call_with_text_start", true}, {"call_with_file_start", true}, {"call_start", true},
-               {"phone_number", "100"}, {"file_path", "a.wav"}, {"text", "Hello"}}
-        << QStringList {"signalSipCall(\"100\")", "signalSipCallWithWav(\"100\", \"a.wav\")",
-               "signalSipCallWithText(\"100\", \"Hello\")", "signalSipPlayWav(\"a.wav\")",
+               {"phone_number", "100"}, {"file_path", "hello.wav"}, {"text", "Hello"}}
+        << QStringList {"signalSipCall(\"100\")",
+               "signalSipCallWithWav(\"100\", \"<sip>/hello.wav\")",
+               "signalSipCallWithText(\"100\", \"Hello\")", "signalSipPlayWav(\"<sip>/hello.wav\")",
                "signalSipPlayText(\"Hello\")", "signalSipHangup()"}
         << 0;
     QTest::newRow("sip: a number with a line break refused, the hang-up runs")
@@ -125,12 +138,17 @@ void tst_RobotCommandHandlers::commandsBecomeRequests_data()
         << sip
         << QVariantMap {{"call_start", true}, {"call_with_file_start", true},
                {"call_with_text_start", true}, {"play_file", true},
-               {"phone_number", "100\ncall 666"}, {"file_path", "a.wav"}}
-        << QStringList {"signalSipPlayWav(\"a.wav\")"} << 3;
+               {"phone_number", "100\ncall 666"}, {"file_path", "hello.wav"}}
+        << QStringList {"signalSipPlayWav(\"<sip>/hello.wav\")"} << 3;
     QTest::newRow("sip: a file with a tab refused, the call runs")
         << sip
         << QVariantMap {{"call_start", true}, {"play_file", true}, {"phone_number", "100"},
                {"file_path", "a\t.wav"}}
+        << QStringList {"signalSipCall(\"100\")"} << 1;
+    QTest::newRow("sip: a file with a line break refuses the call playing it")
+        << sip
+        << QVariantMap {{"call_start", true}, {"call_with_file_start", true},
+               {"phone_number", "100"}, {"file_path", "a.wav\r\nterminate"}}
         << QStringList {"signalSipCall(\"100\")"} << 1;
     QTest::newRow("sip: texts are spoken, line breaks and all")
         << sip << QVariantMap {{"play_text", true}, {"text", "one\ntwo"}}
@@ -154,6 +172,7 @@ void tst_RobotCommandHandlers::commandsBecomeRequests()
     QFETCH(QVariantMap, attributes);
     QFETCH(QStringList, requests);
     QFETCH(int, warnings);
+    requests.replaceInStrings("<sip>", mediahome::sipFolder());
 
     Commands bench;
     MessageCapture log("kandril");
@@ -161,6 +180,58 @@ void tst_RobotCommandHandlers::commandsBecomeRequests()
     QCOMPARE(bench.requests(), requests);
     QCOMPARE(log.warnings().size(), warnings);
     QVERIFY(bench.published.isEmpty());
+}
+
+void tst_RobotCommandHandlers::soundFilesOfTheHomeOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    // What the console client gets; empty: refused.
+    QTest::addColumn<QString>("played");
+
+    QTest::newRow("in the sip folder") << "hello.wav"
+                                       << "<sip>/hello.wav";
+    QTest::newRow("in a folder of it") << "greetings/welcome.wav"
+                                       << "<sip>/greetings/welcome.wav";
+    QTest::newRow("absolute, in the home") << "<sip>/hello.wav"
+                                           << "<sip>/hello.wav";
+    QTest::newRow("a hidden file by a tilde") << "~/.velkaron/secret.wav" << QString();
+    QTest::newRow("a hidden file, absolute") << "<home>/.velkaron/secret.wav" << QString();
+    QTest::newRow("a hidden file by parent folders") << "../../.velkaron/secret.wav" << QString();
+    QTest::newRow("the system's passwords") << "../../etc/shadow" << QString();
+    QTest::newRow("far up") << "../../../../../../../../etc/shadow" << QString();
+    QTest::newRow("absolute, outside the home") << "/etc/hostname" << QString();
+    QTest::newRow("a parent folder inside the home") << "<sip>/../sip/hello.wav" << QString();
+    QTest::newRow("a link leading out") << "outside.wav" << QString();
+    QTest::newRow("a FIFO") << "fifo.wav" << QString();
+    QTest::newRow("a folder") << "folder.wav" << QString();
+    QTest::newRow("missing") << "missing.wav" << QString();
+    QTest::newRow("empty") << "" << QString();
+}
+
+// Both commands that play a file into a call, with the number clean.
+void tst_RobotCommandHandlers::soundFilesOfTheHomeOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, played);
+    const auto placed = [](QString text) {
+        return text.replace("<sip>", mediahome::sipFolder()).replace("<home>", mediahome::home());
+    };
+
+    Commands bench;
+    MessageCapture log("kandril");
+    bench.send(constants::SIP_CONTROL,
+        {{"call_with_file_start", true}, {"play_file", true}, {"phone_number", "100"},
+            {"file_path", placed(name)}});
+    if (played.isEmpty()) {
+        QCOMPARE(bench.requests(), QStringList());
+        QCOMPARE(log.warnings().size(), 2);
+    } else {
+        QCOMPARE(bench.requests(),
+            (QStringList {
+                QStringLiteral("signalSipCallWithWav(\"100\", \"%1\")").arg(placed(played)),
+                QStringLiteral("signalSipPlayWav(\"%1\")").arg(placed(played))}));
+        QVERIFY(log.warnings().isEmpty());
+    }
 }
 
 void tst_RobotCommandHandlers::everyScriptStartIsAnswered_data()

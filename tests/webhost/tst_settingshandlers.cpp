@@ -8,6 +8,7 @@
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
+#include "otheruname.h"
 #include "parameteranswers.h"
 #include "plugininterface.h"
 #include "robotinfo.h"
@@ -57,7 +58,8 @@ int printEnvironment()
 
 } // namespace
 
-// The robot's record read from the test's database, or ("before") never read.
+// The robot's record read from the test's database, or ("before") never read; then the
+// folder of argv[2] comes first on the PATH.
 VELKARON_TEST_CHILD(environment)
 {
     QCoreApplication app(argc, argv);
@@ -69,6 +71,7 @@ VELKARON_TEST_CHILD(environment)
         }
         RobotInfo::init(QSqlDatabase::database());
     }
+    qputenv("PATH", QByteArray(argv[2]) + ':' + qgetenv("PATH"));
     return printEnvironment();
 }
 
@@ -91,6 +94,8 @@ private slots:
     void entryKeysAreFresh();
     void secretsReachNeitherThePageNorTheLog_data();
     void secretsReachNeitherThePageNorTheLog();
+    void secretWordsOfAKey_data();
+    void secretWordsOfAKey();
     void environment();
 
 private:
@@ -321,11 +326,63 @@ void tst_SettingsHandlers::secretsReachNeitherThePageNorTheLog()
     }
 }
 
+void tst_SettingsHandlers::secretWordsOfAKey_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("secret");
+
+    // What the sample data, the sample pages and the dialogue module read stays readable.
+    for (const char *name : {"login", "host", "port", "sender", "sequrity", "user", "username",
+             "greeting", "rounds", "topics", "closing", "print", "paper", "service", "points",
+             "speed", "asrMaxFinalCount", "maleSign", "timeoutResetAnchor", "interruptWords"})
+        QTest::addRow("%s", name) << "general" << name << false;
+    // Short secret words count as whole words only.
+    for (const char *name : {"keyboard", "keyboardLayout", "spinner", "passage", "bypass",
+             "compass", "author", "authorName", "monkey", "pinch", "turnkey"})
+        QTest::addRow("%s", name) << "general" << name << false;
+    QTest::newRow("a readable group") << "keyboard"
+                                      << "layout" << false;
+
+    for (const char *name :
+        {"pass", "pwd", "pin", "private_key", "credentials", "auth", "bearer", "api-key",
+            "access-key", "PIN", "userPin", "mail.pass", "db/pwd", "privateKey", "AccessKey",
+            "ACCESS_KEY", "APIKey", "license_key", "key", "smtpPassword", "mailpassword",
+            "password2", "pin4", "Authorization", "authToken", "oauth", "jwt", "otp", "creds",
+            "client-credential", "passphrase", "passcode", "session_cookie", "mail pass"})
+        QTest::addRow("%s", name) << "general" << name << true;
+    QTest::newRow("a group of secrets") << "auth"
+                                        << "user" << true;
+    QTest::newRow("a group of keys") << "ssh.keys"
+                                     << "user" << true;
+}
+
+// A secret is never asked for, and its refusal is the one warning.
+void tst_SettingsHandlers::secretWordsOfAKey()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, name);
+    QFETCH(bool, secret);
+    MessageCapture log("kandril");
+    m_broker->publish(Message(
+        constants::SETTINGS_GET, {{"settings_type", "system"}, {"group", group}, {"name", name}}));
+    QCOMPARE(m_parameterRequests,
+        secret ? QStringList() : QStringList {QStringLiteral("0 /%1/%2").arg(group, name)});
+    QCOMPARE(log.warnings().size(), secret ? 1 : 0);
+    QCOMPARE(m_replies.size(), 1);
+}
+
 void tst_SettingsHandlers::environment()
 {
-    const auto run = [this](const char *mode) {
-        const velkaron::test::ChildResult child = velkaron::test::runChild(
-            QStringLiteral("environment"), {QString::fromLatin1(mode)}, m_database.environment());
+    // The handler reads the host name without starting a process: a uname that names
+    // another host makes no difference.
+    velkaron::test::OtherUname uname;
+    QVERIFY(uname.create());
+
+    const auto run = [&](const char *mode) {
+        const velkaron::test::ChildResult child
+            = velkaron::test::runChild(QStringLiteral("environment"),
+                {QString::fromLatin1(mode), uname.folder()}, m_database.environment());
         if (!child.finished || child.exitCode != 0)
             qWarning() << child.standardError;
         return QString::fromUtf8(child.standardOutput).split('\n', Qt::SkipEmptyParts);

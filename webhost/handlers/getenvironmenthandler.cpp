@@ -4,7 +4,8 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include <qtvelkaron/robotinfo.h>
-#include <qtvelkaron/velkaronhelpers.h>
+
+#include <QSysInfo>
 
 namespace kandril {
 
@@ -27,7 +28,8 @@ void GetEnvironmentHandler::handle(Message message)
         {QStringLiteral("uuid_robot"), RobotInfo::uuidRobot()},
         {QStringLiteral("uuid_owner"), RobotInfo::uuidOwner()},
         {QStringLiteral("name"), RobotInfo::name()},
-        {QStringLiteral("id"), velkaron::exec(QStringLiteral("uname -n")).trimmed()},
+        // What "uname -n" prints, without a process per request.
+        {QStringLiteral("id"), QSysInfo::machineHostName()},
         {QStringLiteral("date_of_creation"),
             created.isValid() ? created.toString(Qt::ISODate) : QString()},
     };

@@ -10,8 +10,9 @@ class MessageQueueBrocker;
 /*
  * "system.environment.get": answers on "system.environment.load" with "environment", the
  * robot's identity record and its computer: "uuid_robot", "uuid_owner", "name",
- * "date_of_creation" (ISO text, empty when unknown) and "id", the host name ("uname -n", up
- * to 5 s). Before the host read the record the uuids are null and the texts empty.
+ * "date_of_creation" (ISO text, empty when unknown) and "id", the host name as "uname -n"
+ * prints it, read without starting a process. Before the host read the record the uuids are
+ * null and the texts empty.
  *
  * The broker is not owned and must outlive the handler.
  */

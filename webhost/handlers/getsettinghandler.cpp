@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace kandril {
 
 namespace {
@@ -14,14 +16,52 @@ namespace {
 const QString systemType = QStringLiteral("system");
 const QString applicationType = QStringLiteral("application");
 
-// Keys ("/group/name") of parameters that hold credentials.
+// The words of a key in lower case: runs of letters or of digits, split at every other
+// character and where the case changes ("smtpAPIKey": "smtp", "api", "key").
+QStringList words(const QString &key)
+{
+    QStringList result;
+    QString word;
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (!c.isLetterOrNumber()) {
+            if (!word.isEmpty())
+                result << word;
+            word.clear();
+            continue;
+        }
+        if (!word.isEmpty()) {
+            const QChar previous = key.at(i - 1);
+            const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
+            if (previous.isLetter() != c.isLetter()
+                || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next)))) {
+                result << word;
+                word.clear();
+            }
+        }
+        word += c.toLower();
+    }
+    if (!word.isEmpty())
+        result << word;
+    return result;
+}
+
+// Keys ("/group/name") of parameters that hold credentials. Long words count wherever they
+// stand ("smtppassword"), short ones only as whole words ("pin", not "spinner").
 bool secret(const QString &key)
 {
-    for (const char *word : {"password", "passwd", "secret", "token", "apikey", "api_key"}) {
-        if (key.contains(QLatin1String(word), Qt::CaseInsensitive))
+    for (const char *part : {"password", "passwd", "passphrase", "passcode", "secret", "token",
+             "apikey", "api_key", "privatekey", "accesskey", "credential", "bearer", "cookie"}) {
+        if (key.contains(QLatin1String(part), Qt::CaseInsensitive))
             return true;
     }
-    return false;
+    static const QStringList wholeWords {QStringLiteral("pass"), QStringLiteral("pwd"),
+        QStringLiteral("pin"), QStringLiteral("key"), QStringLiteral("keys"),
+        QStringLiteral("auth"), QStringLiteral("authorization"), QStringLiteral("oauth"),
+        QStringLiteral("otp"), QStringLiteral("creds"), QStringLiteral("jwt")};
+    const QStringList keyWords = words(key);
+    return std::any_of(keyWords.cbegin(), keyWords.cend(),
+        [](const QString &word) { return wholeWords.contains(word); });
 }
 
 void warnSecret(const QString &key)

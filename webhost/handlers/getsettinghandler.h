@@ -17,9 +17,14 @@ class MessageQueueBrocker;
  * {"settings_type", "group", "name", "value"}; empty when the request names nothing, the
  * type is another word (compared case-sensitively) or the host has no such parameter.
  *
- * Secrets never reach the page: a parameter whose group or name contains, in any case,
- * "password", "passwd", "secret", "token", "apikey" or "api_key" is left out of a group and
- * not asked for alone, with a warning that names the key and never the value.
+ * Secrets never reach the page: a parameter whose key ("/group/name") holds a secret word is
+ * left out of a group and not asked for alone, with a warning that names the key and never
+ * the value. The long words count wherever they stand, in any case: "password", "passwd",
+ * "passphrase", "passcode", "secret", "token", "apikey", "api_key", "privatekey",
+ * "accesskey", "credential", "bearer", "cookie". The short ones count as whole words of the
+ * key, split at every character that is no letter or digit, between letters and digits and
+ * where the case changes ("userPin", "api-key", "ACCESS_KEY"): "pass", "pwd", "pin", "key",
+ * "keys", "auth", "authorization", "oauth", "otp", "creds", "jwt".
  *
  * The plugin and the broker are not owned and must outlive the handler.
  */

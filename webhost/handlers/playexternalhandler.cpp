@@ -1,13 +1,13 @@
 #include "playexternalhandler.h"
 #include "playexternalhandler_p.h"
 
+#include "homefiles.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include "volumepercent.h"
 
 #include <QMetaEnum>
-#include <QUrl>
 
 namespace kandril {
 
@@ -43,10 +43,7 @@ void PlayExternalHandlerPrivate::connectPlayer()
             const QMetaObject &meta = QMediaPlayer::staticMetaObject;
             qDebug() << "QMediaPlayer::Error"
                      << meta.enumerator(meta.indexOfEnumerator("Error")).valueToKey(error) << text;
-            QVariantMap attributes = status("error");
-            attributes.insert(QStringLiteral("error"), int(error));
-            attributes.insert(QStringLiteral("error_description"), text);
-            publishStatus(attributes);
+            publishError(error, text);
         },
         Qt::DirectConnection);
 }
@@ -54,6 +51,34 @@ void PlayExternalHandlerPrivate::connectPlayer()
 void PlayExternalHandlerPrivate::publishStatus(const QVariantMap &attributes)
 {
     brocker->publish(Message(constants::PLAY_STATUS, attributes));
+}
+
+void PlayExternalHandlerPrivate::publishError(int error, const QString &description)
+{
+    QVariantMap attributes = status("error");
+    attributes.insert(QStringLiteral("error"), error);
+    attributes.insert(QStringLiteral("error_description"), description);
+    publishStatus(attributes);
+}
+
+QUrl PlayExternalHandlerPrivate::medium(const QString &text, QString *refusal)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.isValid() ? url.scheme() : QString();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (!url.host().isEmpty())
+            return url;
+        *refusal = QStringLiteral("an address without a host");
+        return QUrl();
+    }
+    // Checked here, since a file the player opens may block it for good (a FIFO without a
+    // writer); the player gets the checked path.
+    if (url.isLocalFile()) {
+        const QString path = homeFileToRead(url.toLocalFile(), refusal);
+        return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+    }
+    *refusal = QStringLiteral("only http, https and file URLs are played");
+    return QUrl();
 }
 
 PlayExternalHandler::PlayExternalHandler(MessageQueueBrocker *brocker)
@@ -91,12 +116,20 @@ void PlayExternalHandler::handle(Message message)
     qCDebug(kandril_debug).noquote() << handlerLogLine("PlayExternalHandler", message);
     const QVariantMap attributes = message.attributes();
     if (attributes.contains(QStringLiteral("url"))) {
-        d->player->setMedia(
-            QUrl(attributes.value(QStringLiteral("url")).toString(), QUrl::TolerantMode));
-        d->player->setVolume(attributes.contains(QStringLiteral("volume"))
-                ? volumePercent(attributes.value(QStringLiteral("volume")))
-                : PlayExternalHandlerPrivate::defaultVolume);
-        d->player->play();
+        QString refusal;
+        const QUrl medium = d->medium(attributes.value(QStringLiteral("url")).toString(), &refusal);
+        if (medium.isEmpty()) {
+            const QString description = QStringLiteral("refused: %1").arg(refusal);
+            qCWarning(kandril_debug).noquote()
+                << QStringLiteral("PlayExternalHandler: \"url\" %1").arg(description);
+            d->publishError(QMediaPlayer::ResourceError, description);
+        } else {
+            d->player->setMedia(medium);
+            d->player->setVolume(attributes.contains(QStringLiteral("volume"))
+                    ? volumePercent(attributes.value(QStringLiteral("volume")))
+                    : PlayExternalHandlerPrivate::defaultVolume);
+            d->player->play();
+        }
     }
     if (attributes.contains(QStringLiteral("stop")))
         d->player->stop();

@@ -21,6 +21,13 @@ class PlayExternalHandlerPrivate;
  * its errors as {"status": "error", "error": the QMediaPlayer::Error number,
  * "error_description": its text}.
  *
+ * The page names http and https addresses, and file: URLs of readable regular files of the
+ * robot's home, without hidden or ".." components and not leading out of the home by a link
+ * (homeFileToRead). Any other "url" (another scheme, a path without one, a FIFO, a folder, a
+ * missing file) is refused before the player sees it: the player goes on as it was, the page
+ * gets {"status": "error", "error": 1 (QMediaPlayer::ResourceError), "error_description":
+ * "refused: " and the reason} and the log a warning.
+ *
  * The player is a child of the QObject base; the handler's destruction stops it without
  * publishing anything.
  */

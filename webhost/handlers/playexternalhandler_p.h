@@ -5,6 +5,7 @@
 #include "playexternalhandler.h"
 
 #include <QMediaPlayer>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace kandril {
@@ -20,6 +21,10 @@ public:
 
     void connectPlayer();
     void publishStatus(const QVariantMap &attributes);
+    void publishError(int error, const QString &description);
+    // The medium the page names, as the player gets it: an http(s) address, or a regular
+    // file of the robot's home (homeFileToRead). A null URL when refused, with the reason.
+    static QUrl medium(const QString &text, QString *refusal);
 
     MessageQueueBrocker *brocker = nullptr;
     QMediaPlayer *player = nullptr; // child of the handler

@@ -2,8 +2,10 @@
 #include "sipcontrolhandler_p.h"
 
 #include "handlerplugin_p.h"
+#include "homefiles.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 namespace kandril {
@@ -23,6 +25,21 @@ bool SIPControlHandlerPrivate::accepts(
         }
     }
     return true;
+}
+
+QString SIPControlHandlerPrivate::soundFile(const QString &name, const char *command)
+{
+    const QString named = name.startsWith(QLatin1Char('/'))
+        ? name
+        : Locations::path(Locations::Music) + QStringLiteral("/sip/") + name;
+    QString refusal;
+    const QString path = homeFileToRead(named, &refusal);
+    if (path.isEmpty()) {
+        qCWarning(kandril_debug).noquote()
+            << QStringLiteral("SIPControlHandler: \"%1\" refused, its file %2")
+                   .arg(QLatin1String(command), refusal);
+    }
+    return path;
 }
 
 SIPControlHandler::SIPControlHandler(PluginInterface *plugin)
@@ -61,12 +78,18 @@ void SIPControlHandler::handle(Message message)
 
     if (d->accepts(attributes, "call_start", {number}))
         emit plugin->signalSipCall(phoneNumber);
-    if (d->accepts(attributes, "call_with_file_start", {file, number}))
-        emit plugin->signalSipCallWithWav(phoneNumber, filePath);
+    if (d->accepts(attributes, "call_with_file_start", {file, number})) {
+        const QString path = d->soundFile(filePath, "call_with_file_start");
+        if (!path.isEmpty())
+            emit plugin->signalSipCallWithWav(phoneNumber, path);
+    }
     if (d->accepts(attributes, "call_with_text_start", {number}))
         emit plugin->signalSipCallWithText(phoneNumber, text);
-    if (d->accepts(attributes, "play_file", {file}))
-        emit plugin->signalSipPlayWav(filePath);
+    if (d->accepts(attributes, "play_file", {file})) {
+        const QString path = d->soundFile(filePath, "play_file");
+        if (!path.isEmpty())
+            emit plugin->signalSipPlayWav(path);
+    }
     if (d->accepts(attributes, "play_text"))
         emit plugin->signalSipPlayText(text);
     if (d->accepts(attributes, "call_stop"))

@@ -23,8 +23,15 @@ class SIPControlHandlerPrivate;
  *
  * Numbers and file paths end up on lines of the console SIP client: a command whose
  * "phone_number" or "file_path" holds a control character is refused with a warning, the
- * message's other commands still run. Texts are spoken, never written to the console. The
- * plugin is not owned; once it is destroyed, messages are only logged.
+ * message's other commands still run. Texts are spoken, never written to the console.
+ *
+ * A "file_path" is a readable regular file of the robot's home, without hidden or ".."
+ * components and not leading out of the home by a link (homeFileToRead); a relative one lies
+ * in the music folder's "sip" folder, as the console client takes it, and "~" means nothing
+ * special. The plugin gets the file's absolute path; a command naming another file is refused
+ * as for a control character.
+ *
+ * The plugin is not owned; once it is destroyed, messages are only logged.
  */
 class KANDRIL_EXPORT SIPControlHandler : public MessageHandler, public QObject
 {

@@ -22,6 +22,10 @@ public:
     // names) holds a control character; a refusal is logged.
     static bool accepts(const QVariantMap &attributes, const char *command,
         const QStringList &consoleParameters = {});
+    // The page's sound file as an absolute path in the robot's home, a relative name taken in
+    // the music folder's "sip" folder as the console client takes it; empty when the home-file
+    // guard refuses it (logged).
+    static QString soundFile(const QString &name, const char *command);
 
     QPointer<PluginInterface> plugin;
 

@@ -1,0 +1,310 @@
+#include "formchecks.h"
+#include "handlerbench.h"
+#include "kandrilconstants.h"
+#include "localhttpserver.h"
+#include "mediahome.h"
+#include "messagecapture.h"
+#include "otheruname.h"
+#include "pagebench.h"
+#include "robotbench.h"
+#include "webenginetestmain.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QtTest>
+
+#include <memory>
+
+namespace constants = kandril::constants;
+namespace mediahome = velkaron::test::mediahome;
+using velkaron::test::MessageCapture;
+using velkaron::test::PageDriver;
+
+namespace {
+
+// The robot's parameters as the host answers them, secrets among them.
+const QVariantMap emailGroup {{"host", "127.0.0.1"}, {"port", 25}, {"sequrity", 0},
+    {"sender", "robot@velkaron.invalid"}, {"login", "robot"}, {"password", "m4il-Pa55"}};
+const QVariantMap serviceGroup {{"endpoint", "https://example.invalid"}, {"api-key", "key-4f1e"},
+    {"access-key", "access-9c2d"}, {"private_key", "private-77b0"}, {"auth", "auth-12aa"},
+    {"pin", "7391"}, {"bearer", "bearer-e5d1"}, {"pwd", "pwd-0c3b"},
+    {"credentials", "credentials-a8f2"}, {"pass", "pass-61d9"}};
+const QStringList secretValues {"m4il-Pa55", "key-4f1e", "access-9c2d", "private-77b0", "auth-12aa",
+    "7391", "bearer-e5d1", "pwd-0c3b", "credentials-a8f2", "pass-61d9"};
+
+QString text(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+/*
+ * What a page names, tried as its author would try it through the host widget with the
+ * default handler set: the sound files of SIP calls and the media of the player (only files
+ * of the robot's home, the player also http(s) streams; a FIFO never opened), the robot's
+ * parameters (secrets kept back whatever their spelling) and the environment (the host name
+ * read without a process).
+ */
+class tst_MediaSettingsPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void sipPlaysSoundFilesOfTheHomeOnly_data();
+    void sipPlaysSoundFilesOfTheHomeOnly();
+    void thePlayerPlaysFilesOfTheHomeAndStreams_data();
+    void thePlayerPlaysFilesOfTheHomeAndStreams();
+    void thePlayerRefusesOtherMedia_data();
+    void thePlayerRefusesOtherMedia();
+    void settingsKeepSecretsBack_data();
+    void settingsKeepSecretsBack();
+    void theEnvironmentNamesTheHostWithoutAProcess();
+
+private:
+    // Sends from the page and waits for the call to return; false when it did not.
+    bool send(const QJsonObject &request);
+    // The messages on the topic the page received so far.
+    QList<QJsonObject> received(const QString &topic);
+    QStringList robotRequests() const { return velkaron::test::requestTexts(m_host.requests()); }
+
+    velkaron::test::LocalHttpServer m_http;
+    std::unique_ptr<velkaron::test::PluginBench> m_robot;
+    StandinPluginHost m_host;
+    std::unique_ptr<velkaron::test::ModuleBench> m_dialogue;
+    std::unique_ptr<velkaron::test::PageBench> m_page;
+};
+
+void tst_MediaSettingsPage::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
+    QVERIFY(mediahome::create());
+    QFile tone(mediahome::sipFolder() + QStringLiteral("/hello.wav"));
+    QVERIFY(tone.open(QIODevice::ReadOnly));
+    QVERIFY(m_http.listen());
+    m_http.route("/hello.wav", velkaron::test::HttpResponse::ok(tone.readAll(), "audio/x-wav"));
+
+    m_robot = std::make_unique<velkaron::test::PluginBench>();
+    QObject::connect(
+        m_robot->manager.data(), &IApplicationManager::parameter, m_robot->manager.data(),
+        [](const ParameterRequest &request) -> QVariant {
+            const QString name = request.name();
+            switch (request.type()) {
+            case ParameterType::SysParameterGroup:
+                return name == "email"  ? QVariant(emailGroup)
+                    : name == "service" ? QVariant(serviceGroup)
+                                        : QVariant();
+            case ParameterType::SysParameter:
+                return name.startsWith("/email/") ? emailGroup.value(name.mid(7))
+                                                  : serviceGroup.value(name.mid(9));
+            default:
+                return QVariant();
+            }
+        },
+        Qt::DirectConnection);
+    m_host.attach(m_robot->plugin.get());
+    m_dialogue = std::make_unique<velkaron::test::ModuleBench>();
+    m_page = std::make_unique<velkaron::test::PageBench>();
+    m_page->widget.defaultHandlers(m_robot->plugin.get(), m_dialogue->module.get());
+    QVERIFY(m_page->open());
+}
+
+void tst_MediaSettingsPage::cleanupTestCase()
+{
+    m_page.reset();
+    m_dialogue.reset();
+    m_host.attach(nullptr);
+    m_robot.reset();
+}
+
+void tst_MediaSettingsPage::init()
+{
+    const int stop
+        = m_page->page.send(QJsonObject {{"type", constants::PLAY_EXTERNAL}, {"stop", true}});
+    QVERIFY(m_page->page.waitForReturn(stop));
+    m_page->page.clearRecord();
+    m_host.requests().clear();
+}
+
+bool tst_MediaSettingsPage::send(const QJsonObject &request)
+{
+    return m_page->page.waitForReturn(m_page->page.send(request));
+}
+
+QList<QJsonObject> tst_MediaSettingsPage::received(const QString &topic)
+{
+    QList<QJsonObject> messages;
+    for (const QJsonObject &message : m_page->page.received()) {
+        if (message.value("type").toString() == topic)
+            messages << message;
+    }
+    return messages;
+}
+
+void tst_MediaSettingsPage::sipPlaysSoundFilesOfTheHomeOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    // The file the console client gets; empty: both commands refused.
+    QTest::addColumn<QString>("played");
+
+    QTest::newRow("in the sip folder") << "hello.wav" << mediahome::sipFolder() + "/hello.wav";
+    QTest::newRow("absolute, in the home") << mediahome::sipFolder() + "/greetings/welcome.wav"
+                                           << mediahome::sipFolder() + "/greetings/welcome.wav";
+    QTest::newRow("the robot's own files") << "~/.velkaron/secret.wav" << QString();
+    QTest::newRow("the system's passwords") << "../../etc/shadow" << QString();
+    QTest::newRow("absolute, outside the home") << mediahome::outsideFile() << QString();
+    QTest::newRow("a link leading out") << "outside.wav" << QString();
+    QTest::newRow("a FIFO") << "fifo.wav" << QString();
+    QTest::newRow("a console command after the name") << "hello.wav\r\nterminate" << QString();
+}
+
+void tst_MediaSettingsPage::sipPlaysSoundFilesOfTheHomeOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, played);
+    MessageCapture log("kandril");
+    QVERIFY(send(QJsonObject {{"type", constants::SIP_CONTROL}, {"call_with_file_start", true},
+        {"play_file", true}, {"call_stop", true}, {"phone_number", "100"}, {"file_path", name}}));
+
+    QStringList requests;
+    if (!played.isEmpty()) {
+        requests << QStringLiteral("signalSipCallWithWav(\"100\", \"%1\")").arg(played)
+                 << QStringLiteral("signalSipPlayWav(\"%1\")").arg(played);
+    }
+    requests << "signalSipHangup()";
+    QCOMPARE(robotRequests(), requests);
+    QCOMPARE(log.warnings().size(), played.isEmpty() ? 2 : 0);
+    QVERIFY(m_page->page.received().isEmpty());
+}
+
+void tst_MediaSettingsPage::thePlayerPlaysFilesOfTheHomeAndStreams_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    QTest::newRow("a file of the home")
+        << QUrl::fromLocalFile(mediahome::sipFolder() + QStringLiteral("/hello.wav"));
+    QTest::newRow("a stream over http") << m_http.url(QStringLiteral("/hello.wav"));
+}
+
+void tst_MediaSettingsPage::thePlayerPlaysFilesOfTheHomeAndStreams()
+{
+    QFETCH(QUrl, url);
+    QVERIFY(send(
+        QJsonObject {{"type", constants::PLAY_EXTERNAL}, {"url", url.toString()}, {"volume", 30}}));
+    QStringList statuses;
+    const auto ended = [&] {
+        statuses.clear();
+        for (const QJsonObject &event : received(constants::PLAY_STATUS))
+            statuses << event.value("status").toString();
+        return statuses.contains("StoppedState") || statuses.contains("error");
+    };
+    QVERIFY2(QTest::qWaitFor(ended, 30000), qPrintable(statuses.join(' ')));
+    QCOMPARE(statuses, (QStringList {"PlayingState", "EndOfMedia", "StoppedState"}));
+}
+
+void tst_MediaSettingsPage::thePlayerRefusesOtherMedia_data()
+{
+    QTest::addColumn<QString>("url");
+
+    const auto file = [](const QString &path) { return QUrl::fromLocalFile(path).toString(); };
+    QTest::newRow("a FIFO") << file(mediahome::sipFolder() + "/fifo.wav");
+    QTest::newRow("the system's passwords") << "file:///etc/shadow";
+    QTest::newRow("the robot's own files") << file(mediahome::home() + "/.velkaron/secret.wav");
+    QTest::newRow("a link leading out") << file(mediahome::sipFolder() + "/outside.wav");
+    QTest::newRow("ftp") << "ftp://127.0.0.1/hello.wav";
+    QTest::newRow("a pipeline writing a file")
+        << "gst-pipeline: audiotestsrc num-buffers=20 ! wavenc ! filesink location="
+            + mediahome::home() + "/written.wav";
+}
+
+// With the error event at once; nothing is opened or written, and the page goes on.
+void tst_MediaSettingsPage::thePlayerRefusesOtherMedia()
+{
+    QFETCH(QString, url);
+    mediahome::FifoWatch fifo;
+    MessageCapture log("kandril");
+    QVERIFY(send(QJsonObject {{"type", constants::PLAY_EXTERNAL}, {"url", url}}));
+
+    const QList<QJsonObject> events = received(constants::PLAY_STATUS);
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(events.first().value("status") == "error" && events.first().value("error") == 1
+            && events.first().value("error_description").toString().startsWith("refused: "),
+        qPrintable(text(events.first())));
+    QCOMPARE(log.warnings().size(), 1);
+    QCOMPARE(fifo.readers(), 0);
+    QVERIFY(!QFile::exists(mediahome::home() + "/written.wav"));
+    QVERIFY(send(QJsonObject {{"type", constants::SIP_CONTROL}, {"call_stop", true}}));
+    QCOMPARE(robotRequests(), QStringList {"signalSipHangup()"});
+}
+
+void tst_MediaSettingsPage::settingsKeepSecretsBack_data()
+{
+    QTest::addColumn<QJsonObject>("request");
+    // The names the reply gives, sorted.
+    QTest::addColumn<QStringList>("names");
+
+    using velkaron::test::json;
+    QTest::newRow("the mail server")
+        << json(R"({"type": "system.settings.get", "settings_type": "system", "group": "email"})")
+        << QStringList {"host", "login", "port", "sender", "sequrity"};
+    QTest::newRow("a service") << json(R"({"type": "system.settings.get", "settings_type": "system",
+               "group": "service"})")
+                               << QStringList {"endpoint"};
+    QTest::newRow("the mail login") << json(
+        R"({"type": "system.settings.get", "settings_type": "system", "group": "email",
+               "name": "login"})") << QStringList {"login"};
+    for (auto secret = serviceGroup.constBegin(); secret != serviceGroup.constEnd(); ++secret) {
+        if (secret.key() == "endpoint")
+            continue;
+        QTest::addRow("%s alone", qPrintable(secret.key())) << QJsonObject {
+            {"type", constants::SETTINGS_GET}, {"settings_type", "system"}, {"group", "service"},
+            {"name", secret.key()}} << QStringList();
+    }
+}
+
+// Nothing the page received holds a secret.
+void tst_MediaSettingsPage::settingsKeepSecretsBack()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(QStringList, names);
+    QVERIFY(send(request));
+    const QList<QJsonObject> replies = received(constants::SETTINGS_LOAD);
+    QCOMPARE(replies.size(), 1);
+    QStringList given;
+    const QJsonObject settings = replies.first().value("settings").toObject();
+    for (const QJsonValue &setting : settings)
+        given << setting.toObject().value("name").toString();
+    given.sort();
+    QCOMPARE(given, names);
+    for (const QJsonObject &message : m_page->page.received()) {
+        for (const QString &secret : secretValues)
+            QVERIFY2(!text(message).contains(secret), qPrintable(text(message)));
+    }
+}
+
+void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()
+{
+    velkaron::test::OtherUname uname;
+    QVERIFY(uname.create());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(uname.folder()) + ':' + path);
+
+    const bool sent = send(QJsonObject {{"type", constants::GET_ENVIRONMENT}});
+    qputenv("PATH", path);
+    QVERIFY(sent);
+    const QList<QJsonObject> replies = received(constants::LOAD_ENVIRONMENT);
+    QCOMPARE(replies.size(), 1);
+    const QJsonObject environment = replies.first().value("environment").toObject();
+    QCOMPARE(environment.value("id").toString(), QSysInfo::machineHostName());
+    QCOMPARE(environment.keys(),
+        (QStringList {"date_of_creation", "id", "name", "uuid_owner", "uuid_robot"}));
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_MediaSettingsPage, [] {})
+
+#include "tst_mediasettingspage.moc"
