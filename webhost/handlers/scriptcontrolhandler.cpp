@@ -5,6 +5,7 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 namespace kandril {
@@ -29,7 +30,7 @@ QStringList ScriptControlHandlerPrivate::start(PluginInterface *plugin, const QS
         qCWarning(kandril_debug).noquote()
             << QStringLiteral("ScriptControlHandler: the script name holds %1, not started:")
                    .arg(why)
-            << name;
+            << velkaron::escapedForLog(name);
         return {};
     }
     return plugin->signalScriptStart(name);
