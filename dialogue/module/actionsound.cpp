@@ -3,15 +3,14 @@
 #include "velkarondialogmodule.h"
 #include "velkarondialogmodule_p.h"
 
-#include <qtvelkaron/locations.h>
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/mediaduration.h>
+#include <qtvelkaron/musicfile.h>
 #include <qtvelkaron/soundvolume.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDebug>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -20,34 +19,18 @@ namespace {
 
 constexpr int playVolume = 60;
 
-// The file a "play" name stands for in the music folder; empty, with a warning naming it,
-// when the name is not a plain relative one inside that folder or no such file is there.
-QString musicFile(const QString &name)
-{
-    QString refusal;
-    QString path;
-    if (QDir::isAbsolutePath(name))
-        refusal = QStringLiteral("it is an absolute path");
-    else if (!QUrl(name).scheme().isEmpty())
-        refusal = QStringLiteral("it is an address");
-    else if ((path = velkaron::mediaPath(Locations::Music, name)).isEmpty())
-        refusal = QStringLiteral("it leaves the music folder");
-    else if (!QFileInfo(path).isFile())
-        refusal = QStringLiteral("there is no such file in the music folder");
-    if (refusal.isEmpty())
-        return path;
-    qWarning().noquote() << QStringLiteral("play action: \"%1\" is skipped: %2").arg(name, refusal);
-    return QString();
-}
-
 } // namespace
 
 void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const bool &detach)
 {
     Q_D(VelkaronDialogModule);
-    const QString path = musicFile(filename);
-    if (path.isEmpty())
+    QString refusal;
+    const QString path = velkaron::musicFile(filename, &refusal);
+    if (path.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("play action: \"%1\" is skipped: %2")
+                                    .arg(velkaron::escapedForLog(filename), refusal);
         return;
+    }
     const double seconds = velkaron::getDuration(QUrl(filename));
     if (!(seconds > 0))
         return;
