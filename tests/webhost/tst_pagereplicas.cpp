@@ -1,4 +1,5 @@
 #include "kandrilconstants.h"
+#include "lyingflac.h"
 #include "messagecapture.h"
 #include "pagebench.h"
 #include "robotbench.h"
@@ -8,6 +9,7 @@
 #include <qtvelkaron/locations.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QtTest>
@@ -41,8 +43,9 @@ QJsonObject say(bool inAnswer, const QJsonObject &replica)
 /*
  * Replicas a real page hands over to the robot, through the host widget with the default
  * handler set, the real dialogue module and the running application's plugin, tried as the
- * page's owner would: their actions ask no more than the page's own topics allow, and their
- * texts cannot write log lines of their own.
+ * page's owner would: their actions ask no more than the page's own topics allow, a sound
+ * whose header lies ends its wait when the player gives up, and their texts cannot write log
+ * lines of their own.
  */
 class tst_PageReplicas : public QObject
 {
@@ -55,6 +58,7 @@ private slots:
 
     void actionsAskNoMoreThanThePage_data();
     void actionsAskNoMoreThanThePage();
+    void aLyingSoundEndsWithThePlayersError();
     void outsideTextStaysOnItsLogLine_data();
     void outsideTextStaysOnItsLogLine();
 
@@ -202,6 +206,58 @@ void tst_PageReplicas::actionsAskNoMoreThanThePage()
     if (dropped)
         QVERIFY2(log.warnings().first().contains(actions.mid(1).chopped(1)),
             qPrintable(log.warnings().first()));
+}
+
+// A FLAC file the page saved into the music folder claims hours in its header and decodes to
+// nothing: the robot goes on speaking once the player gives up, and hears again.
+void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
+{
+    QVERIFY(send({{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+        {"filename", "Music/lying.flac"},
+        {"data", QString::fromLatin1(velkaron::test::lyingFlac().toBase64())}}));
+    QFile saved(Locations::path(Locations::Music) + QStringLiteral("/lying.flac"));
+    QCOMPARE(saved.size(), qint64(42));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 failedAt = -1;
+    connect(player(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [&] {
+        if (failedAt < 0)
+            failedAt = clock.elapsed();
+    });
+    qint64 spokenAt = -1;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"), [&](const QVariantList &) {
+        if (spokenAt < 0)
+            spokenAt = clock.elapsed();
+    });
+    // A wait the error does not end fails here, not after the header's hours.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, m_dialogue->module.get(), &VelkaronDialogModule::stop);
+    limit.start(60000);
+    MessageCapture log;
+    PageDriver &page = m_page->page;
+    const int first
+        = page.send(say(false, {{"text", "Послушайте"}, {"actions", "[play:lying.flac]"}}));
+    // Sent while the robot may still wait for the sound: it comes after it.
+    const int second = page.send(say(false, {{"text", "Дальше"}}));
+    QVERIFY(page.waitForReturn(first, 90000));
+    QVERIFY(page.waitForReturn(second, 30000));
+    m_dialogue->host.speech().calls().clearReactions();
+    const bool stopped = !limit.isActive();
+    limit.stop();
+    if (stopped)
+        m_dialogue->module->start();
+
+    QVERIFY2(failedAt >= 0, qPrintable(log.texts().join('\n')));
+    QCOMPARE(spoken(), (QStringList {QStringLiteral("Послушайте"), QStringLiteral("Дальше")}));
+    // Near the error, on a loaded machine too; the header claims 2386 hours.
+    QVERIFY2(spokenAt - failedAt < 5000,
+        qPrintable(QStringLiteral("the player failed at %1 ms, the speech came at %2 ms")
+                       .arg(failedAt)
+                       .arg(spokenAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
+    QVERIFY(!m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"))->isActive());
 }
 
 void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()
