@@ -1,6 +1,8 @@
 #include "answer.h"
 #include "answer_p.h"
 
+#include "escapedforlog.h"
+
 Answer::Answer()
     : Answer(*new AnswerPrivate)
 {
@@ -98,8 +100,8 @@ QDebug operator<<(QDebug debug, const Answer &answer)
     debug.noquote() << "id:" << answer.id() << "\n"
                     << "source:" << int(answer.source()) << "\n"
                     << "idPattern:" << answer.idPattern() << "\n"
-                    << "pattern:" << answer.pattern() << "\n"
-                    << "question:" << answer.question() << "\n"
+                    << "pattern:" << velkaron::escapedForLog(answer.pattern()) << "\n"
+                    << "question:" << velkaron::escapedForLog(answer.question()) << "\n"
                     << "replica:"
                     << "\n";
     if (const ReplicaPtr replica = answer.replica())

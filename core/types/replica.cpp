@@ -1,6 +1,8 @@
 #include "replica.h"
 #include "replica_p.h"
 
+#include "escapedforlog.h"
+
 #include <QRegularExpression>
 
 Replica::Replica()
@@ -159,12 +161,14 @@ QDebug operator<<(QDebug debug, const Replica &replica)
         QDebug(&text) << action;
         actions.append(text.trimmed());
     }
+    // Texts unquoted, one field a line: what came from outside is escaped so that it stays on
+    // its field's line.
     debug.noquote() << "id:" << replica.id() << "\n"
                     << "anchor:" << replica.anchor() << "\n"
                     << "category:" << replica.category() << "\n"
-                    << "text:" << replica.text() << "\n"
-                    << "screenText:" << replica.screenText() << "\n"
-                    << "url:" << replica.url().toString() << "\n"
+                    << "text:" << velkaron::escapedForLog(replica.text()) << "\n"
+                    << "screenText:" << velkaron::escapedForLog(replica.screenText()) << "\n"
+                    << "url:" << velkaron::escapedForLog(replica.url().toString()) << "\n"
                     << "action:" << QStringLiteral("(%1)").arg(actions.join(QLatin1String(", ")))
                     << "\n"
                     << "animation:" << int(replica.animation()) << "\n"

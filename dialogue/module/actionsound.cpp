@@ -3,15 +3,14 @@
 #include "velkarondialogmodule.h"
 #include "velkarondialogmodule_p.h"
 
-#include <qtvelkaron/locations.h>
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/mediaduration.h>
+#include <qtvelkaron/musicfile.h>
 #include <qtvelkaron/soundvolume.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDebug>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -19,43 +18,81 @@
 namespace {
 
 constexpr int playVolume = 60;
-
-// The file a "play" name stands for in the music folder; empty, with a warning naming it,
-// when the name is not a plain relative one inside that folder or no such file is there.
-QString musicFile(const QString &name)
-{
-    QString refusal;
-    QString path;
-    if (QDir::isAbsolutePath(name))
-        refusal = QStringLiteral("it is an absolute path");
-    else if (!QUrl(name).scheme().isEmpty())
-        refusal = QStringLiteral("it is an address");
-    else if ((path = velkaron::mediaPath(Locations::Music, name)).isEmpty())
-        refusal = QStringLiteral("it leaves the music folder");
-    else if (!QFileInfo(path).isFile())
-        refusal = QStringLiteral("there is no such file in the music folder");
-    if (refusal.isEmpty())
-        return path;
-    qWarning().noquote() << QStringLiteral("play action: \"%1\" is skipped: %2").arg(name, refusal);
-    return QString();
-}
+// The player's end of the sound ends its wait and mute; the length its header claims, plus
+// this, is only the limit for a player that never reports one.
+constexpr double soundEndMargin = 1.0;
 
 } // namespace
+
+void VelkaronDialogModulePrivate::watchSoundEnd()
+{
+    Q_Q(VelkaronDialogModule);
+    if (sound_end_watched)
+        return;
+    sound_end_watched = true;
+    QObject::connect(media_player, &QMediaPlayer::mediaStatusChanged, q,
+        [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                endSound();
+        });
+    QObject::connect(
+        media_player, &QMediaPlayer::stateChanged, q, [this](QMediaPlayer::State state) {
+            if (state == QMediaPlayer::StoppedState)
+                endSound();
+        });
+    QObject::connect(media_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), q,
+        [this](QMediaPlayer::Error error) {
+            if (error == QMediaPlayer::NoError)
+                return;
+            qInfo() << "play action: the player gave up on the sound:"
+                    << media_player->errorString();
+            endSound();
+        });
+}
+
+void VelkaronDialogModulePrivate::endSound()
+{
+    Q_Q(VelkaronDialogModule);
+    if (sound_starting)
+        return;
+    for (QEventLoop *wait : qAsConst(audio_waits))
+        wait->quit();
+    if (!sound_mutes_mic)
+        return;
+    sound_mutes_mic = false;
+    if (mic_mute_timer->isActive())
+        q->slotTimerMicMute();
+}
 
 void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const bool &detach)
 {
     Q_D(VelkaronDialogModule);
-    const QString path = musicFile(filename);
-    if (path.isEmpty())
+    QString refusal;
+    const QString path = velkaron::musicFile(filename, &refusal);
+    if (path.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("play action: \"%1\" is skipped: %2")
+                                    .arg(velkaron::escapedForLog(filename), refusal);
         return;
+    }
     const double seconds = velkaron::getDuration(QUrl(filename));
     if (!(seconds > 0))
         return;
+    // The header's length is what the file claims, not what it holds.
+    const double limit = seconds + soundEndMargin;
 
-    startActionMicMute(seconds);
+    d->watchSoundEnd();
+    startActionMicMute(limit);
+    d->sound_mutes_mic = true;
+    // Replacing a sound stops it: that is not the end of this one.
+    d->sound_starting = true;
     d->media_player->setMedia(QUrl::fromLocalFile(path));
     d->media_player->setVolume(playVolume);
     d->media_player->play();
+    d->sound_starting = false;
+    if (d->media_player->state() == QMediaPlayer::StoppedState) {
+        d->endSound();
+        return;
+    }
     if (detach)
         return;
 
@@ -65,7 +102,7 @@ void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const b
     QTimer end;
     end.setSingleShot(true);
     connect(&end, &QTimer::timeout, &wait, &QEventLoop::quit);
-    end.start(DialogSettings::milliseconds(seconds));
+    end.start(DialogSettings::milliseconds(limit));
     // The interaction must not time out meanwhile.
     QTimer keepInteraction;
     connect(
@@ -85,6 +122,8 @@ void VelkaronDialogModule::startActionMicMute(const double &seconds)
     Q_D(VelkaronDialogModule);
     if (!(seconds > 0))
         return;
+    // From now on the mute is this one's, whatever sound plays.
+    d->sound_mutes_mic = false;
     velkaron::setMicMute(true);
     d->startTimer(d->mic_mute_timer, seconds);
 }
@@ -93,6 +132,7 @@ void VelkaronDialogModule::slotTimerMicMute()
 {
     Q_D(VelkaronDialogModule);
     d->mic_mute_timer->stop();
+    d->sound_mutes_mic = false;
     velkaron::setMicMute(false);
     velkaron::addLog(QStringLiteral("action mic mute is stop"));
 }

@@ -5,6 +5,7 @@
 #include "velkarondialogmodule_p.h"
 
 #include <qtvelkaron/databasedefaults.h>
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
@@ -40,7 +41,8 @@ void VelkaronDialogModule::setVariant(
     const QUuid &uuid, const QString &text, const bool &, const double &)
 {
     Q_D(VelkaronDialogModule);
-    qDebug().noquote() << QStringLiteral(">>> ASR variant '%1';").arg(text) + intakeState(*d);
+    const QString heard = velkaron::escapedForLog(text);
+    qDebug().noquote() << QStringLiteral(">>> ASR variant '%1';").arg(heard) + intakeState(*d);
     if (!d->in_interaction || d->script_with_audio)
         return;
 
@@ -120,7 +122,8 @@ void VelkaronDialogModule::slotSpeakSorry()
 void VelkaronDialogModule::slotASRResult(QUuid uuid, QString result)
 {
     Q_D(VelkaronDialogModule);
-    qDebug().noquote() << QStringLiteral(">>> ASR result '%1';").arg(result) + intakeState(*d);
+    const QString heard = velkaron::escapedForLog(result);
+    qDebug().noquote() << QStringLiteral(">>> ASR result '%1';").arg(heard) + intakeState(*d);
     if (!d->in_interaction) {
         velkaron::addLog(QStringLiteral(">>> Not in interaction, ASR result ignored"));
         emit signalLed(d->led_idle);

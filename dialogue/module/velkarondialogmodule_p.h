@@ -134,6 +134,12 @@ public:
     // The replica that a "{repeat}" text stands for: the one spoken last, when there is one.
     ReplicaPtr repeated(const ReplicaPtr &replica) const;
 
+    // The end of the sound an action plays (its end of media, the player's error or stop)
+    // ends the waits for it and the microphone mute it started. Connected once, at the first
+    // sound.
+    void watchSoundEnd();
+    void endSound();
+
     // Null only when the default handler is gone too: calls to it are then skipped.
     QPointer<QuestionHandler> question_handler;
     QSharedPointer<ITTSService> tts_service;
@@ -280,8 +286,14 @@ public:
     int stop_generation = 0;
     // Between stop() and start().
     bool stopped = false;
-    // The audio waits under way, innermost last; stop() and destruction end them.
+    // The audio waits under way, innermost last; stop() and destruction end them, and so
+    // does the end of the sound.
     QList<QEventLoop *> audio_waits;
+    bool sound_end_watched = false;
+    // The microphone mute under way is the playing sound's, not a mute action's.
+    bool sound_mutes_mic = false;
+    // A new sound is being handed to the player, which stops the one it replaces.
+    bool sound_starting = false;
 
     VelkaronDialogModule *q_ptr = nullptr;
 

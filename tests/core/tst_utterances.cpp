@@ -17,6 +17,8 @@ private slots:
     void replicaCopiesAreDeep();
     void answerCopiesShareTheReplica();
     void answerWithoutReplica();
+    void debugTextKeepsOutsideTextOnItsLine_data();
+    void debugTextKeepsOutsideTextOnItsLine();
 };
 
 static QStringList raws(const QList<Action> &actions)
@@ -199,6 +201,77 @@ void TestUtterances::answerWithoutReplica()
     QString text;
     QDebug(&text) << copy;
     QVERIFY2(text.trimmed().endsWith(QStringLiteral("replica:")), qPrintable(text));
+}
+
+void TestUtterances::debugTextKeepsOutsideTextOnItsLine_data()
+{
+    QTest::addColumn<QString>("text");
+    // How the text appears in its field's line.
+    QTest::addColumn<QString>("logged");
+
+    const QString forged = QStringLiteral("[kandril][CRITICAL] 2024-05-15 09:30:00,000: stolen");
+    const auto around
+        = [](QChar character) { return QStringLiteral("a") + character + QStringLiteral("b"); };
+    QTest::newRow("plain text as it is") << "Привет, мир! 😀"
+                                         << "Привет, мир! 😀";
+    QTest::newRow("a line feed before a forged entry")
+        << QStringLiteral("Привет\n") + forged << QStringLiteral("Привет\\n") + forged;
+    QTest::newRow("a carriage return and a tab") << "a\rb\tc"
+                                                 << "a\\rb\\tc";
+    QTest::newRow("NUL") << around(QChar(0)) << "a\\u0000b";
+    QTest::newRow("an escape sequence") << around(QChar(0x1b)) << "a\\u001bb";
+    QTest::newRow("delete") << around(QChar(0x7f)) << "a\\u007fb";
+    QTest::newRow("next line") << around(QChar(0x85)) << "a\\u0085b";
+    QTest::newRow("line separator") << around(QChar(0x2028)) << "a\\u2028b";
+    QTest::newRow("paragraph separator") << around(QChar(0x2029)) << "a\\u2029b";
+    QTest::newRow("a direction override") << around(QChar(0x202e)) << "a\\u202eb";
+    QTest::newRow("a lone surrogate") << around(QChar(0xd800)) << "a\\ud800b";
+    // Else it could not be told from an escape.
+    QTest::newRow("a backslash doubled")
+        << QStringLiteral("C:\\new") << QStringLiteral("C:\\\\new");
+}
+
+// The debug texts are log lines of the dialogue engine, and their texts may come from a page
+// or from speech: each field stays on its own line, the replica's nine and the answer's six
+// before its replica's.
+void TestUtterances::debugTextKeepsOutsideTextOnItsLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    const auto lines = [](const auto &value) {
+        QString written;
+        QDebug(&written) << value;
+        QStringList result = written.split(QLatin1Char('\n'));
+        for (QString &line : result)
+            line = line.trimmed();
+        return result;
+    };
+
+    const auto replica = ReplicaPtr::create();
+    replica->setText(text);
+    replica->setScreenText(text);
+    replica->setUrl(QStringLiteral("media/") + text);
+    replica->setActions(QStringLiteral("[replica:text&") + text + QStringLiteral("]"));
+    const QStringList replicaLines = lines(*replica);
+    QCOMPARE(replicaLines.size(), 9);
+    QCOMPARE(replicaLines.at(3), QStringLiteral("text: ") + logged);
+    QCOMPARE(replicaLines.at(4), QStringLiteral("screenText: ") + logged);
+    QVERIFY2(replicaLines.at(6).startsWith(QStringLiteral("action: (type: 12")),
+        qPrintable(replicaLines.at(6)));
+
+    Answer answer;
+    answer.setPattern(text);
+    answer.setQuestion(text);
+    answer.setReplica(replica);
+    const QStringList answerLines = lines(answer);
+    QCOMPARE(answerLines.size(), 15);
+    QCOMPARE(answerLines.at(3), QStringLiteral("pattern: ") + logged);
+    QCOMPARE(answerLines.at(4), QStringLiteral("question: ") + logged);
+    QCOMPARE(answerLines.mid(6), replicaLines);
+
+    // Nothing else in them reads as an entry of its own.
+    for (const QString &line : replicaLines + answerLines)
+        QVERIFY2(!line.startsWith(QLatin1Char('[')), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestUtterances)

@@ -1,5 +1,7 @@
 #include "dialoguebench.h"
 #include "locations.h"
+#include "lyingflac.h"
+#include "mediaduration.h"
 #include "messagecapture.h"
 #include "soundserver.h"
 #include "warningfreetest.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr double toneSeconds = 0.6;
 constexpr double longSeconds = 3.0;
+constexpr double endlessSeconds = 12.0;
+// The limit of a sound's wait and mute beyond the length its header claims.
+constexpr int endMargin = 1000;
 
 QMediaPlayer *playerOf(const VelkaronDialogModule &module)
 {
@@ -51,6 +56,8 @@ private slots:
     void detachedSoundDoesNotWait();
     void stopOrDestructionDuringTheSound_data();
     void stopOrDestructionDuringTheSound();
+    void theSoundsEndEndsTheWaitAndTheMute_data();
+    void theSoundsEndEndsTheWaitAndTheMute();
 
 private:
     std::unique_ptr<OwnMicrophone> m_microphone;
@@ -65,6 +72,14 @@ void tst_ActionSound::initTestCase()
     QVERIFY(QDir(music).mkpath(QStringLiteral("sub")));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), toneSeconds));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/long.wav"), longSeconds));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/endless.wav"), endlessSeconds));
+    QFile lying(music + QStringLiteral("/lying.flac"));
+    QVERIFY(lying.open(QIODevice::WriteOnly));
+    QVERIFY(lying.write(velkaron::test::lyingFlac()) == 42);
+    lying.close();
+    // What the module measures is what the header claims.
+    QCOMPARE(qRound(velkaron::getDuration(QUrl(QStringLiteral("lying.flac")))),
+        qRound(velkaron::test::lyingFlacSeconds));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), toneSeconds));
 }
@@ -170,7 +185,7 @@ void tst_ActionSound::playOnlyFilesOfTheMusicFolder()
         // The speech followed the sound, which really played, the microphone muted.
         QVERIFY2(waited >= 550, qPrintable(QString::number(waited)));
         QVERIFY(mutedMeanwhile);
-        QCOMPARE(bench.timer("mic_mute_timer")->interval(), 600);
+        QCOMPARE(bench.timer("mic_mute_timer")->interval(), 600 + endMargin);
         QTRY_COMPARE_WITH_TIMEOUT(
             playerOf(*bench.module)->mediaStatus(), QMediaPlayer::EndOfMedia, 5000);
         QVERIFY(messages.texts().filter(QStringLiteral("skipped")).isEmpty());
@@ -197,7 +212,7 @@ void tst_ActionSound::detachedSoundDoesNotWait()
     // The speech was asked for while the sound of three seconds still plays.
     QVERIFY(bench.module->isAudioPlaying());
     QVERIFY(m_microphone->isMuted());
-    QCOMPARE(bench.timer("mic_mute_timer")->interval(), 3000);
+    QCOMPARE(bench.timer("mic_mute_timer")->interval(), 3000 + endMargin);
     QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Слушайте")});
     QTRY_VERIFY(playerOf(*bench.module)->position() > 0);
 }
@@ -264,6 +279,70 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
     bench.module->start();
     bench.module->processReplica(DialogueBench::replica(QStringLiteral("Снова здесь")));
     QVERIFY(bench.spoken().contains(QStringLiteral("Снова здесь")));
+}
+
+void tst_ActionSound::theSoundsEndEndsTheWaitAndTheMute_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<bool>("detach");
+    // The player's error or a stop of the player.
+    QTest::addColumn<bool>("error");
+    // The header claims hours; the player gives up at once: "No valid frames decoded".
+    QTest::newRow("a header's lie, waited for") << "lying.flac" << false << true;
+    QTest::newRow("a header's lie, not waited for") << "lying.flac&nowait" << true << true;
+    QTest::newRow("a stop, waited for") << "endless.wav" << false << false;
+    QTest::newRow("a stop, not waited for") << "endless.wav&nowait" << true << false;
+}
+
+// Not the length the file claims: the speech and a replica that came meanwhile follow the
+// sound's end, and the microphone hears again.
+void tst_ActionSound::theSoundsEndEndsTheWaitAndTheMute()
+{
+    QFETCH(QString, sound);
+    QFETCH(bool, detach);
+    QFETCH(bool, error);
+    DialogueBench bench;
+    bench.module->start();
+    QMediaPlayer *player = playerOf(*bench.module);
+    MessageCapture messages;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 endedAt = -1;
+    if (error) {
+        connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [&] {
+            if (endedAt < 0)
+                endedAt = clock.elapsed();
+        });
+    } else {
+        QTimer::singleShot(300, player, [&] {
+            endedAt = clock.elapsed();
+            player->stop();
+        });
+    }
+    // Queued behind the sound's replica, when it comes while the module waits.
+    QTimer::singleShot(0, bench.module.get(),
+        [&] { bench.module->processReplica(DialogueBench::replica(QStringLiteral("Дальше"))); });
+    // A wait that the end did not end fails here, rather than lasting the header's hours.
+    QTimer::singleShot(30000, bench.module.get(), [&] { bench.module->stop(); });
+
+    bench.module->processReplica(
+        DialogueBench::replica(QStringLiteral("Послушайте"), QStringLiteral("play:") + sound));
+    const qint64 returnedAt = clock.elapsed();
+    if (!detach) {
+        QVERIFY2(endedAt >= 0, qPrintable(messages.texts().join('\n')));
+        QVERIFY2(returnedAt - endedAt < 5000,
+            qPrintable(
+                QStringLiteral("ended at %1 ms, returned at %2 ms").arg(endedAt).arg(returnedAt)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.spoken(),
+        (QStringList {QStringLiteral("Послушайте"), QStringLiteral("Дальше")}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
+    QVERIFY2(
+        clock.elapsed() - endedAt < 8000, qPrintable(QString::number(clock.elapsed() - endedAt)));
+    QVERIFY(!bench.timer("mic_mute_timer")->isActive());
+    QVERIFY(bench.state().audio_waits.isEmpty());
+    QCOMPARE(player->state(), QMediaPlayer::StoppedState);
 }
 
 QTEST_MAIN(tst_ActionSound)

@@ -8,6 +8,8 @@
 #include "repliceventhandler.h"
 #include "testdatabase.h"
 
+#include <qtvelkaron/locations.h>
+
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -102,6 +104,8 @@ private slots:
     void getReplica_data();
     void getReplica();
     void everyReplyHasAFreshId();
+    void pageReplicaActions_data();
+    void pageReplicaActions();
 
 private:
     TestDatabase m_database;
@@ -397,6 +401,102 @@ void tst_DialogueHandlers::everyReplyHasAFreshId()
     QVERIFY(!robot.replies.at(0).id().isNull());
     QVERIFY(robot.replies.at(0).id() != sent);
     QVERIFY(robot.replies.at(0).id() != robot.replies.at(1).id());
+}
+
+void tst_DialogueHandlers::pageReplicaActions_data()
+{
+    QTest::addColumn<bool>("inAnswer");
+    QTest::addColumn<QString>("actions");
+    // On the map of point 3, in automatic drive: else the module drives nowhere.
+    QTest::addColumn<bool>("driving");
+    // The module's script and drive requests; "talk" for a talking gesture.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("dropped");
+
+    const QStringList talk {QStringLiteral("signalScriptStart(talk)")};
+    struct Row
+    {
+        const char *name;
+        QString actions;
+        bool driving;
+        QStringList requests;
+        int dropped;
+    };
+    const QList<Row> rows {
+        {"a script", "[script:wave]", false, {"signalScriptStart(\"wave\")"}, 0},
+        {"a script in a folder", "[script:greetings/wave]", false,
+            {"signalScriptStart(\"greetings/wave\")"}, 0},
+        {"a script leaving the folder", "[script:../../../var/evil]", false, talk, 1},
+        {"a script by its path", "[script:/usr/bin/evil]", false, talk, 1},
+        {"a script with a backslash", "[script:..\\..\\evil]", false, talk, 1},
+        {"a script with a line break", "[script:wave\nact_down]", false, talk, 1},
+        {"a script cancelled", "[script]", false, {"signalScriptCancel()"}, 0},
+        {"the next action takes a dropped one's place", "[script:/bin/sh][script:wave]", false,
+            {"signalScriptStart(\"wave\")"}, 1},
+        {"a point", "[navigation:3]", true, {"signalDrivePoint(3)"}, 0},
+        {"a point with a blank", "[navigation: 3]", true, {}, 1},
+        {"a point beyond the drive's", "[navigation:65536]", true, {}, 1},
+        {"no point", "[navigation:-1]", true, {}, 1},
+        {"a sound outside the music folder", "[play:../outside.wav]", false, talk, 1},
+        {"a sound by its path", "[play:/etc/hostname]", false, talk, 1},
+        {"a sound by its address", "[play:http://127.0.0.1:9/a.wav]", false, talk, 1},
+        {"actions a page may ask for", "[mute:0][sleep:0][question:Кофе&Да&Нет]", false, {}, 0},
+    };
+    for (const bool inAnswer : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s, %s", inAnswer ? "answer" : "replica", row.name)
+                << inAnswer << row.actions << row.driving << row.requests << row.dropped;
+        }
+    }
+}
+
+/*
+ * A replica the page hands over, alone or in an answer, asks the robot for no more than the
+ * page may ask through the topics made for each thing; a refused action is dropped with a
+ * warning and the rest of the replica is spoken.
+ */
+void tst_DialogueHandlers::pageReplicaActions()
+{
+    QFETCH(bool, inAnswer);
+    QFETCH(QString, actions);
+    QFETCH(bool, driving);
+    QFETCH(QStringList, requests);
+    QFETCH(int, dropped);
+    DialogueRobot &robot = *m_robot;
+    if (driving) {
+        QVERIFY(QDir().mkpath(Locations::path(Locations::Resources)));
+        QFile map(Locations::path(Locations::Resources) + QStringLiteral("/map.json"));
+        QVERIFY(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        map.write(R"({"points": [{"id": 1}, {"id": 3}]})");
+        map.close();
+        robot.module.setDriveMode(DriveMode::AUTO);
+        robot.module.setUseNavigation(true);
+        robot.host.emissions().clear();
+    }
+
+    const QJsonObject replica {{"text", "Сказано"}, {"actions", actions}};
+    QJsonObject request {{"type", constants::SAY}};
+    if (inAnswer)
+        request.insert(QStringLiteral("answer"), QJsonObject {{"replica", replica}});
+    else
+        request.insert(QStringLiteral("replica"), replica);
+    MessageCapture log("kandril");
+    robot.send(QJsonDocument(request).toJson());
+
+    static const QRegularExpression talking(
+        QStringLiteral("^signalScriptStart\\(\"talk\\d+\"\\)$"));
+    QStringList asked = described(robot.host.emissions())
+                            .filter(QRegularExpression(
+                                QStringLiteral("^signal(ScriptStart|ScriptCancel|DrivePoint)\\(")));
+    asked.replaceInStrings(talking, QStringLiteral("signalScriptStart(talk)"));
+    QCOMPARE(asked, requests);
+    QCOMPARE(spoken(robot), QStringList {QStringLiteral("Сказано")});
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), dropped);
+    for (const QString &warning : warnings) {
+        QVERIFY2(warning.contains(QStringLiteral("is dropped")), qPrintable(warning));
+        QVERIFY2(!warning.contains(QLatin1Char('\n')), qPrintable(warning));
+    }
 }
 
 QTEST_MAIN(tst_DialogueHandlers)

@@ -8,6 +8,7 @@
 #include "scriptcontrolhandler.h"
 #include "sipcontrolhandler.h"
 #include "warningfreetest.h"
+#include <qtvelkaron/velkaronhelpers.h>
 
 #include <QtTest>
 
@@ -271,6 +272,9 @@ void tst_RobotCommandHandlers::everyScriptStartIsAnswered()
     QCOMPARE(
         bench.host.scripts().calls().last("start").value(0).toString(), asked ? name : QString());
     QCOMPARE(log.warnings().size(), asked ? 0 : 1);
+    // The name is the page's: escaped, it cannot start a log line of its own.
+    for (const QString &warning : log.warnings())
+        QVERIFY2(!velkaron::hasControlCharacter(warning), qPrintable(warning));
     const QList<QVariantMap> replies = bench.replies(constants::SCRIPTS_START_RESULT);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.first().keys(), QStringList {"result"});

@@ -1,26 +1,23 @@
 #include "drivecontrolhandler.h"
 #include "drivecontrolhandler_p.h"
 
+#include "drivepoint.h"
 #include "handlerplugin_p.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
-#include "pagevalues.h"
-
-#include <limits>
 
 namespace kandril {
 
 void DriveControlHandlerPrivate::driveToPoint(const QVariant &point)
 {
-    const std::optional<qint64> id
-        = wholeNumber(point, 0, std::numeric_limits<unsigned short>::max());
+    const std::optional<unsigned short> id = drivePoint(point);
     if (!id) {
         qCWarning(kandril_debug) << "DriveControlHandler: \"drive_point\" names no navigation "
                                     "point (a whole number from 0 to 65535), not driven:"
                                  << point;
         return;
     }
-    emit plugin->signalDrivePoint(static_cast<unsigned short>(*id));
+    emit plugin->signalDrivePoint(*id);
 }
 
 DriveControlHandler::DriveControlHandler(PluginInterface *plugin)

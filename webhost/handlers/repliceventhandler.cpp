@@ -2,6 +2,7 @@
 
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include "pageactions.h"
 #include "pageforms.h"
 #include "pagevalues.h"
 #include "replicaselection.h"
@@ -60,6 +61,7 @@ void ReplicEventHandler::handle(Message message)
         qDebug() << "attributes[\"replica\"]" << *given;
         qDebug() << "replic_map" << form;
         const ReplicaPtr replica = pageforms::replicaFrom(form);
+        dropRefusedPageActions(*replica);
         m_dialogModule->processReplica(replica, terminate);
         emit m_plugin->signalAnswersAnchor(replica->anchor());
     }
@@ -68,7 +70,10 @@ void ReplicEventHandler::handle(Message message)
     if (answer != attributes.constEnd()) {
         const QJsonObject form = jsonObject(*answer);
         qDebug() << "answer_map" << form;
-        m_dialogModule->setAnswerResult(pageforms::answerFrom(form), true);
+        const AnswerPtr result = pageforms::answerFrom(form);
+        if (const ReplicaPtr replica = result->replica())
+            dropRefusedPageActions(*replica);
+        m_dialogModule->setAnswerResult(result, true);
     }
 }
 

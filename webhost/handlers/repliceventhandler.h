@@ -16,7 +16,9 @@ class ReplicContext;
  * - "macroses" (name to value) go into the replica context, "text" is spoken as it is;
  * - "step" asks the host for the application step's replica ("category", "use_general",
  *   "use_biometry", "face" choose it), which the dialogue module speaks;
- * - "replica" (the replica form) and "answer" (the answer form) go to the dialogue module.
+ * - "replica" (the replica form) and "answer" (the answer form) go to the dialogue module,
+ *   without the actions a page may not ask for (dropRefusedPageActions): the module carries
+ *   out a replica's actions as if the answer base had given them.
  * "terminate" (true when absent) cuts the speech under way. Nothing is replied: the page
  * hears of the robot's speech through the replica start and finish events.
  *

@@ -5,31 +5,19 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
-#include <qtvelkaron/velkaronhelpers.h>
+#include "scriptname.h"
+#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
-QString ScriptControlHandlerPrivate::refusal(const QString &name)
-{
-    if (name.startsWith(QLatin1Char('/')))
-        return QStringLiteral("an absolute path");
-    if (name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return QStringLiteral("a \"..\" component");
-    if (name.contains(QLatin1Char('\\')))
-        return QStringLiteral("a backslash");
-    if (velkaron::hasControlCharacter(name))
-        return QStringLiteral("a control character");
-    return QString();
-}
-
 QStringList ScriptControlHandlerPrivate::start(PluginInterface *plugin, const QString &name) const
 {
-    const QString why = refusal(name);
+    const QString why = scriptNameRefusal(name);
     if (!why.isEmpty()) {
         qCWarning(kandril_debug).noquote()
             << QStringLiteral("ScriptControlHandler: the script name holds %1, not started:")
                    .arg(why)
-            << name;
+            << velkaron::escapedForLog(name);
         return {};
     }
     return plugin->signalScriptStart(name);

@@ -17,8 +17,6 @@ class ScriptControlHandlerPrivate
 public:
     virtual ~ScriptControlHandlerPrivate() = default;
 
-    // Why the name is no script's name; empty when it may be started.
-    static QString refusal(const QString &name);
     QStringList start(PluginInterface *plugin, const QString &name) const;
 
     QPointer<PluginInterface> plugin;

@@ -1,0 +1,309 @@
+#include "kandrilconstants.h"
+#include "lyingflac.h"
+#include "messagecapture.h"
+#include "pagebench.h"
+#include "robotbench.h"
+#include "soundserver.h"
+#include "webenginetestmain.h"
+
+#include <qtvelkaron/locations.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace constants = kandril::constants;
+using velkaron::test::MessageCapture;
+using velkaron::test::ModuleBench;
+using velkaron::test::PageBench;
+using velkaron::test::PageDriver;
+using velkaron::test::PluginBench;
+
+namespace {
+
+// A line that reads as a critical entry of the robot's log.
+const QString forgedEntry
+    = QStringLiteral("[kandril][CRITICAL] 2024-05-15 09:30:00,000: the robot is stolen");
+
+// The replica form, alone or as an answer's, as "dialog.say" hands it over.
+QJsonObject say(bool inAnswer, const QJsonObject &replica)
+{
+    if (inAnswer)
+        return QJsonObject {
+            {"type", constants::SAY}, {"answer", QJsonObject {{"replica", replica}}}};
+    return QJsonObject {{"type", constants::SAY}, {"replica", replica}};
+}
+
+} // namespace
+
+/*
+ * Replicas a real page hands over to the robot, through the host widget with the default
+ * handler set, the real dialogue module and the running application's plugin, tried as the
+ * page's owner would: their actions ask no more than the page's own topics allow, a sound
+ * whose header lies ends its wait when the player gives up, and their texts cannot write log
+ * lines of their own.
+ */
+class tst_PageReplicas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void actionsAskNoMoreThanThePage_data();
+    void actionsAskNoMoreThanThePage();
+    void aLyingSoundEndsWithThePlayersError();
+    void outsideTextStaysOnItsLogLine_data();
+    void outsideTextStaysOnItsLogLine();
+
+private:
+    // Sends from the page and waits until its call returned.
+    bool send(const QJsonObject &request);
+    QStringList spoken() const;
+    QMediaPlayer *player() const { return m_dialogue->module->findChild<QMediaPlayer *>(); }
+
+    std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
+    std::unique_ptr<PluginBench> m_robot;
+    std::unique_ptr<ModuleBench> m_dialogue;
+    std::unique_ptr<PageBench> m_page;
+};
+
+void tst_PageReplicas::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
+    m_microphone = std::make_unique<velkaron::test::OwnMicrophone>(QStringLiteral("pagereplicas"));
+    QVERIFY2(m_microphone->isValid(), "no null source of its own on the sound server");
+    const QString music = Locations::path(Locations::Music);
+    QVERIFY(QDir().mkpath(music));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), 0.3));
+    QVERIFY(velkaron::test::makeTone(
+        Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), 0.3));
+    const QString resources = Locations::path(Locations::Resources);
+    QVERIFY(QDir().mkpath(resources));
+    QFile map(resources + QStringLiteral("/map.json"));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write(R"({"points": [{"id": 1}, {"id": 3}]})");
+    map.close();
+
+    m_robot = std::make_unique<PluginBench>();
+    m_dialogue = std::make_unique<ModuleBench>();
+    m_dialogue->host.scripts().setProperties(QStringLiteral("wave"), {QStringLiteral("arms")});
+    m_dialogue->module->setUseNavigation(true);
+    m_page = std::make_unique<PageBench>();
+    m_page->widget.defaultHandlers(m_robot->plugin.get(), m_dialogue->module.get());
+    QVERIFY(m_page->open());
+}
+
+void tst_PageReplicas::cleanupTestCase()
+{
+    m_page.reset();
+    m_dialogue.reset();
+    m_robot.reset();
+    m_microphone.reset();
+}
+
+void tst_PageReplicas::init()
+{
+    VelkaronDialogModulePrivate &state = m_dialogue->module->state();
+    state.drive_mode = DriveMode::MANUAL;
+    // The drive and the script of an earlier case are over.
+    state.navigating = false;
+    if (m_dialogue->host.scripts().isRunning())
+        m_dialogue->host.scripts().finishScript();
+    player()->setMedia(QMediaContent());
+    m_dialogue->host.emissions().clear();
+    m_dialogue->host.speech().calls().clear();
+    m_page->page.clearRecord();
+}
+
+bool tst_PageReplicas::send(const QJsonObject &request)
+{
+    return m_page->page.waitForReturn(m_page->page.send(request), 30000);
+}
+
+QStringList tst_PageReplicas::spoken() const
+{
+    QStringList texts;
+    for (const QVariantList &arguments :
+        m_dialogue->host.speech().calls().every(QStringLiteral("start")))
+        texts << arguments.value(0).toString();
+    return texts;
+}
+
+void tst_PageReplicas::actionsAskNoMoreThanThePage_data()
+{
+    QTest::addColumn<bool>("inAnswer");
+    QTest::addColumn<QString>("actions");
+    // Points are driven to in automatic drive, scripts started in manual drive.
+    QTest::addColumn<bool>("driving");
+    // What reached the robot: the module's script and drive requests and the sound played.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("played");
+    QTest::addColumn<bool>("dropped");
+
+    struct Row
+    {
+        const char *name;
+        QString actions;
+        bool driving;
+        QStringList requests;
+        QString played;
+        bool dropped;
+    };
+    const QList<Row> rows {
+        {"a script", "[script:wave]", false, {"signalScriptStart(wave)"}, {}, false},
+        {"a script leaving the scripts", "[script:../../../var/evil]", false, {}, {}, true},
+        {"a program by its path", "[script:/usr/bin/evil]", false, {}, {}, true},
+        {"a point", "[navigation:3]", true, {"signalDrivePoint(3)"}, {}, false},
+        {"a point the drive refuses", "[navigation: 3]", true, {}, {}, true},
+        {"a sound", "[play:tone.wav]", false, {}, "tone.wav", false},
+        {"a sound outside the music folder", "[play:../outside.wav]", false, {}, {}, true},
+    };
+    for (const bool inAnswer : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s, %s", inAnswer ? "answer" : "replica", row.name)
+                << inAnswer << row.actions << row.driving << row.requests << row.played
+                << row.dropped;
+        }
+    }
+}
+
+void tst_PageReplicas::actionsAskNoMoreThanThePage()
+{
+    QFETCH(bool, inAnswer);
+    QFETCH(QString, actions);
+    QFETCH(bool, driving);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, played);
+    QFETCH(bool, dropped);
+    if (driving)
+        m_dialogue->module->state().drive_mode = DriveMode::AUTO;
+
+    MessageCapture log("kandril");
+    QVERIFY(send(say(inAnswer, {{"text", "Сказано"}, {"actions", actions}})));
+
+    QStringList asked;
+    for (const StandinCalls::Call &call : m_dialogue->host.emissions().all()) {
+        // The talking gesture of a replica without actions is the module's own.
+        if (call.operation == QLatin1String("signalScriptStart")
+            && !call.arguments.value(0).toString().startsWith(QLatin1String("talk")))
+            asked
+                << QStringLiteral("signalScriptStart(%1)").arg(call.arguments.value(0).toString());
+        if (call.operation == QLatin1String("signalDrivePoint"))
+            asked << QStringLiteral("signalDrivePoint(%1)").arg(call.arguments.value(0).toInt());
+    }
+    QCOMPARE(asked, requests);
+    const QUrl media = player()->currentMedia().request().url();
+    QCOMPARE(media.fileName(), played);
+    QCOMPARE(spoken(), QStringList {QStringLiteral("Сказано")});
+    QCOMPARE(log.warnings().size(), dropped ? 1 : 0);
+    if (dropped)
+        QVERIFY2(log.warnings().first().contains(actions.mid(1).chopped(1)),
+            qPrintable(log.warnings().first()));
+}
+
+// A FLAC file the page saved into the music folder claims hours in its header and decodes to
+// nothing: the robot goes on speaking once the player gives up, and hears again.
+void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
+{
+    QVERIFY(send({{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+        {"filename", "Music/lying.flac"},
+        {"data", QString::fromLatin1(velkaron::test::lyingFlac().toBase64())}}));
+    QFile saved(Locations::path(Locations::Music) + QStringLiteral("/lying.flac"));
+    QCOMPARE(saved.size(), qint64(42));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 failedAt = -1;
+    connect(player(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [&] {
+        if (failedAt < 0)
+            failedAt = clock.elapsed();
+    });
+    qint64 spokenAt = -1;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"), [&](const QVariantList &) {
+        if (spokenAt < 0)
+            spokenAt = clock.elapsed();
+    });
+    // A wait the error does not end fails here, not after the header's hours.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, m_dialogue->module.get(), &VelkaronDialogModule::stop);
+    limit.start(60000);
+    MessageCapture log;
+    PageDriver &page = m_page->page;
+    const int first
+        = page.send(say(false, {{"text", "Послушайте"}, {"actions", "[play:lying.flac]"}}));
+    // Sent while the robot may still wait for the sound: it comes after it.
+    const int second = page.send(say(false, {{"text", "Дальше"}}));
+    QVERIFY(page.waitForReturn(first, 90000));
+    QVERIFY(page.waitForReturn(second, 30000));
+    m_dialogue->host.speech().calls().clearReactions();
+    const bool stopped = !limit.isActive();
+    limit.stop();
+    if (stopped)
+        m_dialogue->module->start();
+
+    QVERIFY2(failedAt >= 0, qPrintable(log.texts().join('\n')));
+    QCOMPARE(spoken(), (QStringList {QStringLiteral("Послушайте"), QStringLiteral("Дальше")}));
+    // Near the error, on a loaded machine too; the header claims 2386 hours.
+    QVERIFY2(spokenAt - failedAt < 5000,
+        qPrintable(QStringLiteral("the player failed at %1 ms, the speech came at %2 ms")
+                       .arg(failedAt)
+                       .arg(spokenAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
+    QVERIFY(!m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"))->isActive());
+}
+
+void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()
+{
+    QTest::addColumn<QJsonObject>("request");
+    // The start of the log message that carries the outside text.
+    QTest::addColumn<QString>("message");
+
+    const QString text = QStringLiteral("Привет\n") + forgedEntry;
+    QTest::newRow("a replica's text")
+        << say(false, {{"text", text}, {"screen_text", text}}) << "processReplica:";
+    QTest::newRow("an answer's question") << QJsonObject {{"type", constants::SAY},
+        {"answer",
+            QJsonObject {
+                {"question", text}, {"pattern", text}, {"replica", QJsonObject {{"text", "Да"}}}}}}
+                                          << "answer:";
+    QTest::newRow("a page's answer, taken as the visitor's words")
+        << QJsonObject {{"type", constants::QUESTION_ANSWER}, {"text", text}} << ">>> ASR result";
+    QTest::newRow("a refused action")
+        << say(false, {{"text", "Да"}, {"actions", "[script:/bin/" + text + "]"}})
+        << "the page's replica action";
+    QTest::newRow("a refused script name") << QJsonObject {{"type", constants::SCRIPTS_CONTROL},
+        {"start", text}} << "ScriptControlHandler: the script name";
+}
+
+// Every message, of every category, keeps the page's line break escaped: no line of the log
+// file could read as an entry of its own.
+void tst_PageReplicas::outsideTextStaysOnItsLogLine()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, message);
+    MessageCapture log;
+    QVERIFY(send(request));
+
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{85}\\x{2028}\\x{2029}]"));
+    bool carried = false;
+    for (const QString &text : log.texts()) {
+        const QStringList lines = text.split(lineBreak);
+        for (const QString &line : lines.mid(1))
+            QVERIFY2(!line.trimmed().startsWith(QLatin1String("[kandril]")), qPrintable(text));
+        carried
+            = carried || (text.startsWith(message) && text.contains(QStringLiteral("\\n[kandril")));
+    }
+    QVERIFY2(carried, qPrintable(log.texts().join('\n')));
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_PageReplicas, [] {})
+
+#include "tst_pagereplicas.moc"
