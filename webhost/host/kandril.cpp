@@ -12,7 +12,14 @@
 
 namespace kandril {
 
-KandrilPrivate::~KandrilPrivate() = default;
+// A publish() may be on the stack, its handler waiting in a local event loop in which the
+// widget was deleted: the broker, its handlers and the replica context they use stay until it
+// returns, and nothing reaches the page meanwhile.
+KandrilPrivate::~KandrilPrivate()
+{
+    KandrilQueueBrocker::retire(
+        std::move(brocker), std::shared_ptr<ReplicContext>(std::move(context)));
+}
 
 void KandrilPrivate::init()
 {
@@ -46,8 +53,8 @@ Kandril::Kandril(KandrilPrivate &dd, QWidget *parent)
     d_ptr->init();
 }
 
-// The private part goes first: the broker deletes the handlers while the bridge and the view
-// they may use still exist.
+// The private part goes first: outside a dispatch the broker deletes the handlers while the
+// bridge and the view they may use still exist. The bridge serves nothing from here on.
 Kandril::~Kandril()
 {
     Q_D(Kandril);
