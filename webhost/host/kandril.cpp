@@ -1,6 +1,7 @@
 #include "kandril.h"
 #include "kandril_p.h"
 
+#include "applicationfolderinterceptor.h"
 #include "kandrilproxy.h"
 #include "kandrilqueuebrocker.h"
 
@@ -27,6 +28,8 @@ void KandrilPrivate::init()
     view = new QWebEngineView(q);
     channel = new QWebChannel(view->page());
     view->page()->setWebChannel(channel);
+    folderInterceptor = new ApplicationFolderInterceptor(view->page());
+    view->page()->setUrlRequestInterceptor(folderInterceptor);
     brocker = std::make_unique<KandrilQueueBrocker>();
     proxy = new KandrilProxy(brocker.get(), q);
     channel->registerObject(QStringLiteral("_velkaron_internal"), proxy);
@@ -69,6 +72,7 @@ void Kandril::load(const QString &url, const QString &, bool)
     profile->clearAllVisitedLinks();
     profile->clearHttpCache();
     d->pendingUrl = QUrl(url, QUrl::TolerantMode);
+    d->folderInterceptor->setApplication(d->pendingUrl);
     d->proxy->serve(d->view->page(), d->pendingUrl);
     d->loadDelay.start();
 }

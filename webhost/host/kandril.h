@@ -62,8 +62,9 @@ public:
 
     // Clears the visited links and the HTTP cache of the page's profile, then opens the URL
     // (parsed tolerantly) a moment later: a load that follows the cache clearing at once may
-    // never finish. From now on the bridge serves documents of this URL's origin only. The
-    // second and third arguments are not used.
+    // never finish. From now on the bridge serves documents of this URL's origin only, and an
+    // application from a file: URL reaches no file outside its page's folder. The second and
+    // third arguments are not used.
     void load(const QString &url, const QString & = QString(), bool = false);
 
     MessageQueueBrocker *brocker() const;

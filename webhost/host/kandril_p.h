@@ -16,6 +16,7 @@ class QWebEngineView;
 
 namespace kandril {
 
+class ApplicationFolderInterceptor;
 class KandrilProxy;
 
 class KandrilPrivate
@@ -50,6 +51,7 @@ public:
     std::unique_ptr<ReplicContext> context;
     std::unique_ptr<KandrilQueueBrocker> brocker;
     KandrilProxy *proxy = nullptr; // child of the widget
+    ApplicationFolderInterceptor *folderInterceptor = nullptr; // child of the view's page
 
     QTimer loadDelay;
     QUrl pendingUrl;
