@@ -85,6 +85,11 @@ private slots:
     void handlerUnsubscribedDuringDispatchIsStillCalled();
     void nullHandlersAndEmptyFunctionsAreSkipped();
     void handlerDestructorMayPublishWhileCleared();
+    void destroyedDuringDispatch_data();
+    void destroyedDuringDispatch();
+    void retiredDuringDispatch_data();
+    void retiredDuringDispatch();
+    void retiredWhileIdleGoesAtOnce();
     void debugLineLeavesOutFaceDataFramesAndFiles_data();
     void debugLineLeavesOutFaceDataFramesAndFiles();
     void logLinesStopAt64KiB();
@@ -364,6 +369,138 @@ void tst_Broker::handlerDestructorMayPublishWhileCleared()
     broker.clear();
     QVERIFY(m_journal.calls.isEmpty());
     QCOMPARE(m_journal.destroyed.value("reply"), 1);
+}
+
+// Where a handler's work lets the broker go: in handle() itself, or in a local event loop that
+// handle() runs (a sound wait), also under a nested publish.
+enum class Ending { InHandle, InLocalLoop, InNestedPublish };
+Q_DECLARE_METATYPE(Ending)
+
+static void addEndings()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("in handle") << Ending::InHandle;
+    QTest::newRow("in a local event loop") << Ending::InLocalLoop;
+    QTest::newRow("in a nested publish") << Ending::InNestedPublish;
+}
+
+// Runs `end` as the handler of `ending` would, and then what the handler does after it.
+static std::function<void(const Message &)> endingAction(Ending ending,
+    kandril::MessageQueueBrocker *broker, const std::function<void()> &end,
+    const std::function<void()> &after)
+{
+    return [=](const Message &message) {
+        if (ending == Ending::InNestedPublish && message.type() == topic) {
+            broker->publish(Message(QStringLiteral("test.nested")));
+        } else if (ending == Ending::InHandle) {
+            end();
+        } else {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                end();
+                loop.quit();
+            });
+            loop.exec();
+        }
+        after();
+    };
+}
+
+void tst_Broker::destroyedDuringDispatch_data()
+{
+    addEndings();
+}
+
+void tst_Broker::destroyedDuringDispatch()
+{
+    QFETCH(Ending, ending);
+    const bool nested = ending == Ending::InNestedPublish;
+    auto *broker = new KandrilQueueBrocker;
+    const auto destroy = [&] { delete broker; };
+    QMap<QString, int> destroyedInside;
+    const auto action
+        = endingAction(ending, broker, destroy, [&] { destroyedInside = m_journal.destroyed; });
+    // Subscribed twice under one topic and once under another.
+    auto *shared = new RecordingHandler("shared", &m_journal);
+    broker->subscribe(topic, shared);
+    broker->subscribe(topic, new RecordingHandler("ending", &m_journal, action));
+    broker->subscribe(topic, shared);
+    broker->subscribe(QStringLiteral("test.nested"),
+        new RecordingHandler("nested", &m_journal,
+            nested ? endingAction(Ending::InLocalLoop, broker, destroy, [] {}) : nullptr));
+    broker->subscribe(QStringLiteral("test.nested"), shared);
+
+    broker->publish(Message(topic));
+    QVERIFY(destroyedInside.isEmpty());
+    // A broker that is gone calls no further handler.
+    const QStringList called
+        = nested ? QStringList {"shared", "ending", "nested"} : QStringList {"shared", "ending"};
+    QCOMPARE(m_journal.calls, called);
+    const QMap<QString, int> once {{"ending", 1}, {"nested", 1}, {"shared", 1}};
+    QCOMPARE(m_journal.destroyed, once);
+}
+
+void tst_Broker::retiredDuringDispatch_data()
+{
+    addEndings();
+}
+
+void tst_Broker::retiredDuringDispatch()
+{
+    QFETCH(Ending, ending);
+    auto owned = std::make_unique<KandrilQueueBrocker>();
+    KandrilQueueBrocker *broker = owned.get();
+    // What the handlers were given; it must outlive them.
+    QMap<QString, int> destroyedWhenKeptWent;
+    bool keptGone = false;
+    auto kept = std::shared_ptr<int>(new int(0), [&](int *value) {
+        destroyedWhenKeptWent = m_journal.destroyed;
+        keptGone = true;
+        delete value;
+    });
+    std::weak_ptr<int> keptWatch = kept;
+    QMap<QString, int> destroyedInside;
+    bool keptInside = false;
+    const auto retire = [&] { KandrilQueueBrocker::retire(std::move(owned), std::move(kept)); };
+    const auto after = [&] {
+        // The broker still takes what the rest of the handler's work publishes, for nobody.
+        broker->publish(Message(topic));
+        broker->publish(Message(QStringLiteral("test.nested")));
+        destroyedInside = m_journal.destroyed;
+        keptInside = !keptWatch.expired();
+    };
+    const bool nested = ending == Ending::InNestedPublish;
+    broker->subscribe(topic,
+        new RecordingHandler("ending", &m_journal,
+            endingAction(ending, broker, retire, nested ? [] {} : std::function<void()>(after))));
+    broker->subscribe(topic, new RecordingHandler("after", &m_journal));
+    broker->subscribe(QStringLiteral("test.nested"),
+        new RecordingHandler("nested", &m_journal,
+            nested ? endingAction(Ending::InLocalLoop, broker, retire, after) : nullptr));
+
+    broker->publish(Message(topic));
+    QVERIFY(destroyedInside.isEmpty());
+    QVERIFY(keptInside);
+    const QStringList called = nested ? QStringList {"ending", "nested"} : QStringList {"ending"};
+    QCOMPARE(m_journal.calls, called);
+    QVERIFY(keptGone);
+    const QMap<QString, int> once {{"after", 1}, {"ending", 1}, {"nested", 1}};
+    QCOMPARE(destroyedWhenKeptWent, once);
+    QCOMPARE(m_journal.destroyed, once);
+}
+
+void tst_Broker::retiredWhileIdleGoesAtOnce()
+{
+    auto broker = std::make_unique<KandrilQueueBrocker>();
+    broker->subscribe(topic, new RecordingHandler("a", &m_journal));
+    QMap<QString, int> destroyedWhenKeptWent;
+    auto kept = std::shared_ptr<int>(new int(0), [&](int *value) {
+        destroyedWhenKeptWent = m_journal.destroyed;
+        delete value;
+    });
+    KandrilQueueBrocker::retire(std::move(broker), std::move(kept));
+    QCOMPARE(destroyedWhenKeptWent, (QMap<QString, int> {{"a", 1}}));
+    KandrilQueueBrocker::retire(nullptr, nullptr);
 }
 
 void tst_Broker::debugLineLeavesOutFaceDataFramesAndFiles_data()

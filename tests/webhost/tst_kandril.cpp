@@ -143,6 +143,8 @@ private slots:
     void pageLogsGoToTheDefaultCategory();
     void foreignOriginIsRefusedUntilTheApplicationIsBack();
     void filePageIsServed();
+    void otherSchemesOfAnHttpsApplicationAreRefused_data();
+    void otherSchemesOfAnHttpsApplicationAreRefused();
     void tenLoadsInARowEachFetchAgain();
     void destructionWithAPageLoadedDeletesTheForwarderOnce();
 
@@ -364,6 +366,48 @@ void tst_Kandril::filePageIsServed()
     QVERIFY(host.open(PageDriver::harnessFile()));
     QVERIFY(host.echoes(QStringLiteral("from a file")));
     QVERIFY(kandrilWarnings().isEmpty());
+}
+
+void tst_Kandril::otherSchemesOfAnHttpsApplicationAreRefused_data()
+{
+    QTest::addColumn<QUrl>("page");
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("http, same host and port")
+        << application() << QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+    QTest::newRow("file") << PageDriver::harnessFile() << QStringLiteral("file:");
+}
+
+void tst_Kandril::otherSchemesOfAnHttpsApplicationAreRefused()
+{
+    QFETCH(QUrl, page);
+    QFETCH(QString, origin);
+    Host host;
+    // The application is at the test server's host and port, over https, where the plain
+    // server never completes its load; the view goes to the page meanwhile, as the
+    // application's link would lead it.
+    QUrl secure = application();
+    secure.setScheme(QStringLiteral("https"));
+    QSignalSpy started(host.view(), &QWebEngineView::loadStarted);
+    host.widget.load(secure.toString());
+    QVERIFY(PageDriver::waitFor([&] { return !started.isEmpty(); }, 30000));
+    QSignalSpy loaded(host.view(), &QWebEngineView::loadFinished);
+    host.view()->load(page);
+    QVERIFY(PageDriver::waitFor(
+        [&] { return !loaded.isEmpty() && loaded.constLast().at(0).toBool(); }, 30000));
+    QCOMPARE(host.view()->url(), page);
+    QVERIFY(host.page.waitForBridge());
+    m_log->clear();
+
+    const int call
+        = host.page.send(QJsonObject {{"type", constants::CUSTOM_EVENT_JS}, {"text", "hi"}});
+    QVERIFY(host.page.waitForReturn(call));
+    host.widget.brocker()->publish(Message(constants::USER_SAID, {{"text", "not for them"}}));
+    QVERIFY(host.page.waitForReturn(host.page.send(QJsonObject {{"type", "late"}})));
+    QVERIFY(host.requests.isEmpty());
+    QVERIFY(host.page.received().isEmpty());
+    QCOMPARE(kandrilWarnings().size(), 1);
+    QVERIFY2(kandrilWarnings().first().contains(QStringLiteral("origin %1 (").arg(origin)),
+        qPrintable(kandrilWarnings().first()));
 }
 
 void tst_Kandril::tenLoadsInARowEachFetchAgain()

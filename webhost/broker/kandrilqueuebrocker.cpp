@@ -45,12 +45,21 @@ void KandrilQueueBrockerPrivate::deleteHandlers(const QVector<Subscription> &han
     }
 }
 
+void KandrilQueueBrockerPrivate::close()
+{
+    closed = true;
+    q_ptr->clear();
+}
+
 void KandrilQueueBrockerPrivate::endDispatch()
 {
-    if (--dispatchDepth > 0 || doomed.isEmpty())
+    if (--dispatchDepth > 0)
         return;
     const QVector<Subscription> handlers = std::exchange(doomed, {});
     deleteHandlers(handlers);
+    // In this order: a handler's destructor may still publish on the broker.
+    retired.reset();
+    kept.reset();
 }
 
 KandrilQueueBrocker::KandrilQueueBrocker()
@@ -65,17 +74,35 @@ KandrilQueueBrocker::KandrilQueueBrocker(KandrilQueueBrockerPrivate &dd)
 
 KandrilQueueBrocker::~KandrilQueueBrocker()
 {
-    clear();
+    Q_D(KandrilQueueBrocker);
+    d->close();
+    d->q_ptr = nullptr;
+}
+
+void KandrilQueueBrocker::retire(
+    std::unique_ptr<KandrilQueueBrocker> broker, std::shared_ptr<void> kept)
+{
+    if (!broker)
+        return;
+    const std::shared_ptr<KandrilQueueBrockerPrivate> d = broker->d_ptr;
+    d->close();
+    d->kept = std::move(kept);
+    if (d->dispatchDepth > 0)
+        d->retired = std::move(broker);
+    else
+        broker.reset();
+    // Without a dispatch the last reference to the kept objects goes with d here.
 }
 
 void KandrilQueueBrocker::publish(const Message &message)
 {
-    Q_D(KandrilQueueBrocker);
+    // Held until the end: a handler may destroy the broker.
+    const std::shared_ptr<KandrilQueueBrockerPrivate> d = d_ptr;
     if (kandril_debug().isDebugEnabled() && KandrilQueueBrockerPrivate::isLogged(message))
         qCDebug(kandril_debug).noquote() << jsonLogText(message.toJson());
 
     const auto entry = d->table.constFind(message.type());
-    if (entry == d->table.constEnd())
+    if (d->closed || entry == d->table.constEnd())
         return;
     const QVector<KandrilQueueBrockerPrivate::Subscription> handlers = *entry;
 
@@ -83,9 +110,11 @@ void KandrilQueueBrocker::publish(const Message &message)
     {
         KandrilQueueBrockerPrivate *d;
         ~Dispatch() { d->endDispatch(); }
-    } dispatch {d};
+    } dispatch {d.get()};
     ++d->dispatchDepth;
     for (const KandrilQueueBrockerPrivate::Subscription &subscription : handlers) {
+        if (d->closed)
+            break;
         if (!subscription.alive.expired())
             subscription.handler->handle(message);
     }

@@ -1,6 +1,7 @@
 #include "kandril.h"
 #include "kandril_p.h"
 
+#include "applicationfolderinterceptor.h"
 #include "kandrilproxy.h"
 #include "kandrilqueuebrocker.h"
 
@@ -12,7 +13,14 @@
 
 namespace kandril {
 
-KandrilPrivate::~KandrilPrivate() = default;
+// A publish() may be on the stack, its handler waiting in a local event loop in which the
+// widget was deleted: the broker, its handlers and the replica context they use stay until it
+// returns, and nothing reaches the page meanwhile.
+KandrilPrivate::~KandrilPrivate()
+{
+    KandrilQueueBrocker::retire(
+        std::move(brocker), std::shared_ptr<ReplicContext>(std::move(context)));
+}
 
 void KandrilPrivate::init()
 {
@@ -20,6 +28,8 @@ void KandrilPrivate::init()
     view = new QWebEngineView(q);
     channel = new QWebChannel(view->page());
     view->page()->setWebChannel(channel);
+    folderInterceptor = new ApplicationFolderInterceptor(view->page());
+    view->page()->setUrlRequestInterceptor(folderInterceptor);
     brocker = std::make_unique<KandrilQueueBrocker>();
     proxy = new KandrilProxy(brocker.get(), q);
     channel->registerObject(QStringLiteral("_velkaron_internal"), proxy);
@@ -46,8 +56,8 @@ Kandril::Kandril(KandrilPrivate &dd, QWidget *parent)
     d_ptr->init();
 }
 
-// The private part goes first: the broker deletes the handlers while the bridge and the view
-// they may use still exist.
+// The private part goes first: outside a dispatch the broker deletes the handlers while the
+// bridge and the view they may use still exist. The bridge serves nothing from here on.
 Kandril::~Kandril()
 {
     Q_D(Kandril);
@@ -62,6 +72,7 @@ void Kandril::load(const QString &url, const QString &, bool)
     profile->clearAllVisitedLinks();
     profile->clearHttpCache();
     d->pendingUrl = QUrl(url, QUrl::TolerantMode);
+    d->folderInterceptor->setApplication(d->pendingUrl);
     d->proxy->serve(d->view->page(), d->pendingUrl);
     d->loadDelay.start();
 }

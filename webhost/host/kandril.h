@@ -40,6 +40,11 @@ class MessageQueueBrocker;
  * dropped. The widget owns the broker, and with it every subscribed handler, the replica
  * context and the page question handlers.
  *
+ * The widget may be deleted while a handler runs, waiting in a local event loop (a host
+ * handler's, the dialogue module's wait for a sound): the broker then calls no further handler,
+ * what is published on it reaches nobody, and it goes, with the handlers and the replica
+ * context, once the outermost dispatch has returned.
+ *
  * The host passes robot events on through the event methods, on the GUI thread: each
  * publishes one message with a fresh id on its topic (faceInfo two), which the forwarder
  * sends to the page. Enumerations travel as their numbers.
@@ -57,8 +62,9 @@ public:
 
     // Clears the visited links and the HTTP cache of the page's profile, then opens the URL
     // (parsed tolerantly) a moment later: a load that follows the cache clearing at once may
-    // never finish. From now on the bridge serves documents of this URL's origin only. The
-    // second and third arguments are not used.
+    // never finish. From now on the bridge serves documents of this URL's origin only, and an
+    // application from a file: URL reaches no file outside its page's folder. The second and
+    // third arguments are not used.
     void load(const QString &url, const QString & = QString(), bool = false);
 
     MessageQueueBrocker *brocker() const;

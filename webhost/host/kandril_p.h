@@ -3,7 +3,7 @@
 // Not part of the library's interface: the private part of Kandril.
 
 #include "kandril.h"
-#include "messagequeuebrocker.h"
+#include "kandrilqueuebrocker.h"
 #include "repliccontext.h"
 
 #include <QTimer>
@@ -16,6 +16,7 @@ class QWebEngineView;
 
 namespace kandril {
 
+class ApplicationFolderInterceptor;
 class KandrilProxy;
 
 class KandrilPrivate
@@ -45,11 +46,12 @@ public:
     QWebChannel *channel = nullptr; // child of the view's page
     QWebEngineView *view = nullptr; // child of the widget
     Kandril *q_ptr = nullptr;
-    // Made by the first defaultHandlers(). Declared before the broker, so that it outlives
-    // the handlers that use it.
+    // Made by the first defaultHandlers(). It outlives the handlers that use it: the broker
+    // is retired with it.
     std::unique_ptr<ReplicContext> context;
-    std::unique_ptr<MessageQueueBrocker> brocker;
+    std::unique_ptr<KandrilQueueBrocker> brocker;
     KandrilProxy *proxy = nullptr; // child of the widget
+    ApplicationFolderInterceptor *folderInterceptor = nullptr; // child of the view's page
 
     QTimer loadDelay;
     QUrl pendingUrl;

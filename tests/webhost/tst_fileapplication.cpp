@@ -1,0 +1,294 @@
+#include "messagecapture.h"
+#include "pagebench.h"
+#include "pagedriver.h"
+#include "webenginetestmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using velkaron::test::MessageCapture;
+using velkaron::test::PageBench;
+using velkaron::test::PageDriver;
+
+namespace {
+
+const QByteArray secret = "robot secret 7c1e";
+
+// What the page script reads and loads with: files read by XHR, whose text or failure lands
+// in window.reads[url] ("read <text>" or "refused"), and sub-resources whose fate lands in
+// window.loads[name] ("loaded" or "failed").
+const QString pageTools = QStringLiteral(R"(
+window.reads = {};
+window.read = function (url) {
+    var request = new XMLHttpRequest();
+    request.onload = function () { window.reads[url] = 'read ' + request.responseText; };
+    request.onerror = function () { window.reads[url] = 'refused'; };
+    request.open('GET', url);
+    request.send();
+};
+window.loads = {};
+window.attach = function (name, tag, url) {
+    var element = document.createElement(tag);
+    element.onload = function () { window.loads[name] = 'loaded'; };
+    element.onerror = function () { window.loads[name] = 'failed'; };
+    if (tag === 'link') {
+        element.rel = 'stylesheet';
+        element.href = url;
+        document.head.appendChild(element);
+    } else if (tag === 'img') {
+        element.src = url;
+    } else {
+        element.src = url;
+        document.head.appendChild(element);
+    }
+};
+true
+)");
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+/*
+ * An application loaded from a file, as robots install theirs, in the host widget: the bridge
+ * harness as its page, with its data, script, style and picture beside it, and the robot's
+ * files around its folder. The page keeps to its folder whichever way it asks for a file
+ * outside: a path through "..", an absolute one, a link in its folder, a folder named like
+ * its own.
+ */
+class tst_FileApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ownFilesAreRead_data();
+    void ownFilesAreRead();
+    void ownSubresourcesLoad();
+    void filesOutsideAreRefused_data();
+    void filesOutsideAreRefused();
+    void subresourcesOutsideAreRefused_data();
+    void subresourcesOutsideAreRefused();
+    void navigationOutsideIsRefused_data();
+    void navigationOutsideIsRefused();
+    void theFolderIsTheLoadedApplications();
+
+private:
+    QString path(const QString &name) const { return m_root.filePath(name); }
+    QUrl application() const { return QUrl::fromLocalFile(path("app/index.html")); }
+    QString read(const QString &url);
+    QStringList warnings() const { return m_log->warnings(); }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<PageBench> m_bench;
+    std::unique_ptr<MessageCapture> m_log;
+};
+
+void tst_FileApplication::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    // The application.
+    QVERIFY(QDir(m_root.path()).mkpath("app/sub"));
+    QVERIFY(writeFile(path("app/index.html"), PageDriver::harnessPage()));
+    QVERIFY(writeFile(path("app/data.json"), R"({"own": true})"));
+    QVERIFY(writeFile(path("app/sub/more.json"), R"({"deeper": true})"));
+    QVERIFY(writeFile(path("app/script.js"), "window.ownScript = true;"));
+    QVERIFY(writeFile(path("app/style.css"), "body { color: rgb(1, 2, 3); }"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(path("app/picture.png")));
+    // The robot's files around it.
+    QVERIFY(writeFile(path("secret.txt"), secret));
+    QVERIFY(writeFile(path("secret.js"), "window.foreignScript = true;"));
+    QVERIFY(writeFile(path("secret.css"), "body { background-color: rgb(4, 5, 6); }"));
+    QVERIFY(picture.save(path("secret.png")));
+    QVERIFY(QDir(m_root.path()).mkpath("app-other"));
+    QVERIFY(writeFile(path("app-other/secret.json"), secret));
+    QVERIFY(writeFile(path("app-other/index.html"), PageDriver::harnessPage()));
+    QVERIFY(QFile::link(path("secret.txt"), path("app/link.json")));
+    QVERIFY(QFile::link(path("app-other"), path("app/linked")));
+
+    m_bench = std::make_unique<PageBench>();
+}
+
+void tst_FileApplication::init()
+{
+    // Each test starts on the application's page as loaded.
+    QVERIFY(m_bench->open(application()));
+    QCOMPARE(m_bench->page.evaluate(pageTools), QVariant(true));
+    m_log = std::make_unique<MessageCapture>("kandril");
+}
+
+void tst_FileApplication::cleanup()
+{
+    m_log.reset();
+}
+
+QString tst_FileApplication::read(const QString &url)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {url}).toJson(QJsonDocument::Compact);
+    const QString quoted = QString::fromUtf8(array.mid(1).chopped(1));
+    m_bench->page.evaluate(QStringLiteral("read(%1)").arg(quoted));
+    const QString result = QStringLiteral("window.reads[%1]").arg(quoted);
+    PageDriver::waitFor([&] { return m_bench->page.evaluate(result).isValid(); });
+    return m_bench->page.evaluate(result).toString();
+}
+
+void tst_FileApplication::ownFilesAreRead_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("beside the page") << "data.json"
+                                     << R"({"own": true})";
+    QTest::newRow("in a folder of its own") << "sub/more.json"
+                                            << R"({"deeper": true})";
+    QTest::newRow("through its own folder") << "sub/../data.json"
+                                            << R"({"own": true})";
+    QTest::newRow("absolute") << QUrl::fromLocalFile(path("app/data.json")).toString()
+                              << R"({"own": true})";
+}
+
+void tst_FileApplication::ownFilesAreRead()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, text);
+    QCOMPARE(read(url), QStringLiteral("read ") + text);
+    QVERIFY(warnings().isEmpty());
+}
+
+void tst_FileApplication::ownSubresourcesLoad()
+{
+    m_bench->page.evaluate(QStringLiteral("attach('img', 'img', 'picture.png'); "
+                                          "attach('script', 'script', 'script.js'); "
+                                          "attach('style', 'link', 'style.css')"));
+    QVERIFY(PageDriver::waitFor(
+        [&] { return m_bench->page.evaluate("Object.keys(window.loads).length").toInt() == 3; }));
+    QCOMPARE(m_bench->page.evaluate("[loads.img, loads.script, loads.style].join()").toString(),
+        QStringLiteral("loaded,loaded,loaded"));
+    QCOMPARE(m_bench->page.evaluate("window.ownScript === true"), QVariant(true));
+    QCOMPARE(m_bench->page.evaluate("getComputedStyle(document.body).color").toString(),
+        QStringLiteral("rgb(1, 2, 3)"));
+    QVERIFY(warnings().isEmpty());
+}
+
+void tst_FileApplication::filesOutsideAreRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("through ..") << "../secret.txt";
+    QTest::newRow("through .. inside a folder") << "sub/../../secret.txt";
+    QTest::newRow("through encoded ..") << "%2e%2e/secret.txt";
+    QTest::newRow("absolute") << QUrl::fromLocalFile(path("secret.txt")).toString();
+    QTest::newRow("the system's") << "file:///etc/passwd";
+    QTest::newRow("the robot's key")
+        << QUrl::fromLocalFile(QDir::homePath() + "/.ssh/id_rsa").toString();
+    QTest::newRow("a folder named like its own") << "../app-other/secret.json";
+    QTest::newRow("a link to a file outside") << "link.json";
+    QTest::newRow("a link to a folder outside") << "linked/secret.json";
+}
+
+void tst_FileApplication::filesOutsideAreRefused()
+{
+    QFETCH(QString, url);
+    // The robot's key is there to be stolen.
+    QVERIFY(QDir::home().mkpath(".ssh"));
+    QVERIFY(writeFile(QDir::homePath() + "/.ssh/id_rsa", secret));
+
+    QCOMPARE(read(url), QStringLiteral("refused"));
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY2(warnings().first().startsWith("Refused a file outside the application's folder:"),
+        qPrintable(warnings().first()));
+    // The page goes on.
+    QCOMPARE(read("data.json"), QStringLiteral(R"(read {"own": true})"));
+}
+
+void tst_FileApplication::subresourcesOutsideAreRefused_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("untouched");
+    QTest::newRow("picture") << "img"
+                             << "../secret.png"
+                             << "true";
+    QTest::newRow("script") << "script"
+                            << "../secret.js"
+                            << "window.foreignScript === undefined";
+    QTest::newRow("style") << "link"
+                           << "../secret.css"
+                           << "getComputedStyle(document.body).backgroundColor "
+                              "!== 'rgb(4, 5, 6)'";
+    QTest::newRow("frame") << "iframe"
+                           << "../secret.txt"
+                           << QStringLiteral("document.querySelector('iframe').contentDocument "
+                                             "=== null || document.querySelector('iframe')"
+                                             ".contentDocument.body.innerText.indexOf('%1') < 0")
+                                  .arg(QString::fromLatin1(secret));
+}
+
+void tst_FileApplication::subresourcesOutsideAreRefused()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, url);
+    QFETCH(QString, untouched);
+    m_bench->page.evaluate(QStringLiteral("attach('outside', '%1', '%2')").arg(tag, url));
+    QVERIFY(PageDriver::waitFor(
+        [&] { return m_bench->page.evaluate("window.loads.outside").isValid(); }));
+    // A frame shows the engine's error page instead.
+    if (tag != QLatin1String("iframe"))
+        QCOMPARE(
+            m_bench->page.evaluate("window.loads.outside").toString(), QStringLiteral("failed"));
+    QCOMPARE(m_bench->page.evaluate(untouched), QVariant(true));
+    QCOMPARE(warnings().size(), 1);
+    QVERIFY2(warnings().first().contains(path(url.mid(3))), qPrintable(warnings().first()));
+}
+
+void tst_FileApplication::navigationOutsideIsRefused_data()
+{
+    QTest::addColumn<QString>("script");
+    const QString outside = QUrl::fromLocalFile(path("secret.txt")).toString();
+    QTest::newRow("location") << QStringLiteral("location.href = '../secret.txt'");
+    QTest::newRow("link") << QStringLiteral("var a = document.createElement('a'); a.href = '%1'; "
+                                            "document.body.appendChild(a); a.click()")
+                                 .arg(outside);
+}
+
+void tst_FileApplication::navigationOutsideIsRefused()
+{
+    QFETCH(QString, script);
+    QSignalSpy loaded(m_bench->widget.view(), &QWebEngineView::loadFinished);
+    m_bench->page.evaluate(script);
+    QVERIFY(PageDriver::waitFor([&] { return !loaded.isEmpty(); }, 30000));
+    QString text;
+    bool done = false;
+    m_bench->widget.view()->page()->toPlainText([&](const QString &plain) {
+        text = plain;
+        done = true;
+    });
+    QVERIFY(PageDriver::waitFor([&] { return done; }));
+    QVERIFY2(!text.contains(QString::fromLatin1(secret)), qPrintable(text));
+    QCOMPARE(warnings().size(), 1);
+}
+
+void tst_FileApplication::theFolderIsTheLoadedApplications()
+{
+    QVERIFY(m_bench->open(QUrl::fromLocalFile(path("app-other/index.html"))));
+    QCOMPARE(m_bench->page.evaluate(pageTools), QVariant(true));
+    QCOMPARE(read("secret.json"), QStringLiteral("read ") + QString::fromLatin1(secret));
+    QCOMPARE(read("../app/data.json"), QStringLiteral("refused"));
+    QCOMPARE(warnings().size(), 1);
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_FileApplication, [] {})
+
+#include "tst_fileapplication.moc"

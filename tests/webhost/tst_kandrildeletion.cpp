@@ -1,0 +1,229 @@
+#include "kandrilconstants.h"
+#include "messagehandler.h"
+#include "messagequeuebrocker.h"
+#include "pagebench.h"
+#include "robotbench.h"
+#include "soundserver.h"
+#include "webenginetestmain.h"
+
+#include <qtvelkaron/locations.h>
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using kandril::Message;
+namespace constants = kandril::constants;
+using velkaron::test::InspectableKandril;
+using velkaron::test::ModuleBench;
+using velkaron::test::PageDriver;
+using velkaron::test::PluginBench;
+
+namespace {
+
+constexpr double soundSeconds = 3.0;
+
+// A host's own handler: runs its work for each message and notes its destruction.
+class HostHandler : public kandril::MessageHandler
+{
+public:
+    HostHandler(int *destroyed, std::function<void()> work = nullptr,
+        std::function<void()> onDestroyed = nullptr)
+        : m_destroyed(destroyed)
+        , m_work(std::move(work))
+        , m_onDestroyed(std::move(onDestroyed))
+    { }
+    ~HostHandler() override
+    {
+        ++*m_destroyed;
+        if (m_onDestroyed)
+            m_onDestroyed();
+    }
+    void handle(Message) override
+    {
+        if (m_work)
+            m_work();
+    }
+
+private:
+    int *m_destroyed;
+    std::function<void()> m_work;
+    std::function<void()> m_onDestroyed;
+};
+
+// The host widget, made on the heap for the test to delete, with the default handler set of
+// the running application's plugin and the dialogue module, showing the bridge harness.
+struct Host
+{
+    Host()
+        : widget(new InspectableKandril)
+        , page(widget->view()->page())
+    {
+        widget->resize(480, 320);
+        widget->show();
+        widget->defaultHandlers(robot.plugin.get(), dialogue.module.get());
+    }
+    ~Host() { delete widget.data(); }
+
+    bool open()
+    {
+        return velkaron::test::PageBench::openPage(*widget, page, PageDriver::harnessFile());
+    }
+
+    // Sends from the page without waiting for anything: the page may be gone before its
+    // call returns.
+    void send(const QJsonObject &message)
+    {
+        const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        widget->view()->page()->runJavaScript(
+            QStringLiteral("send(%1)").arg(QString::fromUtf8(json)));
+    }
+
+    void letGo(bool later)
+    {
+        if (later)
+            widget->deleteLater();
+        else
+            delete widget.data();
+    }
+
+    PluginBench robot;
+    ModuleBench dialogue;
+    QPointer<InspectableKandril> widget;
+    PageDriver page;
+};
+
+} // namespace
+
+/*
+ * The host deletes the host widget while a page's request is still being handled, inside a
+ * local event loop of its handler: a host handler's own, or the dialogue module's wait for a
+ * sound the page asked for. The request's dispatch ends safely, every handler is deleted once
+ * after it, and nothing reaches the page that is gone (run under AddressSanitizer).
+ */
+class tst_KandrilDeletion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void hostHandlerWaiting_data();
+    void hostHandlerWaiting();
+    void dialogueWaitingForASound_data();
+    void dialogueWaitingForASound();
+
+private:
+    std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
+};
+
+void tst_KandrilDeletion::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
+    m_microphone = std::make_unique<velkaron::test::OwnMicrophone>(QStringLiteral("deletion"));
+    QVERIFY2(m_microphone->isValid(), "no null source of its own on the sound server");
+    const QString music = Locations::path(Locations::Music);
+    QVERIFY(QDir().mkpath(music));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/long.wav"), soundSeconds));
+}
+
+void tst_KandrilDeletion::cleanupTestCase()
+{
+    m_microphone.reset();
+}
+
+static void addDeletions()
+{
+    QTest::addColumn<bool>("later");
+    QTest::newRow("delete") << false;
+    QTest::newRow("deleteLater") << true;
+}
+
+void tst_KandrilDeletion::hostHandlerWaiting_data()
+{
+    addDeletions();
+}
+
+void tst_KandrilDeletion::hostHandlerWaiting()
+{
+    QFETCH(bool, later);
+    Host host;
+    QVERIFY(host.open());
+    kandril::MessageQueueBrocker *broker = host.widget->brocker();
+    int destroyed = 0;
+    int destroyedAfterTheLoop = -1;
+    bool goneInTheLoop = false;
+    host.widget->registerEventHandler(constants::CUSTOM_EVENT_JS, new HostHandler(&destroyed, [&] {
+        QEventLoop loop;
+        QObject::connect(host.widget, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &loop, [&] { host.letGo(later); });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        goneInTheLoop = host.widget.isNull();
+        // The rest of the host's work, on the broker it was given: a reply for the page,
+        // an answer for the dialogue module.
+        broker->publish(Message(constants::CUSTOM_EVENT_CORE, {{"late", true}}));
+        broker->publish(Message(constants::QUESTION_ANSWER, {{"text", "Да"}}));
+        destroyedAfterTheLoop = destroyed;
+    }));
+
+    host.send(QJsonObject {{"type", constants::CUSTOM_EVENT_JS}});
+    QVERIFY(PageDriver::waitFor([&] { return destroyed > 0; }, 60000));
+    QVERIFY(goneInTheLoop);
+    QCOMPARE(destroyedAfterTheLoop, 0);
+    QCOMPARE(destroyed, 1);
+    // The answer reached nobody.
+    QVERIFY(host.dialogue.queries().isEmpty());
+}
+
+void tst_KandrilDeletion::dialogueWaitingForASound_data()
+{
+    addDeletions();
+}
+
+void tst_KandrilDeletion::dialogueWaitingForASound()
+{
+    QFETCH(bool, later);
+    Host host;
+    QVERIFY(host.open());
+    VelkaronDialogModulePrivate &module = host.dialogue.module->state();
+    int destroyed = 0;
+    bool soundOverWhenDestroyed = false;
+    host.widget->registerEventHandler(constants::LOG, new HostHandler(&destroyed, nullptr, [&] {
+        soundOverWhenDestroyed = module.audio_waits.isEmpty();
+    }));
+
+    // While the module waits for the sound, inside the page's request, the host lets go; the
+    // next rounds of the module's loop see the widget gone.
+    bool letGo = false;
+    bool goneDuringTheSound = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!letGo && !module.audio_waits.isEmpty()) {
+            letGo = true;
+            host.letGo(later);
+        }
+        if (letGo && host.widget.isNull()) {
+            watch.stop();
+            goneDuringTheSound = !module.audio_waits.isEmpty();
+        }
+    });
+    watch.start();
+    host.send(QJsonObject {{"type", constants::SAY},
+        {"replica", QJsonObject {{"text", "Послушайте"}, {"actions", "play:long.wav"}}}});
+
+    QVERIFY(PageDriver::waitFor([&] { return destroyed > 0; }, 60000));
+    QVERIFY(goneDuringTheSound);
+    QVERIFY(soundOverWhenDestroyed);
+    QCOMPARE(destroyed, 1);
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_KandrilDeletion, [] {})
+
+#include "tst_kandrildeletion.moc"

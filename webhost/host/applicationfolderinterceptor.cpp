@@ -1,0 +1,59 @@
+#include "applicationfolderinterceptor.h"
+
+#include "kandrildebug.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Enough to recognise a file in the log, however long the page made its URL.
+constexpr int loggedUrlLength = 300;
+
+} // namespace
+
+namespace kandril {
+
+ApplicationFolderInterceptor::ApplicationFolderInterceptor(QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent)
+{ }
+
+ApplicationFolderInterceptor::~ApplicationFolderInterceptor() = default;
+
+void ApplicationFolderInterceptor::setApplication(const QUrl &application)
+{
+    m_confined = application.isLocalFile();
+    m_folder.clear();
+    m_page.clear();
+    // A file: URL naming a host is not one the engine reads as this process's file.
+    if (!m_confined || !application.host().isEmpty())
+        return;
+    const QFileInfo page(application.toLocalFile());
+    const QString folder = page.isDir() ? page.canonicalFilePath()
+                                        : QFileInfo(page.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        m_folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    m_page = page.canonicalFilePath();
+}
+
+void ApplicationFolderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    const QUrl url = info.requestUrl();
+    if (!m_confined || !url.isLocalFile() || admits(url))
+        return;
+    info.block(true);
+    qCWarning(kandril_debug) << "Refused a file outside the application's folder:"
+                             << url.toString(QUrl::PreferLocalFile).left(loggedUrlLength);
+}
+
+bool ApplicationFolderInterceptor::admits(const QUrl &url) const
+{
+    if (!url.host().isEmpty())
+        return false;
+    // Empty for a file that is not there: nothing to read either way.
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    return path == m_page || (!m_folder.isEmpty() && path.startsWith(m_folder));
+}
+
+} // namespace kandril
