@@ -177,6 +177,8 @@ bool HomeEntry::walk(const QStringList &homes, QStringList pending, QString *why
             if (QDir::isAbsolutePath(target)) {
                 const QString below = belowHome(target, homes);
                 if (below.isNull()) {
+                    // Only the reason looks at the target: a link out of the home that leads
+                    // nowhere is refused as one that leads nowhere, as it always was.
                     return fail(why,
                         QFileInfo::exists(target) || !last
                             ? outside(last)

@@ -93,11 +93,11 @@ bool find(const QString &name, Use use, HomeEntry *entry, QString *path, QString
     return true;
 }
 
-std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal)
+// The file opened where it was checked, and its path as named.
+std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal, QString *path)
 {
     HomeEntry entry;
-    QString path;
-    if (!find(name, use, &entry, &path, refusal))
+    if (!find(name, use, &entry, path, refusal))
         return nullptr;
     QString why;
     Descriptor descriptor = entry.open(&why);
@@ -116,28 +116,22 @@ std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal)
 
 QString pathToOpen(const QString &name, Use use, QString *refusal)
 {
-    HomeEntry entry;
     QString path;
-    if (!find(name, use, &entry, &path, refusal))
-        return QString();
-    QString why;
-    if (!entry.open(&why).isValid()) {
-        refuse(refusal, printable(name), why);
-        return QString();
-    }
-    return path;
+    return open(name, use, refusal, &path) ? path : QString();
 }
 
 } // namespace
 
 std::unique_ptr<QFile> openHomeFileToLoad(const QString &name, QString *refusal)
 {
-    return open(name, Use::Load, refusal);
+    QString path;
+    return open(name, Use::Load, refusal, &path);
 }
 
 std::unique_ptr<QFile> openHomeFileToRead(const QString &name, QString *refusal)
 {
-    return open(name, Use::Read, refusal);
+    QString path;
+    return open(name, Use::Read, refusal, &path);
 }
 
 HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *reason)
