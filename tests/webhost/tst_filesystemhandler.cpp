@@ -3,6 +3,7 @@
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
+#include "testpictures.h"
 #include <qtvelkaron/locations.h>
 
 #include <QBuffer>
@@ -13,20 +14,10 @@
 using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::FileSizeLimit;
+using velkaron::test::filledPng;
 using velkaron::test::MessageCapture;
 
 namespace {
-
-QByteArray pngBytes(const QColor &colour, const QSize &size = QSize(8, 6))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray read(const QString &path)
 {
@@ -70,8 +61,9 @@ QImage picture(const QString &url)
 
 /*
  * The page's file operations in a private home folder: pictures loaded back as PNG data
- * URLs, PNG pictures and HTML saved, every name confined to the home folder (names that
- * leave it, hidden files, links out of it), and a save that fails keeping the old file.
+ * URLs (never one that declares too many pixels), PNG pictures and HTML saved, every name
+ * confined to the home folder (names that leave it, hidden files, links out of it), and a
+ * save that fails keeping the old file.
  */
 class tst_FilesystemHandler : public QObject
 {
@@ -114,8 +106,9 @@ void tst_FilesystemHandler::initTestCase()
     QDir().mkpath(m_home + "/pictures");
     QVERIFY(photo.save(m_home + "/pictures/photo.jpg", "JPEG"));
     write(m_home + "/notes.txt", "not a picture");
+    write(m_home + "/pictures/huge.png", velkaron::test::blankPng(QSize(20000, 20000)));
     write(m_home + "/.bashrc", "# the shell's start\n");
-    m_outside = pngBytes(Qt::blue);
+    m_outside = filledPng(Qt::blue);
     write(m_root + "/outside/secret.png", m_outside);
     write(m_home + "x/secret.png", m_outside);
     QVERIFY(QFile::link(m_root + "/outside/secret.png", m_home + "/link-out.png"));
@@ -166,6 +159,8 @@ void tst_FilesystemHandler::loads_data()
         << QVariantMap {{"load_file", true}, {"filename", "notes.txt"}} << QSize(0, 0);
     QTest::newRow("a missing file")
         << QVariantMap {{"load_file", true}, {"filename", "gone.png"}} << none;
+    QTest::newRow("a picture declaring 20000 x 20000, never decoded")
+        << QVariantMap {{"load_file", true}, {"filename", "pictures/huge.png"}} << none;
     QTest::newRow("the default name, missing") << QVariantMap {{"load_file", true}} << none;
     QTest::newRow("the type in capitals") << QVariantMap {{"load_file", true},
         {"filename", "pictures/photo.jpg"}, {"mime_type", "IMAGE/PNG"}}
@@ -205,7 +200,7 @@ void tst_FilesystemHandler::saves_data()
     // What the file holds afterwards; "(missing)" when it was not written.
     QTest::addColumn<QByteArray>("bytes");
 
-    const QByteArray green = pngBytes(Qt::green);
+    const QByteArray green = filledPng(Qt::green);
     const QString url = QStringLiteral("data:image/png;base64,") + green.toBase64();
     QTest::newRow("a data URL, relative to the home")
         << QVariantMap {{"save_file", true}, {"filename", "pictures/new.png"}, {"data", url}}
@@ -250,7 +245,7 @@ void tst_FilesystemHandler::saves()
 
 void tst_FilesystemHandler::bothCommandsLoadFirst()
 {
-    const QByteArray green = pngBytes(Qt::green, QSize(5, 4));
+    const QByteArray green = filledPng(Qt::green, QSize(5, 4));
     const QVariantMap both {
         {"save_file", true}, {"load_file", true}, {"data", QString::fromLatin1(green.toBase64())}};
     // The load comes first and finds no file yet; then the save writes it.
@@ -294,7 +289,7 @@ void tst_FilesystemHandler::namesOutsideTheHomeAreRefused()
     // Loaded: a reply without "file", as for a missing file.
     QCOMPARE(send({{"load_file", true}, {"filename", name}}), QList<QVariantMap>({QVariantMap()}));
     // Saved, as a picture and as a page: nothing written, no reply.
-    const QString data = QString::fromLatin1(pngBytes(Qt::red).toBase64());
+    const QString data = QString::fromLatin1(filledPng(Qt::red).toBase64());
     QCOMPARE(send({{"save_file", true}, {"filename", name}, {"data", data}}), QList<QVariantMap>());
     QCOMPARE(send({{"save_file", true}, {"filename", name}, {"mime_type", "text/html"},
                  {"data", "<script>owned()</script>"}}),
@@ -316,10 +311,10 @@ void tst_FilesystemHandler::namesOutsideTheHomeAreRefused()
 
 void tst_FilesystemHandler::aFailedSaveKeepsTheOldFile()
 {
-    const QByteArray old = pngBytes(Qt::yellow);
+    const QByteArray old = filledPng(Qt::yellow);
     write(m_home + "/pictures/new.png", old);
     // The file system takes no more than 64 bytes of a file: the new picture does not fit.
-    const QByteArray large = pngBytes(Qt::green, QSize(64, 64)) + QByteArray(4096, '\0');
+    const QByteArray large = filledPng(Qt::green, QSize(64, 64)) + QByteArray(4096, '\0');
     MessageCapture log("kandril");
     {
         const FileSizeLimit limit(64);
@@ -329,8 +324,9 @@ void tst_FilesystemHandler::aFailedSaveKeepsTheOldFile()
     }
 
     QCOMPARE(read(m_home + "/pictures/new.png"), old);
-    QCOMPARE(
-        QDir(m_home + "/pictures").entryList(QDir::Files), QStringList({"new.png", "photo.jpg"}));
+    // No temporary file either, hidden or not.
+    QCOMPARE(QDir(m_home + "/pictures").entryList(QDir::Files | QDir::Hidden),
+        QStringList({"huge.png", "new.png", "photo.jpg"}));
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().at(0).startsWith("FilesystemControlHandler: cannot write"),
         qPrintable(log.warnings().at(0)));
@@ -339,7 +335,7 @@ void tst_FilesystemHandler::aFailedSaveKeepsTheOldFile()
 void tst_FilesystemHandler::theLogCarriesNoData()
 {
     MessageCapture log("kandril");
-    const QString data = QString::fromLatin1(pngBytes(Qt::green).toBase64());
+    const QString data = QString::fromLatin1(filledPng(Qt::green).toBase64());
     send({{"save_file", true}, {"filename", "pictures/new.png"}, {"data", data}});
     send({{"load_file", true}, {"filename", "pictures/new.png"}});
     // The handler's own line for each request; the broker leaves both topics out.

@@ -1,4 +1,7 @@
+#include "entryswapper.h"
+#include "filesizelimit.h"
 #include "homefiles.h"
+#include "testfiles.h"
 
 #include <qtvelkaron/locations.h>
 
@@ -6,10 +9,17 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+using velkaron::test::fileContent;
+using velkaron::test::folderContents;
+
 /*
  * File names from the page, confined to the robot's home folder. The fixture has a picture,
- * hidden files, an executable, links out of the home folder and inside it, a folder next to
- * the home whose name starts with the home's, and the plugin folder inside the home.
+ * hidden files, an executable, links out of the home folder and inside it, links to what a
+ * name may not reach, a pipe, a folder next to the home whose name starts with the home's,
+ * and the plugin folder inside the home. Files are opened and written where they were
+ * checked, also while another thread swaps folders and files for links out of the home.
  */
 class tst_HomeFiles : public QObject
 {
@@ -19,6 +29,9 @@ private slots:
     void initTestCase();
     void names_data();
     void names();
+    void saves();
+    void aFailedSaveKeepsTheOldFile();
+    void swappedEntriesStayInTheHome();
 
 private:
     QString m_home;
@@ -63,6 +76,24 @@ void tst_HomeFiles::initTestCase()
         m_home + QStringLiteral("/pictures/photo.png"), m_home + QStringLiteral("/link-in")));
     QVERIFY(QFile::link(
         root + QStringLiteral("/outside/new.txt"), m_home + QStringLiteral("/dangling")));
+
+    // Links to what no name may reach, and links that stay inside by their own way.
+    const auto link = [this](const char *target, const char *name) {
+        QVERIFY2(
+            QFile::link(QLatin1String(target), m_home + QLatin1Char('/') + QLatin1String(name)),
+            name);
+    };
+    link(".ssh/key", "shown.txt");
+    link(".ssh", "keys");
+    link("robot/plugin/module.so", "tool.so");
+    link("robot/plugin", "plugins");
+    link("run.sh", "runner");
+    link("../link-in", "pictures/again.png");
+    link("../../outside/secret.txt", "pictures/escape.txt");
+    link("loop", "loop");
+    link(".", "here");
+    QVERIFY(QFile::link(m_home, m_home + QStringLiteral("/home-again")));
+    QCOMPARE(mkfifo(QFile::encodeName(m_home + QStringLiteral("/pipe")).constData(), 0600), 0);
 }
 
 void tst_HomeFiles::names_data()
@@ -97,6 +128,19 @@ void tst_HomeFiles::names_data()
         "in a folder of the robot's code");
     row("load a control character", Load, "pic\ntures/photo.png", "",
         "control character in the name");
+    row("load a link to a hidden file", Load, "shown.txt", "", "hidden file or folder");
+    row("load a link into the robot's code", Load, "tool.so", "",
+        "in a folder of the robot's code");
+    row("load a link to an executable", Load, "runner", "", "an executable file");
+    row("load a link up and back inside", Load, "pictures/again.png", "pictures/again.png");
+    row("load a link up and out", Load, "pictures/escape.txt", "", "leads outside the home folder");
+    row("load through a link to the home", Load, "home-again/pictures/photo.png",
+        "home-again/pictures/photo.png");
+    row("load through a link to its folder", Load, "here/pictures/photo.png",
+        "here/pictures/photo.png");
+    row("load a link to itself", Load, "loop", "", "too many links");
+    // Opened without waiting for a writer that never comes.
+    row("load a pipe", Load, "pipe", "", "not a regular file");
 
     row("save new", Save, "new.png", "new.png");
     row("save over a picture", Save, "pictures/photo.png", "pictures/photo.png");
@@ -117,6 +161,12 @@ void tst_HomeFiles::names_data()
         "in a folder of the robot's code");
     row("save nothing", Save, "", "", "no file name");
     row("save a folder name", Save, "pictures/", "", "no file name");
+    row("save into a folder linked to a hidden one", Save, "keys/authorized_keys", "",
+        "hidden file or folder");
+    row("save into a folder linked to the robot's code", Save, "plugins/new.so", "",
+        "in a folder of the robot's code");
+    row("save over a link to an executable", Save, "runner", "", "an executable file");
+    row("save over a pipe", Save, "pipe", "", "not a regular file");
 
     row("read picture", Read, "pictures/photo.png", "pictures/photo.png");
     row("read absolute inside", Read, home + "/pictures/photo.png", "pictures/photo.png");
@@ -126,6 +176,8 @@ void tst_HomeFiles::names_data()
     row("read hidden", Read, ".ssh/key", "", "hidden file or folder");
     row("read missing", Read, "missing.txt", "", "no such file");
     row("read the robot's code", Read, "robot/plugin/module.so", "robot/plugin/module.so");
+    row("read a link to a hidden file", Read, "shown.txt", "", "hidden file or folder");
+    row("read a link into the robot's code", Read, "tool.so", "tool.so");
 }
 
 void tst_HomeFiles::names()
@@ -146,6 +198,103 @@ void tst_HomeFiles::names()
     } else {
         QCOMPARE(got, m_home + QLatin1Char('/') + path);
     }
+
+    // The functions that open or write the file decide alike; a save writes nothing refused.
+    QString opened;
+    if (use == Save) {
+        const QStringList before = folderContents(QFileInfo(m_home).absolutePath());
+        QCOMPARE(kandril::saveHomeFile(name, "saved", &opened),
+            path.isEmpty() ? kandril::HomeSave::Refused : kandril::HomeSave::Saved);
+        if (path.isEmpty())
+            QCOMPARE(folderContents(QFileInfo(m_home).absolutePath()), before);
+        else
+            QCOMPARE(fileContent(got), QByteArray("saved"));
+    } else {
+        const std::unique_ptr<QFile> file = use == Load
+            ? kandril::openHomeFileToLoad(name, &opened)
+            : kandril::openHomeFileToRead(name, &opened);
+        QCOMPARE(file == nullptr, path.isEmpty());
+        if (file)
+            QCOMPARE(file->readAll(), fileContent(got));
+    }
+    QCOMPARE(opened, refusal);
+}
+
+// A save replaces the file whole, through a link inside the home, keeping its permissions.
+void tst_HomeFiles::saves()
+{
+    const QString pictures = m_home + QStringLiteral("/pictures");
+    const QString photo = pictures + QStringLiteral("/photo.png");
+    const QStringList names = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden);
+    QVERIFY(QFile::setPermissions(photo, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(kandril::saveHomeFile(QStringLiteral("link-in"), "through the link"),
+        kandril::HomeSave::Saved);
+    QVERIFY(QFileInfo(m_home + QStringLiteral("/link-in")).isSymLink());
+    QCOMPARE(fileContent(photo), QByteArray("through the link"));
+    QCOMPARE(QFile::permissions(photo),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
+}
+
+// A write that fails leaves the old file and no temporary one.
+void tst_HomeFiles::aFailedSaveKeepsTheOldFile()
+{
+    const QString pictures = m_home + QStringLiteral("/pictures");
+    write(pictures + QStringLiteral("/photo.png"), "old");
+    const QStringList names = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden);
+    QString reason;
+    {
+        const velkaron::test::FileSizeLimit limit(8);
+        QVERIFY(limit.isSet());
+        QCOMPARE(kandril::saveHomeFile(
+                     QStringLiteral("pictures/photo.png"), QByteArray(64, 'n'), &reason),
+            kandril::HomeSave::Failed);
+    }
+    QVERIFY2(reason.startsWith(QStringLiteral("\"pictures/photo.png\": ")), qPrintable(reason));
+    QCOMPARE(fileContent(pictures + QStringLiteral("/photo.png")), QByteArray("old"));
+    QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
+}
+
+// While another thread swaps a folder and two files for links out of the home, what is
+// written lands inside and what is read comes from inside.
+void tst_HomeFiles::swappedEntriesStayInTheHome()
+{
+    const QString outside = QFileInfo(m_home).absolutePath() + QStringLiteral("/outside");
+    write(outside + QStringLiteral("/drop/keep.txt"));
+    write(m_home + QStringLiteral("/drop/keep.txt"));
+    write(m_home + QStringLiteral("/photo.png"), "inside photo");
+    write(m_home + QStringLiteral("/letter.txt"), "inside letter");
+    QVERIFY(QFile::link(outside + QStringLiteral("/drop"), m_home + QStringLiteral("/drop-out")));
+    QVERIFY(QFile::link(
+        outside + QStringLiteral("/secret.txt"), m_home + QStringLiteral("/photo-out.png")));
+    QVERIFY(QFile::link(
+        outside + QStringLiteral("/secret.txt"), m_home + QStringLiteral("/letter-out.txt")));
+    const QStringList before = folderContents(outside);
+
+    velkaron::test::EntrySwapper swapper(
+        {{m_home + QStringLiteral("/drop"), m_home + QStringLiteral("/drop-out")},
+            {m_home + QStringLiteral("/photo.png"), m_home + QStringLiteral("/photo-out.png")},
+            {m_home + QStringLiteral("/letter.txt"), m_home + QStringLiteral("/letter-out.txt")}},
+        100000000);
+    swapper.start();
+    int saved = 0;
+    int loaded = 0;
+    for (int i = 0; i < 500; ++i) {
+        saved += kandril::saveHomeFile(QStringLiteral("drop/ticket.txt"), "ticket")
+            == kandril::HomeSave::Saved;
+        if (const auto photo = kandril::openHomeFileToLoad(QStringLiteral("photo.png"))) {
+            QCOMPARE(photo->readAll(), QByteArray("inside photo"));
+            ++loaded;
+        }
+        if (const auto letter = kandril::openHomeFileToRead(QStringLiteral("letter.txt")))
+            QCOMPARE(letter->readAll(), QByteArray("inside letter"));
+    }
+    swapper.stop();
+    QCOMPARE(swapper.failures(), 0);
+    QVERIFY(swapper.rounds() > 0);
+
+    QCOMPARE(folderContents(outside), before);
+    QVERIFY(saved > 0 && loaded > 0);
 }
 
 int main(int argc, char *argv[])

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -88,6 +89,7 @@ private slots:
     void failures();
     void refusedAttachments_data();
     void refusedAttachments();
+    void attachmentIsTheFileChecked();
     void silentServer();
     void twoSends();
     void handlerGoneMidSend();
@@ -118,6 +120,7 @@ void tst_MailSenderHandler::initTestCase()
     QVERIFY(m_outside.isValid());
     QVERIFY(writeFile(m_outside.filePath("secret.txt"), "outside"));
     QVERIFY(QFile::link(m_outside.filePath("secret.txt"), homeFile("tickets/out.txt")));
+    QVERIFY(QFile::link("../.hidden/secret.txt", homeFile("tickets/innocent.txt")));
 }
 
 void tst_MailSenderHandler::init()
@@ -297,6 +300,7 @@ void tst_MailSenderHandler::refusedAttachments_data()
     QTest::newRow("up and back") << "tickets/../../etc/passwd";
     QTest::newRow("absolute, outside") << "/etc/passwd";
     QTest::newRow("link out of the home folder") << "tickets/out.txt";
+    QTest::newRow("link to a hidden file") << "tickets/innocent.txt";
     QTest::newRow("hidden folder") << ".hidden/secret.txt";
     QTest::newRow("hidden file") << ".profile";
     QTest::newRow("folder") << "tickets/folder";
@@ -308,6 +312,7 @@ void tst_MailSenderHandler::refusedAttachments()
 {
     QFETCH(QString, filename);
 
+    velkaron::test::MessageCapture log("kandril");
     request({{"email", recipient}, {"filename", filename}});
     // At once: nothing goes to the server.
     QCOMPARE(m_broker->published().size(), 1);
@@ -319,6 +324,35 @@ void tst_MailSenderHandler::refusedAttachments()
     QVERIFY(sendsEnded());
     QCOMPARE(m_broker->published().size(), 1);
     QVERIFY(m_server->events("connect").isEmpty());
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(
+        log.warnings().first().contains('"' + filename + '"'), qPrintable(log.warnings().first()));
+}
+
+// What is sent is the file that was checked: its name swapped for a link out of the home
+// after the request, before the send reads it, changes nothing.
+void tst_MailSenderHandler::attachmentIsTheFileChecked()
+{
+    const QString name = homeFile("tickets/swapped.txt");
+    QVERIFY(writeFile(name, "checked"));
+    // Every thread of the pool waits, so the send waits in the pool's queue.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore gate;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&gate] { gate.acquire(); });
+    request({{"email", recipient}, {"filename", "tickets/swapped.txt"}});
+    QVERIFY(QFile::remove(name));
+    QVERIFY(QFile::link(m_outside.filePath("secret.txt"), name));
+    gate.release(pool->maxThreadCount());
+
+    QVERIFY(waitForReplies(1));
+    QCOMPARE(m_broker->on(constants::MAIL_SENDER_RESPONSE),
+        (QList<QVariantMap> {{{"status", "success"}}}));
+    const QJsonArray parts = m_server->events("message").first().value("parts").toArray();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(1).toObject().value("filename").toString(), QStringLiteral("swapped.txt"));
+    QCOMPARE(payload(parts.at(1).toObject()), QByteArray("checked"));
+    QVERIFY(QFile::remove(name));
 }
 
 // A server that takes the connection and never answers holds no one up; once it goes, the

@@ -1,5 +1,7 @@
 #include "pagevalues.h"
+#include "testpictures.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QtTest>
 
@@ -11,8 +13,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 using Number = std::optional<qint64>;
 
 /*
- * Whole numbers as pages send them (their numbers arrive as double, texts as they are), and
- * pictures as PNG data URLs.
+ * Whole numbers as pages send them (their numbers arrive as double, texts as they are),
+ * pictures as PNG data URLs, and the size a picture from outside may declare to be decoded.
  */
 class tst_PageValues : public QObject
 {
@@ -24,6 +26,8 @@ private slots:
     void ranges_data();
     void ranges();
     void pictures();
+    void pictureSizes_data();
+    void pictureSizes();
 };
 
 void tst_PageValues::wholeNumbers_data()
@@ -99,6 +103,46 @@ void tst_PageValues::pictures()
 
     // Nothing to write: the prefix alone.
     QCOMPARE(kandril::pngDataUrl(QPixmap()), kandril::pngDataUrlPrefix());
+}
+
+void tst_PageValues::pictureSizes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decodable");
+
+    using velkaron::test::blankPng;
+    const qint64 width = 8000;
+    const int height = int(kandril::maximumPicturePixels / width);
+    QCOMPARE(width * height, kandril::maximumPicturePixels);
+    QTest::newRow("an ordinary picture") << blankPng(QSize(640, 480)) << true;
+    QTest::newRow("at the bound") << blankPng(QSize(width, height)) << true;
+    QTest::newRow("one row beyond") << blankPng(QSize(width, height + 1)) << false;
+    QTest::newRow("20000 x 20000") << blankPng(QSize(20000, 20000)) << false;
+    QTest::newRow("wide and flat, beyond") << blankPng(QSize(32001, 1000)) << false;
+    QTest::newRow("a bitmap header declaring 16000 x 16000")
+        << velkaron::test::bmpHeader(QSize(16000, 16000)) << false;
+    QTest::newRow("a drawing declaring 100000 x 100000")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" "
+                      "height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>")
+        << false;
+    QTest::newRow("no picture: nothing decodes it") << QByteArray("plain text") << true;
+}
+
+// Told from the header alone: no case decodes a pixel.
+void tst_PageValues::pictureSizes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decodable);
+    QVERIFY(!bytes.isEmpty());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer);
+    QString refusal;
+    QCOMPARE(kandril::mayDecode(reader, &refusal), decodable);
+    QCOMPARE(refusal.isEmpty(), decodable);
+    if (!decodable)
+        QVERIFY2(
+            refusal.contains(QString::number(kandril::maximumPicturePixels)), qPrintable(refusal));
 }
 
 QTEST_MAIN(tst_PageValues)

@@ -6,11 +6,13 @@
 #include "printhandler.h"
 #include "printstatehandler.h"
 #include "standinprinter.h"
+#include "testpictures.h"
 #include "warningfreetest.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -105,6 +107,8 @@ private slots:
     void tickets_data();
     void tickets();
     void unwritableTicketIsNotPrinted();
+    void pictureBombIsNotPrinted();
+    void ticketLinkedOutOfTheHome();
     void spoolerGetsItsOwnTicket();
     void stateReports_data();
     void stateReports();
@@ -300,6 +304,43 @@ void tst_PrintHandlers::unwritableTicketIsNotPrinted()
     bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::red))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 1);
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
+        qPrintable(log.warnings().first()));
+}
+
+// A picture is judged by its header: one declaring more pixels than the host would decode
+// is neither written nor handed to the printer's driver.
+void tst_PrintHandlers::pictureBombIsNotPrinted()
+{
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    bench.broker.request(
+        constants::PRINT, {{"data", dataUrl(velkaron::test::blankPng(QSize(20000, 20000)))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+    QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+    QCOMPARE(log.warnings().size(), 1);
+}
+
+// The ticket's name is followed as a page's names are: not through a link out of the home.
+void tst_PrintHandlers::ticketLinkedOutOfTheHome()
+{
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("target.png"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("outside") == 7);
+    file.close();
+    QVERIFY(QFile::link(target, ticketPath("talonchik.png")));
+
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+    QCOMPARE(contentOf(target), QByteArray("outside"));
+    QVERIFY(QFileInfo(ticketPath("talonchik.png")).isSymLink());
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
         qPrintable(log.warnings().first()));

@@ -2,6 +2,7 @@
 #include "messagecapture.h"
 #include "smtpserver.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -15,9 +16,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using velkaron::test::SmtpServer;
+
+Q_DECLARE_METATYPE(MailAttachment)
 
 namespace {
 
@@ -35,9 +39,8 @@ struct Outcome
     QString text;
 };
 
-Outcome sendDirectly(MailSender &mail, const QString &subject = QStringLiteral("Hello"),
-    const QStringList &files = {}, const QString &from = fromAddress, const QString &to = recipient,
-    const QString &text = QStringLiteral("Text"))
+// The signals of the mail sender while `send` runs.
+Outcome outcomeOf(MailSender &mail, const std::function<void()> &send)
 {
     Outcome outcome;
     QObject context;
@@ -47,8 +50,15 @@ Outcome sendDirectly(MailSender &mail, const QString &subject = QStringLiteral("
         outcome.code = code;
         outcome.text = text;
     });
-    mail.send(from, to, subject, text, files);
+    send();
     return outcome;
+}
+
+Outcome sendDirectly(MailSender &mail, const QString &subject = QStringLiteral("Hello"),
+    const QStringList &files = {}, const QString &from = fromAddress, const QString &to = recipient,
+    const QString &text = QStringLiteral("Text"))
+{
+    return outcomeOf(mail, [&] { mail.send(from, to, subject, text, files); });
 }
 
 QByteArray payload(const QJsonObject &part)
@@ -88,6 +98,9 @@ private slots:
     void failures();
     void refusedBeforeConnecting_data();
     void refusedBeforeConnecting();
+    void openedAttachments();
+    void unreadableAttachments_data();
+    void unreadableAttachments();
     void concurrentTlsSends();
 
 private:
@@ -462,6 +475,77 @@ void TestMailSender::refusedBeforeConnecting()
     QCOMPARE(outcome.finished, 0);
     QCOMPARE(outcome.errors, 1);
     QVERIFY(!outcome.text.isEmpty());
+    QCOMPARE(server.events().size(), 0);
+}
+
+// Attachments the caller opened are sent from their devices, whole, under the names given:
+// a file whose name another file took since it was opened is still the one sent.
+void TestMailSender::openedAttachments()
+{
+    SmtpServer server(user, password);
+    QVERIFY(server.start(QStringLiteral("plain")));
+    const QString name = path(QStringLiteral("opened.txt"));
+    QFile first(name);
+    QVERIFY(first.open(QIODevice::WriteOnly) && first.write("opened first") == 12);
+    first.close();
+    const auto file = QSharedPointer<QFile>::create(name);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QCOMPARE(file->read(7), QByteArray("opened "));
+    QVERIFY(QFile::remove(name));
+    QFile second(name);
+    QVERIFY(second.open(QIODevice::WriteOnly) && second.write("second") == 6);
+    second.close();
+    const auto buffer = QSharedPointer<QBuffer>::create();
+    buffer->setData("from memory");
+    QVERIFY(buffer->open(QIODevice::ReadOnly));
+
+    MailSender mail(
+        QStringLiteral("127.0.0.1"), server.port(), MailSender::SecurityNone, user, password);
+    const Outcome outcome = outcomeOf(mail, [&] {
+        mail.sendAttachments(fromAddress, recipient, QStringLiteral("Opened"),
+            QStringLiteral("Text"),
+            {MailAttachment(QStringLiteral("отчёт.txt"), file),
+                MailAttachment(QStringLiteral("memo.txt"), buffer)});
+    });
+    QCOMPARE(outcome.errors, 0);
+    QCOMPARE(outcome.finished, 1);
+    const QJsonArray parts
+        = server.events(QStringLiteral("message")).first().value("parts").toArray();
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.at(1).toObject().value("filename").toString(), QStringLiteral("отчёт.txt"));
+    QCOMPARE(payload(parts.at(1).toObject()), QByteArray("opened first"));
+    QCOMPARE(parts.at(2).toObject().value("filename").toString(), QStringLiteral("memo.txt"));
+    QCOMPARE(payload(parts.at(2).toObject()), QByteArray("from memory"));
+}
+
+void TestMailSender::unreadableAttachments_data()
+{
+    QTest::addColumn<MailAttachment>("attachment");
+
+    QTest::newRow("no device") << MailAttachment(QStringLiteral("none.txt"), {});
+    QTest::newRow("a file not opened") << MailAttachment(QStringLiteral("closed.txt"),
+        QSharedPointer<QFile>::create(path(QStringLiteral("closed.txt"))));
+    const auto written = QSharedPointer<QBuffer>::create();
+    written->open(QIODevice::WriteOnly);
+    QTest::newRow("a device open for writing only")
+        << MailAttachment(QStringLiteral("written.txt"), written);
+}
+
+// An attachment that cannot be read fails the send before it connects.
+void TestMailSender::unreadableAttachments()
+{
+    QFETCH(MailAttachment, attachment);
+    SmtpServer server(user, password);
+    QVERIFY(server.start(QStringLiteral("plain")));
+    MailSender mail(
+        QStringLiteral("127.0.0.1"), server.port(), MailSender::SecurityNone, user, password);
+    const Outcome outcome = outcomeOf(mail, [&] {
+        mail.sendAttachments(
+            fromAddress, recipient, QStringLiteral("Hi"), QStringLiteral("Text"), {attachment});
+    });
+    QCOMPARE(outcome.finished, 0);
+    QCOMPARE(outcome.errors, 1);
+    QVERIFY2(outcome.text.contains(attachment.name()), qPrintable(outcome.text));
     QCOMPARE(server.events().size(), 0);
 }
 

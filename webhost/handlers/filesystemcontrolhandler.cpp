@@ -7,8 +7,8 @@
 #include "pagevalues.h"
 #include <qtvelkaron/locations.h>
 
+#include <QImageReader>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace kandril {
 
@@ -62,12 +62,16 @@ void FilesystemControlHandler::load(const QVariantMap &attributes)
         const QString name
             = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
         QString refusal;
-        const QString path = homeFileToLoad(name, &refusal);
-        if (path.isEmpty())
+        const std::unique_ptr<QFile> file = openHomeFileToLoad(name, &refusal);
+        QImageReader reader(file.get());
+        QString tooLarge;
+        if (file && !mayDecode(reader, &tooLarge))
+            refusal = QStringLiteral("\"%1\": %2").arg(name, tooLarge);
+        if (!refusal.isEmpty())
             qCWarning(kandril_debug).noquote()
                 << "FilesystemControlHandler: nothing loaded:" << refusal;
         else
-            reply.insert(QStringLiteral("file"), pngDataUrl(QPixmap(path)));
+            reply.insert(QStringLiteral("file"), pngDataUrl(QPixmap::fromImage(reader.read())));
     }
     m_brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, reply));
 }
@@ -92,25 +96,17 @@ void FilesystemControlHandler::save(const QVariantMap &attributes)
                              .value(QStringLiteral("filename"),
                                  Locations::path(Locations::Home) + QStringLiteral("/file"))
                              .toString();
-    QString refusal;
-    const QString path = homeFileToSave(name, &refusal);
-    if (path.isEmpty()) {
-        qCWarning(kandril_debug).noquote() << "FilesystemControlHandler: nothing saved:" << refusal;
-        return;
+    QString reason;
+    switch (saveHomeFile(name, bytes, &reason)) {
+    case HomeSave::Saved:
+        break;
+    case HomeSave::Refused:
+        qCWarning(kandril_debug).noquote() << "FilesystemControlHandler: nothing saved:" << reason;
+        break;
+    case HomeSave::Failed:
+        qCWarning(kandril_debug).noquote() << "FilesystemControlHandler: cannot write" << reason;
+        break;
     }
-    // Written beside the file and put in its place at the end: a failed write keeps it.
-    // Unbuffered, so that a short write shows here: commit() would take a truncated file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || file.write(bytes) != bytes.size()) {
-        qCWarning(kandril_debug).noquote()
-            << "FilesystemControlHandler: cannot write" << path << file.errorString();
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit())
-        qCWarning(kandril_debug).noquote()
-            << "FilesystemControlHandler: cannot write" << path << file.errorString();
 }
 
 } // namespace kandril

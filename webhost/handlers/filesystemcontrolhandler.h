@@ -12,13 +12,16 @@ class MessageQueueBrocker;
  * their keys are present (the values are not read):
  * - "load_file": the picture "filename" (default "file") below the robot's home folder,
  *   answered on "filesystem.control.response" with "file", its PNG data URL; without "file"
- *   when "mime_type" (default "image/png") is another one or the file is missing or refused.
+ *   when "mime_type" (default "image/png") is another one, the file is missing or refused, or
+ *   the picture declares more than maximumPicturePixels (pagevalues.h), which is never
+ *   decoded.
  * - "save_file": writes "data" to "filename" (default "file" in the home folder): a PNG sent
  *   as base64, with or without its data-URL prefix, for "image/png"; the text as UTF-8 for
  *   "text/html". Nothing is replied.
  *
- * File names are confined to the home folder (homefiles.h); a refused name is logged as a
- * warning and nothing is read or written. A file is replaced whole or not at all.
+ * File names are confined to the home folder, and each file is opened or written where it
+ * was checked (homefiles.h); a refused name is logged as a warning and nothing is read or
+ * written. A file is replaced whole or not at all.
  *
  * The broker is not owned and must outlive the handler.
  */

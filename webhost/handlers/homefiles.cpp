@@ -1,5 +1,6 @@
 #include "homefiles.h"
 
+#include "homeentry.h"
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
@@ -10,13 +11,18 @@ namespace kandril {
 
 namespace {
 
-enum class Use { Load, Save, Read };
+using Use = HomeEntry::Use;
+
+bool refuse(QString *refusal, const QString &name, const QString &why)
+{
+    if (refusal)
+        *refusal = QStringLiteral("\"%1\": %2").arg(name, why);
+    return false;
+}
 
 bool refuse(QString *refusal, const QString &name, const char *why)
 {
-    if (refusal)
-        *refusal = QStringLiteral("\"%1\": %2").arg(name, QLatin1String(why));
-    return false;
+    return refuse(refusal, name, QLatin1String(why));
 }
 
 // Control characters are written as escapes, so that the reason stays one line.
@@ -69,115 +75,94 @@ bool relativePart(const QString &name, Use use, const QString &home, const QStri
     return true;
 }
 
-bool inside(const QString &path, const QString &folder)
-{
-    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
-}
-
-// Where the robot keeps code it runs: never written or handed out for the page.
-bool inCodeFolder(const QString &canonicalPath)
-{
-    for (const Locations::VelkaronLocations key : {Locations::Scripts, Locations::Plugin}) {
-        const QString folder = QFileInfo(Locations::path(key)).canonicalFilePath();
-        if (inside(canonicalPath, folder) || (!folder.isEmpty() && canonicalPath == folder))
-            return true;
-    }
-    return false;
-}
-
-bool executable(const QFileInfo &file)
-{
-    return file.permissions()
-        & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
-}
-
-// The checks of an existing file, reached through its links. A file sent away may be any
-// regular file of the home folder; one loaded into or written for the page is no code.
-bool existingFileAllowed(Use use, const QFileInfo &file, const QString &canonicalHome,
-    const QString &shown, QString *refusal)
-{
-    const QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty())
-        return refuse(refusal, shown, "a link that leads nowhere");
-    if (!inside(canonical, canonicalHome))
-        return refuse(refusal, shown, "leads outside the home folder");
-    const QFileInfo target(canonical);
-    if (!target.isFile())
-        return refuse(refusal, shown, "not a regular file");
-    if (use == Use::Read)
-        return true;
-    if (inCodeFolder(canonical))
-        return refuse(refusal, shown, "in a folder of the robot's code");
-    if (executable(target))
-        return refuse(refusal, shown, "an executable file");
-    return true;
-}
-
-QString resolve(const QString &name, Use use, QString *refusal)
+// The entry the name leads to, found for that use; its path as named. False with the refusal.
+bool find(const QString &name, Use use, HomeEntry *entry, QString *path, QString *refusal)
 {
     const QString home = QDir::cleanPath(Locations::path(Locations::Home));
     const QString canonicalHome = QFileInfo(home).canonicalFilePath();
     const QString shown = printable(name);
-    if (canonicalHome.isEmpty() || canonicalHome == QLatin1String("/")) {
-        refuse(refusal, shown, "the home folder is missing");
-        return QString();
-    }
+    if (canonicalHome.isEmpty() || canonicalHome == QLatin1String("/"))
+        return refuse(refusal, shown, "the home folder is missing");
     QString relative;
     if (!relativePart(name, use, home, canonicalHome, &relative, refusal))
-        return QString();
+        return false;
+    QString why;
+    if (!entry->find({canonicalHome, home}, relative.split(QLatin1Char('/')), use, &why))
+        return refuse(refusal, shown, why);
+    *path = home + QLatin1Char('/') + relative;
+    return true;
+}
 
-    const QString path = home + QLatin1Char('/') + relative;
-    const QFileInfo file(path);
-    if (use == Use::Save) {
-        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-        if (folder.isEmpty()) {
-            refuse(refusal, shown, "its folder does not exist");
-            return QString();
-        }
-        const QString target = folder + QLatin1Char('/') + file.fileName();
-        if (!inside(target, canonicalHome)) {
-            refuse(refusal, shown, "outside the home folder");
-            return QString();
-        }
-        if (inCodeFolder(target)) {
-            refuse(refusal, shown, "in a folder of the robot's code");
-            return QString();
-        }
-        // A link, even one that leads nowhere yet, is followed by the writer.
-        if ((file.exists() || file.isSymLink())
-            && !existingFileAllowed(use, file, canonicalHome, shown, refusal))
-            return QString();
-        return path;
+// The file opened where it was checked, and its path as named.
+std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal, QString *path)
+{
+    HomeEntry entry;
+    if (!find(name, use, &entry, path, refusal))
+        return nullptr;
+    QString why;
+    Descriptor descriptor = entry.open(&why);
+    if (!descriptor.isValid()) {
+        refuse(refusal, printable(name), why);
+        return nullptr;
     }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        refuse(refusal, printable(name), file->errorString());
+        return nullptr;
+    }
+    descriptor.release();
+    return file;
+}
 
-    if (!file.exists()) {
-        refuse(refusal, shown, "no such file");
-        return QString();
-    }
-    if (!existingFileAllowed(use, file, canonicalHome, shown, refusal))
-        return QString();
-    if (use == Use::Read && !file.isReadable()) {
-        refuse(refusal, shown, "cannot be read");
-        return QString();
-    }
-    return path;
+QString pathToOpen(const QString &name, Use use, QString *refusal)
+{
+    QString path;
+    return open(name, use, refusal, &path) ? path : QString();
 }
 
 } // namespace
 
+std::unique_ptr<QFile> openHomeFileToLoad(const QString &name, QString *refusal)
+{
+    QString path;
+    return open(name, Use::Load, refusal, &path);
+}
+
+std::unique_ptr<QFile> openHomeFileToRead(const QString &name, QString *refusal)
+{
+    QString path;
+    return open(name, Use::Read, refusal, &path);
+}
+
+HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *reason)
+{
+    HomeEntry entry;
+    QString path;
+    if (!find(name, Use::Save, &entry, &path, reason))
+        return HomeSave::Refused;
+    QString why;
+    if (!entry.write(content, &why)) {
+        refuse(reason, printable(name), why);
+        return HomeSave::Failed;
+    }
+    return HomeSave::Saved;
+}
+
 QString homeFileToLoad(const QString &name, QString *refusal)
 {
-    return resolve(name, Use::Load, refusal);
+    return pathToOpen(name, Use::Load, refusal);
 }
 
 QString homeFileToSave(const QString &name, QString *refusal)
 {
-    return resolve(name, Use::Save, refusal);
+    HomeEntry entry;
+    QString path;
+    return find(name, Use::Save, &entry, &path, refusal) ? path : QString();
 }
 
 QString homeFileToRead(const QString &name, QString *refusal)
 {
-    return resolve(name, Use::Read, refusal);
+    return pathToOpen(name, Use::Read, refusal);
 }
 
 } // namespace kandril

@@ -7,11 +7,13 @@
 #include "messagequeuebrocker.h"
 #include <qtappframe/plugininterface.h>
 
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace kandril {
 
@@ -66,10 +68,10 @@ void MailSenderHandlerPrivate::send()
 
     QThreadPool::globalInstance()->start(
         [mail, answered, sender = sender, recipient = recipient, subject = subject, body = body,
-            attachments = attachments] {
+            attachments = std::exchange(attachments, {})] {
             QString failure;
             try {
-                mail->send(sender, recipient, subject, body, attachments);
+                mail->sendAttachments(sender, recipient, subject, body, attachments);
             } catch (const std::exception &e) {
                 failure = QString::fromLocal8Bit(e.what());
             } catch (...) {
@@ -118,13 +120,16 @@ void MailSenderHandler::handle(Message message)
     d->attachments.clear();
     const QString fileKey = QStringLiteral("filename");
     if (attributes.contains(fileKey)) {
+        const QString name = attributes.value(fileKey).toString();
         QString refusal;
-        const QString path = homeFileToRead(attributes.value(fileKey).toString(), &refusal);
-        if (path.isEmpty()) {
+        std::unique_ptr<QFile> file = openHomeFileToRead(name, &refusal);
+        if (!file) {
+            qCWarning(kandril_debug).noquote() << "MailSenderHandler: nothing sent:" << refusal;
             d->replyError(0, QStringLiteral("The attachment is not sent: ") + refusal);
             return;
         }
-        d->attachments << path;
+        d->attachments << MailAttachment(
+            QFileInfo(name).fileName(), QSharedPointer<QIODevice>(file.release()));
     }
     d->send();
 }

@@ -25,8 +25,10 @@ class MessageQueueBrocker;
  * request without "email" gets none.
  *
  * The attachment is a file the page names, so it is sent only when it is a readable regular
- * file inside the robot's home folder (homeFileToRead); otherwise the answer is an error
- * with code "0" naming the file, and the server is not contacted. Sends run side by side;
+ * file inside the robot's home folder, and it is opened when it is checked
+ * (openHomeFileToRead): the send reads that open file, whatever happens to its name
+ * meanwhile. Otherwise the answer is an error with code "0" naming the file, a warning is
+ * logged, and the server is not contacted. Sends run side by side;
  * a send still running when the handler goes ends unanswered. The password is never logged.
  * The broker is not owned and must outlive the handler.
  */

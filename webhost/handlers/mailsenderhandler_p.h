@@ -5,8 +5,8 @@
 #include "mailsenderhandler.h"
 #include <qtvelkaronwidgets/mailsender.h>
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace kandril {
 
@@ -35,7 +35,8 @@ public:
     QString subject;
     QString body;
     QString recipient;
-    QStringList attachments;
+    // Opened where they were checked; handed to the send, which closes them.
+    QList<MailAttachment> attachments;
 
     MailSenderHandler *q_ptr = nullptr;
 };

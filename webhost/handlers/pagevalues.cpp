@@ -81,4 +81,24 @@ QString pngDataUrl(const QPixmap &picture)
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
 }
 
+bool mayDecode(QImageReader &reader, QString *refusal)
+{
+    if (!reader.canRead())
+        return true;
+    const QSize size = reader.size();
+    QString why;
+    if (!size.isValid())
+        why = QStringLiteral("a picture that does not tell its size");
+    else if (qint64(size.width()) * size.height() > maximumPicturePixels)
+        why = QStringLiteral("a picture of %1 x %2 pixels, more than %3")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(maximumPicturePixels);
+    else
+        return true;
+    if (refusal)
+        *refusal = why;
+    return false;
+}
+
 } // namespace kandril

@@ -2,6 +2,7 @@
 
 #include "kandril_export.h"
 
+#include <QImageReader>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QString>
@@ -43,5 +44,21 @@ KANDRIL_EXPORT QString pngDataUrlPrefix();
  * with padding and no line breaks. A picture that cannot be written gives the prefix alone.
  */
 KANDRIL_EXPORT QString pngDataUrl(const QPixmap &picture);
+
+/*
+ * The most pixels a picture from the page, or one the page names, may have to be decoded: a
+ * picture decodes to 4 bytes a pixel and goes back to the page as an uncompressed PNG in a
+ * data URL, about 11 bytes a pixel, all within Qt's 2 GiB limit on one text. A picture takes
+ * far fewer bytes than it declares, so its size is what is checked.
+ */
+constexpr qint64 maximumPicturePixels = 32'000'000;
+
+/*
+ * Whether the picture the reader is set on may be decoded: its header, read without decoding
+ * the pixels, declares at most maximumPicturePixels. A picture whose header tells no size is
+ * refused too; content that is no picture the reader knows passes, as nothing can decode it.
+ * The reason of a refusal in `refusal`.
+ */
+KANDRIL_EXPORT bool mayDecode(QImageReader &reader, QString *refusal = nullptr);
 
 } // namespace kandril

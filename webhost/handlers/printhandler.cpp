@@ -1,27 +1,30 @@
 #include "printhandler.h"
 #include "printhandler_p.h"
 
+#include "homefiles.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include "pagevalues.h"
 #include <qtvelkaron/locations.h>
 
+#include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
+#include <QImageReader>
 
 namespace kandril {
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
+// The picture the page sent may be handed to the printer's driver: it is refused from its
+// header when it declares more pixels than the host would decode itself.
+bool mayPrint(const QByteArray &picture, QString *refusal)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
-        return true;
-    qCWarning(kandril_debug).noquote()
-        << QStringLiteral("ticket not written to %1: %2").arg(path, file.errorString());
-    return false;
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return mayDecode(reader, refusal);
 }
 
 } // namespace
@@ -30,7 +33,8 @@ QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mim
 {
     QByteArray content;
     QString name;
-    if (mimeType == QLatin1String("image/png")) {
+    const bool picture = mimeType == QLatin1String("image/png");
+    if (picture) {
         QString text = data;
         text.remove(pngDataUrlPrefix());
         // A text that is no base64 gives no picture rather than a garbled one.
@@ -45,8 +49,15 @@ QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mim
     }
     if (content.isEmpty())
         return QString();
+    QString reason;
     const QString path = QDir(Locations::path(Locations::Home)).filePath(name);
-    return writeFile(path, content) ? path : QString();
+    if ((picture && !mayPrint(content, &reason))
+        || saveHomeFile(name, content, &reason) != HomeSave::Saved) {
+        qCWarning(kandril_debug).noquote()
+            << QStringLiteral("ticket not written to %1: %2").arg(path, reason);
+        return QString();
+    }
+    return path;
 }
 
 void PrintHandlerPrivate::reply(const QString &topic) const

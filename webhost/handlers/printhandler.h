@@ -23,9 +23,12 @@ class PrintHandlerPrivate;
  * while the printer last reported low paper.
  *
  * A ticket replaces the old file only once it is complete, so a printer still reading the
- * previous one keeps it. Only a ticket this request wrote completely is printed: when it
- * could not be written, its mime type is neither of the two or its content is empty, the
- * print result is "printer.error". A request without "data" gets no answer.
+ * previous one keeps it; it is written as the page's files are (homefiles.h), so a link at
+ * its name is followed only inside the home folder. Only a ticket this request wrote
+ * completely is printed: when it could not be written, its mime type is neither of the two,
+ * its content is empty or it is a picture declaring more than maximumPicturePixels
+ * (pagevalues.h), the print result is "printer.error", with a warning. A request without
+ * "data" gets no answer.
  *
  * The printer is taken once, when the handler is made; the state and error it reports are
  * remembered from then on. The broker is not owned and must outlive the handler.

@@ -1,16 +1,17 @@
 #include "mailsender.h"
 #include "mailsender_p.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtDebug>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
-#include <Poco/Net/FilePartSource.h>
 #include <Poco/Net/MailMessage.h>
 #include <Poco/Net/MailRecipient.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/PartSource.h>
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SMTPClientSession.h>
 #include <Poco/Net/SSLManager.h>
@@ -21,7 +22,9 @@
 #include <Poco/Timespan.h>
 
 #include <exception>
+#include <istream>
 #include <mutex>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -166,8 +169,70 @@ std::string encodeSender(const QString &from)
     return encodeWord(name) + " <" + address + ">";
 }
 
+// Reads an attachment's device for the mail library, from its start.
+class DeviceBuffer : public std::streambuf
+{
+public:
+    explicit DeviceBuffer(QIODevice *device)
+        : m_device(device)
+    {
+        if (!m_device->isSequential())
+            m_device->seek(0);
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qint64 size = m_device->read(m_buffer, sizeof m_buffer);
+        if (size <= 0)
+            return traits_type::eof();
+        setg(m_buffer, m_buffer, m_buffer + size);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    QIODevice *m_device;
+    char m_buffer[64 * 1024];
+};
+
+// An attachment as a part of the mail, named as a file part is.
+class AttachmentSource : public Poco::Net::PartSource
+{
+public:
+    explicit AttachmentSource(const MailAttachment &attachment)
+        : m_device(attachment.device())
+        , m_name(attachment.name().toStdString())
+        , m_buffer(m_device.data())
+        , m_stream(&m_buffer)
+    { }
+
+    std::istream &stream() override { return m_stream; }
+    const std::string &filename() const override { return m_name; }
+
+private:
+    QSharedPointer<QIODevice> m_device;
+    std::string m_name;
+    DeviceBuffer m_buffer;
+    std::istream m_stream;
+};
+
+// The files, each opened now: one that cannot be read fails the send before any connection.
+QList<MailAttachment> openFiles(const QStringList &files)
+{
+    QList<MailAttachment> attachments;
+    for (const QString &path : files) {
+        const auto file = QSharedPointer<QFile>::create(path);
+        if (!file->open(QIODevice::ReadOnly))
+            throw Poco::OpenFileException(path.toStdString());
+        attachments.append(MailAttachment(QFileInfo(path).fileName(), file));
+    }
+    return attachments;
+}
+
 void buildMessage(MailMessage &message, const QString &from, const QString &to,
-    const QString &subject, const QString &text, const QStringList &files)
+    const QString &subject, const QString &text, const QList<MailAttachment> &attachments)
 {
     message.setSender(encodeSender(from));
     message.addRecipient(
@@ -176,12 +241,12 @@ void buildMessage(MailMessage &message, const QString &from, const QString &to,
     message.addContent(
         new Poco::Net::StringPartSource(text.toStdString(), "text/plain; charset=\"utf-8\""),
         MailMessage::ENCODING_BASE64);
-    for (const QString &path : files) {
-        const QString fileName = QFileInfo(path).fileName();
-        refuseLineBreaks(fileName, "attachment name");
-        // Opens the file now: one that cannot be read fails the send before any connection.
-        message.addAttachment(encodeWord(fileName, WordSeparator::Blank),
-            new Poco::Net::FilePartSource(path.toStdString()), MailMessage::ENCODING_BASE64);
+    for (const MailAttachment &attachment : attachments) {
+        refuseLineBreaks(attachment.name(), "attachment name");
+        if (!attachment.device() || !attachment.device()->isReadable())
+            throw Poco::OpenFileException(attachment.name().toStdString());
+        message.addAttachment(encodeWord(attachment.name(), WordSeparator::Blank),
+            new AttachmentSource(attachment), MailMessage::ENCODING_BASE64);
     }
 }
 
@@ -332,6 +397,21 @@ void MailSender::setTimeout(const int &timeout)
 void MailSender::send(const QString &from, const QString &to, const QString &subject,
     const QString &text, const QStringList &files)
 {
+    Q_D(MailSender);
+    d->send(from, to, subject, text, [&files] { return openFiles(files); });
+}
+
+void MailSender::sendAttachments(const QString &from, const QString &to, const QString &subject,
+    const QString &text, const QList<MailAttachment> &attachments)
+{
+    Q_D(MailSender);
+    d->send(from, to, subject, text, [&attachments] { return attachments; });
+}
+
+void MailSenderPrivate::send(const QString &from, const QString &to, const QString &subject,
+    const QString &text, const std::function<QList<MailAttachment>()> &attachments)
+{
+    Q_Q(MailSender);
     bool failed = true;
     int code = 0;
     QString failure;
@@ -341,15 +421,15 @@ void MailSender::send(const QString &from, const QString &to, const QString &sub
         refuseLineBreaks(subject, "subject");
 
         MailMessage message;
-        buildMessage(message, from, to, subject, text, files);
+        buildMessage(message, from, to, subject, text, attachments());
 
         Account account;
-        account.host = host().toStdString();
-        account.port = port();
-        account.security = security();
-        account.login = login().toStdString();
-        account.password = password().toStdString();
-        account.timeout = Poco::Timespan(timeout(), 0);
+        account.host = host.toStdString();
+        account.port = port;
+        account.security = security;
+        account.login = login.toStdString();
+        account.password = password.toStdString();
+        account.timeout = Poco::Timespan(timeout, 0);
         exchange(account, message);
         failed = false;
     } catch (const Poco::Exception &e) {
@@ -362,9 +442,9 @@ void MailSender::send(const QString &from, const QString &to, const QString &sub
     }
 
     if (!failed) {
-        emit signalFinished();
+        emit q->signalFinished();
         return;
     }
     qWarning().noquote() << "Sending mail failed:" << code << failure;
-    emit signalError(code, failure);
+    emit q->signalError(code, failure);
 }

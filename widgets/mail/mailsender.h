@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mailattachment.h"
 #include "velkaronwidgets_export.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -55,8 +57,13 @@ public:
     // `to` is one address. A sender, recipient or subject holding a line break is refused,
     // as is an attachment that cannot be read; nothing is sent then. The account must not
     // change while a send runs.
+    // Each file is opened when the send starts and attached under its file name.
     void send(const QString &from, const QString &to, const QString &subject, const QString &text,
         const QStringList &files);
+    // The same with attachments the caller has opened: for a file checked where it was
+    // opened, which must not be looked up again by its name.
+    void sendAttachments(const QString &from, const QString &to, const QString &subject,
+        const QString &text, const QList<MailAttachment> &attachments);
 
 signals:
     // The message was handed to the server and the connection closed.

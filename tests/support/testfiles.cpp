@@ -1,0 +1,41 @@
+#include "testfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velkaron::test {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size();
+}
+
+QStringList folderContents(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        QString what;
+        if (entry.isSymLink())
+            what = QStringLiteral("-> ") + entry.symLinkTarget();
+        else if (entry.isFile())
+            what = QString::fromLatin1(fileContent(entry.filePath()).toHex());
+        entries << entry.filePath() + QLatin1Char(' ') + what;
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace velkaron::test

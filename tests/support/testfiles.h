@@ -1,0 +1,22 @@
+#pragma once
+
+// Files for tests: reading and writing them whole, and what a folder holds, to tell that
+// nothing was written, removed or linked below it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace velkaron::test {
+
+// A file's bytes; "(missing)" when it cannot be read.
+QByteArray fileContent(const QString &path);
+
+// Writes the file whole, making its folders; false when that failed.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Every entry below the folder, hidden ones too, sorted, each with what it is: a link with
+// its target, a file with its bytes in hex, a folder with nothing more.
+QStringList folderContents(const QString &folder);
+
+} // namespace velkaron::test

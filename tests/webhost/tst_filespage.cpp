@@ -1,0 +1,366 @@
+#include "devicebench.h"
+#include "entryswapper.h"
+#include "kandrilconstants.h"
+#include "messagecapture.h"
+#include "pagebench.h"
+#include "robotbench.h"
+#include "smtpserver.h"
+#include "standinprinter.h"
+#include "testfiles.h"
+#include "testpictures.h"
+#include "webenginetestmain.h"
+
+#include <qtvelkaron/locations.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace constants = kandril::constants;
+using velkaron::test::DeviceRobot;
+using velkaron::test::EntrySwapper;
+using velkaron::test::fileContent;
+using velkaron::test::filledPng;
+using velkaron::test::folderContents;
+using velkaron::test::MessageCapture;
+using velkaron::test::ModuleBench;
+using velkaron::test::PageBench;
+using velkaron::test::SmtpServer;
+using velkaron::test::writeFile;
+
+namespace {
+
+const QString login = QStringLiteral("robot");
+const QString password = QStringLiteral("m4il-Pa55");
+const QByteArray outsideText = "outside secret";
+const QByteArray hiddenKey = "-----BEGIN OPENSSH PRIVATE KEY-----";
+
+// The picture a "filesystem.control.response" carries; null without one.
+QImage picture(const QJsonObject &reply)
+{
+    const QString url = reply.value("file").toString();
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    if (!url.startsWith(prefix))
+        return QImage();
+    return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+}
+
+QList<QJsonObject> ofType(const QList<QJsonObject> &messages, const QString &type)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &message : messages) {
+        if (message.value("type").toString() == type)
+            found << message;
+    }
+    return found;
+}
+
+} // namespace
+
+/*
+ * A web application that attacks the robot's home folder through the host widget with the
+ * default handler set: links whose targets are hidden, a local process swapping folders and
+ * files for links out of the home while the page saves, loads and mails, and pictures that
+ * declare far more pixels than they take bytes, saved and loaded back or printed.
+ */
+class tst_FilesPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void linkTargetsFollowTheRules_data();
+    void linkTargetsFollowTheRules();
+    void swappedEntriesStayInTheHome();
+    void pictureBombs_data();
+    void pictureBombs();
+
+private:
+    // Sends from the page and waits until `count` messages of the reply topic arrived.
+    QList<QJsonObject> exchange(const QJsonObject &request, const QString &replyTopic,
+        int count = 1, int timeoutMs = 60000);
+
+    QString m_home;
+    QString m_outside;
+    QStringList m_outsideBefore;
+    std::unique_ptr<SmtpServer> m_smtp;
+    StandinPrinter m_printer;
+    std::unique_ptr<DeviceRobot> m_robot;
+    std::unique_ptr<ModuleBench> m_dialogue;
+    std::unique_ptr<PageBench> m_page;
+};
+
+void tst_FilesPage::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
+    m_home = QDir::homePath();
+    QCOMPARE(Locations::path(Locations::Home), m_home);
+    m_outside = QFileInfo(m_home).absolutePath() + QStringLiteral("/outside");
+
+    // Outside the home: a secret picture and text, in a folder shaped like the home's own.
+    QVERIFY(writeFile(m_outside + "/secret.png", filledPng(Qt::blue)));
+    QVERIFY(writeFile(m_outside + "/secret.txt", outsideText));
+    QVERIFY(writeFile(m_outside + "/shown/picture.png", filledPng(Qt::blue)));
+    QVERIFY(QDir().mkpath(m_outside + "/drop"));
+    // Hidden in the home: a key and a thumbnail.
+    QVERIFY(writeFile(m_home + "/.ssh/id_rsa", hiddenKey));
+    QVERIFY(writeFile(m_home + "/.cache/thumb.png", filledPng(Qt::blue)));
+    QVERIFY(QFile::link(".ssh/id_rsa", m_home + "/innocent.txt"));
+    QVERIFY(QFile::link(".ssh", m_home + "/keys"));
+    QVERIFY(QFile::link(m_home + "/.cache/thumb.png", m_home + "/shown.png"));
+    QVERIFY(QDir().mkpath(m_home + "/pictures"));
+    m_outsideBefore = folderContents(m_outside);
+
+    m_smtp = std::make_unique<SmtpServer>(login, password);
+    QVERIFY(m_smtp->start("plain"));
+    m_robot = std::make_unique<DeviceRobot>();
+    m_robot->add(Device::ReceiptPrinter, &m_printer);
+    const int port = m_smtp->port();
+    QObject::connect(
+        m_robot->manager().data(), &IApplicationManager::parameter, m_robot->manager().data(),
+        [port](const ParameterRequest &request) -> QVariant {
+            if (request.type() != ParameterType::EmailParameters)
+                return QVariant();
+            return QVariantMap {{"host", "127.0.0.1"}, {"port", port}, {"sequrity", 0},
+                {"login", login}, {"password", password}, {"sender", "robot@velkaron.example"}};
+        },
+        Qt::DirectConnection);
+    m_robot->init();
+    m_dialogue = std::make_unique<ModuleBench>();
+    m_page = std::make_unique<PageBench>();
+    m_page->widget.defaultHandlers(m_robot->plugin(), m_dialogue->module.get());
+    QVERIFY(m_page->open());
+}
+
+void tst_FilesPage::cleanupTestCase()
+{
+    m_page.reset();
+    m_dialogue.reset();
+    m_robot.reset();
+    m_smtp.reset();
+}
+
+void tst_FilesPage::init()
+{
+    m_page->page.clearRecord();
+}
+
+QList<QJsonObject> tst_FilesPage::exchange(
+    const QJsonObject &request, const QString &replyTopic, int count, int timeoutMs)
+{
+    const int call = m_page->page.send(request);
+    if (!m_page->page.waitForReturn(call, timeoutMs))
+        return {};
+    if (replyTopic.isEmpty())
+        return {};
+    const auto replies = [&] { return ofType(m_page->page.received(), replyTopic); };
+    velkaron::test::PageDriver::waitFor([&] { return replies().size() >= count; }, timeoutMs);
+    return replies();
+}
+
+void tst_FilesPage::linkTargetsFollowTheRules_data()
+{
+    QTest::addColumn<QJsonObject>("request");
+    // The reply the page gets, none for an empty topic; it holds every attribute given.
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QJsonObject>("attributes");
+
+    QTest::newRow("a mail attachment linked to a hidden key")
+        << QJsonObject {{"type", constants::MAIL_SENDER_REQUEST}, {"email", "visitor@example.org"},
+               {"filename", "innocent.txt"}}
+        << constants::MAIL_SENDER_RESPONSE << QJsonObject {{"status", "error"}, {"code", "0"}};
+    QTest::newRow("a save into a folder linked to a hidden one") << QJsonObject {
+        {"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+        {"filename", "keys/authorized_keys"}, {"mime_type", "text/html"},
+        {"data", "ssh-ed25519 AAAAC3Nza attacker"}} << QString() << QJsonObject();
+    QTest::newRow("a load of a link to a hidden picture")
+        << QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"load_file", true},
+               {"filename", "shown.png"}}
+        << constants::FILESYSTEM_CONTROL_RESPONSE << QJsonObject();
+}
+
+// A link is followed only where a name would have been allowed: the hidden part of the home
+// stays hidden behind one.
+void tst_FilesPage::linkTargetsFollowTheRules()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, reply);
+    QFETCH(QJsonObject, attributes);
+    const QStringList homeBefore = folderContents(m_home);
+    const int connectionsBefore = m_smtp->events("connect").size();
+    MessageCapture log("kandril");
+
+    const QList<QJsonObject> replies = exchange(request, reply, reply.isEmpty() ? 0 : 1);
+    if (reply.isEmpty()) {
+        QVERIFY2(m_page->page.received().isEmpty(), qPrintable(log.texts().join('\n')));
+    } else {
+        QCOMPARE(replies.size(), 1);
+        for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
+            QCOMPARE(replies.first().value(it.key()), it.value());
+        QVERIFY(!replies.first().contains("file"));
+        QVERIFY(!QJsonDocument(replies.first()).toJson().contains(hiddenKey));
+    }
+    // Nothing more arrives, nothing reached the mail server, nothing was written.
+    QTest::qWait(200);
+    QCOMPARE(ofType(m_page->page.received(), reply).size(), reply.isEmpty() ? 0 : 1);
+    QCOMPARE(m_smtp->events("connect").size(), connectionsBefore);
+    QCOMPARE(folderContents(m_home), homeBefore);
+    QCOMPARE(log.warnings().size(), 1);
+}
+
+// While a local process swaps a folder and a file of the home for links out of it, nothing
+// the page saves lands outside the home and nothing outside reaches the page or a mail.
+void tst_FilesPage::swappedEntriesStayInTheHome()
+{
+    QVERIFY(writeFile(m_home + "/drop/keep.txt", "inside"));
+    QVERIFY(writeFile(m_home + "/shown/picture.png", filledPng(Qt::green)));
+    QVERIFY(writeFile(m_home + "/photo.png", filledPng(Qt::green)));
+    QVERIFY(writeFile(m_home + "/letter.txt", "inside letter"));
+    QVERIFY(QFile::link(m_outside + "/drop", m_home + "/drop-out"));
+    QVERIFY(QFile::link(m_outside + "/shown", m_home + "/shown-out"));
+    QVERIFY(QFile::link(m_outside + "/secret.png", m_home + "/photo-out.png"));
+    QVERIFY(QFile::link(m_outside + "/secret.txt", m_home + "/letter-out.txt"));
+    const int mailsBefore = m_smtp->events("message").size();
+
+    // Each round sends two saves, two loads and, every tenth round, a mail.
+    const int rounds = 150;
+    const int mails = rounds / 10;
+    const QString script = QStringLiteral(R"(
+        (function () {
+            var ticket = "%1";
+            for (var i = 0; i < %2; ++i) {
+                send({type: "filesystem.control.request", save_file: true,
+                      filename: "drop/ticket" + i + ".png", data: ticket});
+                send({type: "filesystem.control.request", save_file: true,
+                      filename: "drop/page.html", mime_type: "text/html", data: "<p>" + i});
+                send({type: "filesystem.control.request", load_file: true,
+                      filename: "shown/picture.png"});
+                send({type: "filesystem.control.request", load_file: true,
+                      filename: "photo.png"});
+                if (i % 10 == 0)
+                    send({type: "mail.sender.request", email: "visitor@example.org",
+                          subject: "round " + i, filename: "letter.txt"});
+            }
+            return true;
+        })())")
+                               .arg(QString::fromLatin1(filledPng(Qt::green).toBase64()))
+                               .arg(rounds);
+
+    MessageCapture log("kandril");
+    MessageCapture mailLog("default");
+    EntrySwapper swapper(
+        {{m_home + "/drop", m_home + "/drop-out"}, {m_home + "/shown", m_home + "/shown-out"},
+            {m_home + "/photo.png", m_home + "/photo-out.png"},
+            {m_home + "/letter.txt", m_home + "/letter-out.txt"}},
+        10000000);
+    swapper.start();
+    QCOMPARE(m_page->page.evaluate(script), QVariant(true));
+    const auto done = [&] {
+        const QList<QJsonObject> received = m_page->page.received();
+        return ofType(received, constants::FILESYSTEM_CONTROL_RESPONSE).size() == 2 * rounds
+            && ofType(received, constants::MAIL_SENDER_RESPONSE).size() == mails;
+    };
+    const bool finished = velkaron::test::PageDriver::waitFor(done, 240000);
+    swapper.stop();
+    QVERIFY2(finished, "the page did not get every reply");
+    QCOMPARE(swapper.failures(), 0);
+
+    QCOMPARE(folderContents(m_outside), m_outsideBefore);
+    int loaded = 0;
+    for (const QJsonObject &reply :
+        ofType(m_page->page.received(), constants::FILESYSTEM_CONTROL_RESPONSE)) {
+        const QImage image = picture(reply);
+        if (image.isNull())
+            continue;
+        QCOMPARE(image.pixelColor(1, 1), QColor(Qt::green));
+        ++loaded;
+    }
+    QVERIFY(loaded > 0);
+    const QList<QJsonObject> sent = m_smtp->events("message").mid(mailsBefore);
+    for (const QJsonObject &mail : sent) {
+        const QJsonArray parts = mail.value("parts").toArray();
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(
+            QByteArray::fromBase64(parts.at(1).toObject().value("payload").toString().toLatin1()),
+            QByteArray("inside letter"));
+    }
+    // Whichever name the real folder has now, the saves landed in it, whole, and left no
+    // temporary file behind.
+    const QString drop
+        = QFileInfo(m_home + "/drop").isSymLink() ? m_home + "/drop-out" : m_home + "/drop";
+    const QStringList saved = QDir(drop).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(
+        saved.contains("keep.txt") && saved.contains("page.html"), qPrintable(saved.join(' ')));
+    for (const QString &name : saved) {
+        QVERIFY2(name == "keep.txt" || name == "page.html"
+                || QRegularExpression("^ticket\\d+\\.png$").match(name).hasMatch(),
+            qPrintable(name));
+        if (name.startsWith("ticket"))
+            QCOMPARE(fileContent(drop + '/' + name), filledPng(Qt::green));
+    }
+}
+
+void tst_FilesPage::pictureBombs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // of the picture loaded back; invalid: refused
+
+    QTest::newRow("20000 x 20000 black, 400 KB")
+        << velkaron::test::blankPng(QSize(20000, 20000)) << QSize();
+    QTest::newRow("40 megapixels") << velkaron::test::blankPng(QSize(8000, 5000)) << QSize();
+    QTest::newRow("a bitmap header declaring 16000 x 16000")
+        << velkaron::test::bmpHeader(QSize(16000, 16000)) << QSize();
+    QTest::newRow("an ordinary picture")
+        << filledPng(Qt::green, QSize(640, 480)) << QSize(640, 480);
+}
+
+// A picture is refused from its header before it is decoded: the host neither loads it back
+// to the page nor has it printed; an ordinary one still goes both ways.
+void tst_FilesPage::pictureBombs()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QVERIFY(!bytes.isEmpty());
+    const QString data = QString::fromLatin1(bytes.toBase64());
+    MessageCapture log("kandril");
+
+    // Saving it is no harm: its bytes are written as they came.
+    exchange(QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+                 {"filename", "pictures/upload.png"}, {"data", data}},
+        QString(), 0);
+    QCOMPARE(fileContent(m_home + "/pictures/upload.png"), bytes);
+    const QList<QJsonObject> loaded
+        = exchange(QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST},
+                       {"load_file", true}, {"filename", "pictures/upload.png"}},
+            constants::FILESYSTEM_CONTROL_RESPONSE);
+    QCOMPARE(loaded.size(), 1);
+    const int printsBefore = m_printer.calls().count(QStringLiteral("startPrint"));
+    exchange(QJsonObject {{"type", constants::PRINT}, {"data", data}}, QString(), 0);
+
+    const QList<QJsonObject> received = m_page->page.received();
+    if (size.isValid()) {
+        QCOMPARE(picture(loaded.first()).size(), size);
+        QCOMPARE(ofType(received, constants::PRINT_SUCCESS).size(), 1);
+        QCOMPARE(m_printer.calls().count(QStringLiteral("startPrint")), printsBefore + 1);
+        QCOMPARE(log.warnings().size(), 0);
+    } else {
+        QVERIFY(!loaded.first().contains("file"));
+        QCOMPARE(ofType(received, constants::PRINT_ERROR).size(), 1);
+        QCOMPARE(ofType(received, constants::PRINT_SUCCESS).size(), 0);
+        QCOMPARE(m_printer.calls().count(QStringLiteral("startPrint")), printsBefore);
+        // One for the load, one for the print.
+        QCOMPARE(log.warnings().size(), 2);
+    }
+    QFile::remove(m_home + "/pictures/upload.png");
+}
+
+VELKARON_WEBENGINE_TEST_MAIN(tst_FilesPage, [] {})
+
+#include "tst_filespage.moc"
