@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString userMacro = QStringLiteral("{user}");
@@ -25,6 +27,15 @@ ReplicaPtr VelkaronDialogModulePrivate::repeated(const ReplicaPtr &replica) cons
     if (current_replica && replica->text().contains(repeatMacro))
         return current_replica;
     return replica;
+}
+
+void VelkaronDialogModulePrivate::promoSpoken()
+{
+    const QUuid spoken = std::exchange(promo_speech_uuid, QUuid());
+    if (promo_enabled && !promo_media_showing && !in_interaction && !stopped) {
+        qDebug() << "stop promo" << spoken;
+        startTimer(promo_text_timer, promo_timeout);
+    }
 }
 
 void VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool terminate)
@@ -140,13 +151,20 @@ void VelkaronDialogModule::speakThis(
     if (to_speak.isEmpty())
         return;
     d->markPresentUsersNotSpokenTo();
-    d->speech_uuid = signalTTSStart(to_speak, terminated, true, uuid, type, ignore_saving);
+    const QUuid started = signalTTSStart(to_speak, terminated, true, uuid, type, ignore_saving);
+    // A speech service may report the job's end inside its start call: an id kept then would
+    // outlive its speech, and the end of later speech would not count.
+    const bool over = !started.isNull() && started == d->last_ended_speech;
+    d->speech_uuid = over ? QUuid() : started;
     velkaron::addLog(QStringLiteral(">>> speakThis: uuid '%1' to_speak '%2' ignore_saving = '%3'")
-                         .arg(d->speech_uuid.toString(), to_speak,
+                         .arg(started.toString(), to_speak,
                              ignore_saving ? QStringLiteral("Y") : QStringLiteral("N")));
     if (type == Replica::Promo) {
-        d->promo_speech_uuid = d->speech_uuid;
-        qDebug() << "start promo" << d->promo_speech_uuid;
+        qDebug() << "start promo" << started;
+        if (over)
+            d->promoSpoken();
+        else
+            d->promo_speech_uuid = started;
     }
 }
 
@@ -215,13 +233,8 @@ void VelkaronDialogModule::setTTSProcess(const bool &state, const QUuid &uuid)
     d->is_wait_answer = false;
 
     // Whatever else holds: a promo id left behind would make later speech count as promo.
-    if (!uuid.isNull() && uuid == d->promo_speech_uuid) {
-        d->promo_speech_uuid = QUuid();
-        if (d->promo_enabled && !d->promo_media_showing && !d->in_interaction && !d->stopped) {
-            qDebug() << "stop promo" << uuid;
-            d->startTimer(d->promo_text_timer, d->promo_timeout);
-        }
-    }
+    if (!uuid.isNull() && uuid == d->promo_speech_uuid)
+        d->promoSpoken();
 
     if (d->in_interaction) {
         d->update_interaction_timer->stop();

@@ -133,6 +133,8 @@ public:
     void speakReplica(const ReplicaPtr &replica, bool terminate);
     // The replica that a "{repeat}" text stands for: the one spoken last, when there is one.
     ReplicaPtr repeated(const ReplicaPtr &replica) const;
+    // A promo's speech is over: outside an interaction the next promo is due after the timeout.
+    void promoSpoken();
 
     // The end of the sound an action plays (its end of media, the player's error or stop)
     // ends the waits for it and the microphone mute it started. Connected once, at the first

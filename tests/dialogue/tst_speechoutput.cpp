@@ -41,6 +41,8 @@ private slots:
     void burstOfQueuedReplicas();
     void speechEndOfAnotherJob();
     void startReportAdoptsTheJob();
+    void speechOverInsideItsStart_data();
+    void speechOverInsideItsStart();
     void pendingApplications_data();
     void pendingApplications();
     void interactionEndWaitsForTheSpeech();
@@ -248,6 +250,43 @@ void tst_SpeechOutput::startReportAdoptsTheJob()
     bench.module->setTTSProcess(false, QUuid::createUuid());
     QVERIFY(bench.module->isSpeaking());
     bench.module->setTTSProcess(false, job);
+    QVERIFY(!bench.module->isSpeaking());
+}
+
+void tst_SpeechOutput::speechOverInsideItsStart_data()
+{
+    QTest::addColumn<Replica::Type>("type");
+    QTest::newRow("a replica") << Replica::DefaultType;
+    QTest::newRow("a promo") << Replica::Promo;
+}
+
+// A speech service that reports a job's end inside its start call leaves no id behind: the
+// host's next speech ends the robot's speaking, and a promo's end brings the next promo.
+void tst_SpeechOutput::speechOverInsideItsStart()
+{
+    QFETCH(Replica::Type, type);
+    DialogueBench bench;
+    bench.module->start();
+    bench.module->setTimeoutPromo(1);
+    StandinTTSService &service = bench.host.speech();
+    service.setStartInside(true);
+    connect(&service, qOverload<const QUuid &, const bool &>(&ITTSService::process), &service,
+        [&service](const QUuid &, bool begun) {
+            if (begun)
+                service.finishSpeech();
+        });
+    bench.timer("promo_text_timer")->stop();
+
+    bench.module->speakThis(QStringLiteral("Скидки!"), false, false, ID(0, QUuid()), type);
+    QVERIFY(bench.state().speech_uuid.isNull());
+    QVERIFY(bench.state().promo_speech_uuid.isNull());
+    QVERIFY(!bench.module->isSpeaking());
+    QCOMPARE(bench.timer("promo_text_timer")->isActive(), type == Replica::Promo);
+
+    const QUuid hostJob = QUuid::createUuid();
+    bench.module->setTTSProcess(true, hostJob);
+    QVERIFY(bench.module->isSpeaking());
+    bench.module->setTTSProcess(false, hostJob);
     QVERIFY(!bench.module->isSpeaking());
 }
 
