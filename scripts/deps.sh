@@ -21,7 +21,7 @@ PACKAGES=(
   # media back end for QtMultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # libraries the deliverables link
-  libpoco-dev libpulse-dev libboost-dev libroslib-dev
+  libpoco-dev libpulse-dev libpq-dev libboost-dev libroslib-dev
   # real programs and servers the system drives and the tests start
   postgresql postgresql-common pulseaudio pulseaudio-utils linphone-cli alsa-utils ffmpeg
   xvfb xauth openssl python3 python3-aiosmtpd

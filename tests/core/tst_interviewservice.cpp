@@ -1,3 +1,4 @@
+#include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "interviewservice.h"
 #include "messagecapture.h"
@@ -120,6 +121,8 @@ private slots:
     void getPrevious();
     void previousAnswersComeBackWhole();
 
+    void connectionBounds_data();
+    void connectionBounds();
     void connectOptionsAreKept_data();
     void connectOptionsAreKept();
     void withoutConnection();
@@ -442,17 +445,57 @@ void TestInterviewService::previousAnswersComeBackWhole()
     QCOMPARE(question->animation(), Animation::ReplicaDefault);
 }
 
+void TestInterviewService::connectionBounds_data()
+{
+    QTest::addColumn<QString>("hostOptions");
+    QTest::addColumn<QString>("options");
+
+    const QString bounds = QStringLiteral("connect_timeout=3;keepalives=1;keepalives_idle=5;"
+                                          "keepalives_interval=2;keepalives_count=3;"
+                                          "options='-c statement_timeout=4000'");
+    QTest::newRow("none") << QString() << bounds;
+    QTest::newRow("blanks only") << "  " << bounds;
+    QTest::newRow("other options") << "sslmode=require" << bounds + ";sslmode=require";
+    QTest::newRow("the host's own time-out")
+        << "connect_timeout=10"
+        << "keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+           "options='-c statement_timeout=4000';connect_timeout=10";
+    QTest::newRow("apart by blanks, blanks around =")
+        << "sslmode=require keepalives = 0 connect_timeout =7"
+        << "keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+           "options='-c statement_timeout=4000';sslmode=require keepalives = 0 connect_timeout =7";
+    QTest::newRow("the host's server options")
+        << "options='-c search_path=robot -c work_mem=64kB'"
+        << "connect_timeout=3;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
+           "keepalives_count=3;options='-c search_path=robot -c work_mem=64kB'";
+    QTest::newRow("a key inside a quoted value")
+        << "application_name='x connect_timeout=1 \\' options=y'"
+        << bounds + ";application_name='x connect_timeout=1 \\' options=y'";
+}
+
+// The bounds the host did not set itself go in front of its options.
+void TestInterviewService::connectionBounds()
+{
+    QFETCH(QString, hostOptions);
+    QFETCH(QString, options);
+    QCOMPARE(velkaron::database::boundedConnectOptions(hostOptions), options);
+}
+
 void TestInterviewService::connectOptionsAreKept_data()
 {
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("cloneOptions");
     QTest::addColumn<QString>("statementTimeout");
 
-    QTest::newRow("none") << QString() << "application_name=interview"
-                          << "0";
+    QTest::newRow("none") << QString()
+                          << velkaron::database::boundedConnectOptions()
+            + ";application_name=interview"
+                          << "4s";
     const QString host
         = QStringLiteral("sslmode=disable;connect_timeout=5;options='-c statement_timeout=4321'");
-    QTest::newRow("the host's") << host << host + ";application_name=interview"
+    QTest::newRow("the host's") << host
+                                << velkaron::database::boundedConnectOptions(host)
+            + ";application_name=interview"
                                 << "4321ms";
 }
 
@@ -469,7 +512,7 @@ void TestInterviewService::connectOptionsAreKept()
         QSqlDatabase clone = QSqlDatabase::database(QStringLiteral("InterviewService"), false);
         QVERIFY(clone.isOpen());
         QCOMPARE(clone.connectOptions(), cloneOptions);
-        // The server sees both the host's options and the store's name.
+        // The server sees the bounds, the host's options and the store's name.
         QSqlQuery query(clone);
         QVERIFY(query.exec(QStringLiteral("select current_setting('application_name'), "
                                           "current_setting('statement_timeout')")));
