@@ -5,6 +5,7 @@
 #include "databasedefaults.h"
 #include "querytostring.h"
 #include "robotinfo.h"
+#include "storabletext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,6 +43,19 @@ QVariant extraDataBytes(const QVariant &extraData)
     if (extraData.isNull())
         return QVariant(QVariant::ByteArray);
     return extraData.toByteArray();
+}
+
+// The answer as the database can keep it; a change is said once.
+QString storableAnswer(const InterviewItem &item)
+{
+    const velkaron::database::StorableText answer = velkaron::database::storableText(item.answer());
+    if (answer.changed())
+        qCWarning(interviewservice).nospace()
+            << insertAnswerSignature << " the answer to the question "
+            << qPrintable(item.question()->id().uuid().toString()) << " is stored with "
+            << answer.removedNuls << " NUL character(s) taken out and " << answer.replacedUnits
+            << " broken UTF-16 unit(s) replaced by U+FFFD";
+    return answer.text;
 }
 
 } // namespace
@@ -210,7 +224,7 @@ bool InterviewService::insertAnswer(const InterviewItemPtr &item)
                            "createtime, extradata) values (:primarykey, :visitor, :question, "
                            ":text, :createtime, :extradata)"),
             {{":primarykey", key}, {":visitor", visitor}, {":question", question->id().uuid()},
-                {":text", item->answer()}, {":createtime", item->dateTime()},
+                {":text", storableAnswer(*item)}, {":createtime", item->dateTime()},
                 {":extradata", extraDataBytes(item->extraData())}}))
         return false;
 

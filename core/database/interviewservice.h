@@ -33,7 +33,8 @@ class InterviewServicePrivate;
  *
  * Failed statements are logged as warnings (the statement with its values and the reason)
  * and swallowed. Answers of a face without a visitor record of this robot are stored against
- * the default visitor and are never listed.
+ * the default visitor and are never listed. An answer is stored without NUL characters and
+ * with broken UTF-16 replaced by U+FFFD, which a warning tells.
  */
 class VELKARON_EXPORT InterviewService : public IInterviewService
 {
