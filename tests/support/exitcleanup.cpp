@@ -34,4 +34,12 @@ void ExitCleanup::run()
     }
 }
 
+void ExitCleanup::dismiss()
+{
+    if (m_shell.state() == QProcess::NotRunning)
+        return;
+    m_shell.kill();
+    m_shell.waitForFinished(10000);
+}
+
 } // namespace velkaron::test

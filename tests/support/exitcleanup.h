@@ -24,6 +24,8 @@ public:
     bool isArmed() const;
     // Runs the command now and waits for it (a minute at the most); later calls do nothing.
     void run();
+    // The test cleaned up itself: the command will not run.
+    void dismiss();
 
 private:
     QProcess m_shell;

@@ -1,6 +1,7 @@
 #include "privatedatabaseserver.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -134,12 +135,12 @@ bool PrivateDatabaseServer::start(qint64 fileSizeLimit)
             + QStringLiteral("pid=$(server_pid)\n"
                              "if [ -n \"$pid\" ]; then\n"
                              "  signal_server CONT; kill -QUIT $pid\n"
-                             "  i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do\n"
+                             "  i=0; while [ -f %2/postmaster.pid ] && [ $i -lt 200 ]; do\n"
                              "    sleep 0.1; i=$((i+1)); done\n"
                              "  signal_server KILL\n"
                              "fi\n"
                              "rm -rf %1\n")
-                  .arg(quoted(m_base)));
+                  .arg(quoted(m_base), quoted(dataFolder())));
         if (!m_cleanup->isArmed())
             return fail(QStringLiteral("cannot start the cluster's clean-up"));
 
@@ -205,32 +206,18 @@ void PrivateDatabaseServer::exportEnvironment() const
     qputenv("PGDATABASE", "postgres");
 }
 
-bool PrivateDatabaseServer::signalServer(const QString &signal)
-{
-    return QProcess::execute(QStringLiteral("sh"),
-               {QStringLiteral("-c"),
-                   serverFunctions(dataFolder()) + QStringLiteral("signal_server ") + signal})
-        == 0;
-}
-
 bool PrivateDatabaseServer::hang(int longestMs)
 {
-    if (!signalServer(QStringLiteral("STOP")))
-        return fail(QStringLiteral("cannot stop the server's processes"));
-    m_resumer.start(QStringLiteral("sh"),
-        {QStringLiteral("-c"),
-            serverFunctions(dataFolder())
-                + QStringLiteral("sleep %1; signal_server CONT").arg(longestMs / 1000.0)});
-    return m_resumer.waitForStarted(10000);
+    if (!m_hang) {
+        m_hang = std::make_unique<ServerHang>(
+            serverFunctions(dataFolder()) + QStringLiteral("signal_server %1"));
+    }
+    return m_hang->start(longestMs) || fail(QStringLiteral("cannot stop the server's processes"));
 }
 
 bool PrivateDatabaseServer::resume()
 {
-    if (m_resumer.state() != QProcess::NotRunning) {
-        m_resumer.kill();
-        m_resumer.waitForFinished(10000);
-    }
-    return m_base.isEmpty() || signalServer(QStringLiteral("CONT"));
+    return !m_hang || m_hang->resume();
 }
 
 } // namespace velkaron::test

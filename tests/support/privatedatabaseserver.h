@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exitcleanup.h"
+#include "serverhang.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -59,7 +59,6 @@ private:
     // Runs a program of the server's installation as the server's user; false with the
     // reason and its output when it fails.
     bool runServerProgram(const QString &program, const QStringList &arguments);
-    bool signalServer(const QString &signal);
     QString dataFolder() const;
 
     QString m_base;
@@ -70,7 +69,7 @@ private:
     bool m_running = false;
     QString m_error;
     std::unique_ptr<ExitCleanup> m_cleanup;
-    QProcess m_resumer;
+    std::unique_ptr<ServerHang> m_hang;
 };
 
 } // namespace velkaron::test
