@@ -1,3 +1,4 @@
+#include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "interviewservice.h"
 #include "messagecapture.h"
@@ -35,7 +36,8 @@ const qint64 faceId = 2001;
 // up to it stands for a full disk.
 const qint64 serverFileSizeLimit = 8 * 1024 * 1024;
 // A hang lasts this long unless the test ends it; a call must end far earlier, yet far later
-// than the store's own bounds (a statement cut after 6 s, a new connection given up after 3 s).
+// than the store's own bounds (a statement cut after statementDeadlineMs, a new connection
+// given up after connectTimeoutSeconds).
 const int hangMs = 60000;
 const int boundMs = 30000;
 
@@ -297,7 +299,8 @@ void TestInterviewServiceOutages::hungServer()
     QVERIFY(!warnings.isEmpty());
     QVERIFY2(failedStatement(warnings.first().text)
                  .captured(3)
-                 .startsWith(QLatin1String("no answer from the server within 6000 ms")),
+                 .startsWith(QStringLiteral("no answer from the server within %1 ms")
+                                 .arg(velkaron::database::statementDeadlineMs)),
         qPrintable(warnings.first().text));
 
     QVERIFY(m_server.resume());
