@@ -21,7 +21,7 @@ PACKAGES=(
   # media back end for QtMultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # libraries the deliverables link
-  libpoco-dev libpulse-dev libboost-dev libroslib-dev
+  libpoco-dev libpulse-dev libpq-dev libboost-dev libroslib-dev
   # zlib: the tests' large blank pictures (tests/support/testpictures.cpp)
   zlib1g-dev
   # real programs and servers the system drives and the tests start

@@ -1,15 +1,15 @@
 #include "interviewservice.h"
 #include "interviewservice_p.h"
 
+#include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "querytostring.h"
 #include "robotinfo.h"
+#include "storabletext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <initializer_list>
 
 Q_LOGGING_CATEGORY(interviewservice, "interviewservice")
 
@@ -25,35 +25,15 @@ const char getPreviousSignature[]
     = "virtual QVector<QSharedPointer<InterviewItem> > InterviewService::getPrevious(const "
       "UserData&, const QDateTime&, const QDateTime&, const bool&)";
 
-struct Binding
-{
-    const char *placeholder;
-    QVariant value;
-};
+using Binding = InterviewServicePrivate::Binding;
+using Trace = InterviewServicePrivate::Trace;
 
-enum class Trace { On, Off };
-
-/*
- * Prepares the statement, binds the values by placeholder name and executes it. A failure is
- * logged as a warning (signature, statement with its values, the database's error text), a
- * success traced at debug level unless told otherwise. The values are bound even when the
- * statement could not be prepared, so that the warning shows them.
- */
-bool execute(QSqlQuery &query, const char *signature, const QString &statement,
-    std::initializer_list<Binding> bindings, Trace trace = Trace::On)
+QMap<QString, QVariant> valuesByName(std::initializer_list<Binding> bindings)
 {
-    const bool prepared = query.prepare(statement);
+    QMap<QString, QVariant> values;
     for (const Binding &binding : bindings)
-        query.bindValue(QLatin1String(binding.placeholder), binding.value);
-    if (!prepared || !query.exec()) {
-        qCWarning(interviewservice) << signature << velkaron::database::queryToString(query)
-                                    << query.lastError().databaseText();
-        return false;
-    }
-    if (trace == Trace::On)
-        qCDebug(interviewservice) << signature
-                                  << "executed query:" << velkaron::database::queryToString(query);
-    return true;
+        values.insert(QLatin1String(binding.placeholder), binding.value);
+    return values;
 }
 
 // The column "extradata" holds bytes. Text would be parsed as the server's escaped byte
@@ -65,6 +45,19 @@ QVariant extraDataBytes(const QVariant &extraData)
     return extraData.toByteArray();
 }
 
+// The answer as the database can keep it; a change is said once.
+QString storableAnswer(const InterviewItem &item)
+{
+    const velkaron::database::StorableText answer = velkaron::database::storableText(item.answer());
+    if (answer.changed())
+        qCWarning(interviewservice).nospace()
+            << insertAnswerSignature << " the answer to the question "
+            << qPrintable(item.question()->id().uuid().toString()) << " is stored with "
+            << answer.removedNuls << " NUL character(s) taken out and " << answer.replacedUnits
+            << " broken UTF-16 unit(s) replaced by U+FFFD";
+    return answer.text;
+}
+
 } // namespace
 
 InterviewServicePrivate::InterviewServicePrivate()
@@ -72,11 +65,12 @@ InterviewServicePrivate::InterviewServicePrivate()
     , robot(RobotInfo::uuidRobot())
     , owner(RobotInfo::uuidOwner())
     , defaultVisitor(DatabaseDefaults::visitor())
+    , deadline(velkaron::database::statementDeadlineMs)
 {
-    // The host's own options (sslmode, time-outs) stay in force; the server is only told
-    // which part of the program the connection belongs to.
-    QString options = db.connectOptions();
-    if (!options.isEmpty() && !options.endsWith(QLatin1Char(';')))
+    // The host's own options (sslmode, time-outs) stay in force, after the bounds it does not
+    // set itself; the server is also told which part of the program the connection is.
+    QString options = velkaron::database::boundedConnectOptions(db.connectOptions());
+    if (!options.endsWith(QLatin1Char(';')))
         options += QLatin1Char(';');
     db.setConnectOptions(options + QStringLiteral("application_name=interview"));
     if (!db.open())
@@ -94,11 +88,83 @@ InterviewServicePrivate::~InterviewServicePrivate()
         QSqlDatabase::removeDatabase(QLatin1String(connectionName));
 }
 
+void InterviewServicePrivate::beginOperation()
+{
+    mayReopen = true;
+}
+
+bool InterviewServicePrivate::execute(QSqlQuery *query, const char *signature,
+    const QString &statement, std::initializer_list<Binding> bindings, Trace trace)
+{
+    QString reason;
+    bool done = false;
+    for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+        if (!db.isOpen()) {
+            // Its prepared statement belongs to the lost connection.
+            *query = QSqlQuery();
+            QString failure;
+            if (!reopen(reason, &failure)) {
+                reason = reason.isEmpty()
+                    ? failure
+                    : reason + QStringLiteral("; opening the connection again failed: ") + failure;
+                break;
+            }
+        } else if (attempt > 0) {
+            break; // the statement itself failed, on a working connection
+        }
+        done = run(query, statement, bindings, &reason);
+    }
+    const QString rendered = velkaron::database::queryToString(statement, valuesByName(bindings));
+    if (!done)
+        qCWarning(interviewservice) << signature << rendered << reason;
+    else if (trace == Trace::On)
+        qCDebug(interviewservice) << signature << "executed query:" << rendered;
+    return done;
+}
+
+bool InterviewServicePrivate::run(QSqlQuery *query, const QString &statement,
+    std::initializer_list<Binding> bindings, QString *reason)
+{
+    *query = QSqlQuery(db);
+    deadline.start(db);
+    bool done = query->prepare(statement);
+    for (const Binding &binding : bindings)
+        query->bindValue(QLatin1String(binding.placeholder), binding.value);
+    done = done && query->exec();
+    const bool cut = deadline.finish();
+    if (!done)
+        *reason = cut ? QStringLiteral("no answer from the server within %1 ms: connection cut")
+                            .arg(deadline.limitMs())
+                      : query->lastError().text();
+    return done;
+}
+
+bool InterviewServicePrivate::reopen(const QString &lost, QString *failure)
+{
+    if (mayReopen) {
+        mayReopen = false;
+        db.close();
+        if (db.open()) {
+            if (lost.isEmpty())
+                qCInfo(interviewservice).nospace()
+                    << "the database connection \"" << connectionName << "\" was opened again";
+            else
+                qCInfo(interviewservice).nospace() << "the database connection \"" << connectionName
+                                                   << "\" was opened again after: " << lost;
+            return true;
+        }
+    }
+    *failure = db.lastError().text();
+    if (failure->isEmpty())
+        *failure = QStringLiteral("no connection to the database");
+    return false;
+}
+
 QUuid InterviewServicePrivate::visitor(const qint64 &faceId)
 {
     QUuid found;
-    QSqlQuery query(db);
-    if (execute(query, visitorSignature,
+    QSqlQuery query;
+    if (execute(&query, visitorSignature,
             QStringLiteral("select primarykey from visitors where ( type=2 or type=3 ) and "
                            "id=:id and robot=:robot"),
             {{":id", faceId}, {":robot", robot}})
@@ -112,8 +178,8 @@ ReplicaPtr InterviewServicePrivate::replica(const QUuid &key)
     auto question = ReplicaPtr::create();
     question->setId(ID(0, key));
     question->setType(Replica::Interview);
-    QSqlQuery query(db);
-    if (execute(query, replicaSignature,
+    QSqlQuery query;
+    if (execute(&query, replicaSignature,
             QStringLiteral("select * from replica where primarykey=:primarykey and "
                            "typereplica=:type and relevance=true and robot=:robot"),
             {{":primarykey", key}, {":type", int(Replica::Interview)}, {":robot", robot}})
@@ -149,15 +215,16 @@ bool InterviewService::insertAnswer(const InterviewItemPtr &item)
     if (!question || question->type() != Replica::Interview)
         return false;
 
+    d->beginOperation();
     const QUuid key = QUuid::createUuid();
     const QUuid visitor = d->visitor(item->user().info().id());
-    QSqlQuery query(d->db);
-    if (!execute(query, insertAnswerSignature,
+    QSqlQuery query;
+    if (!d->execute(&query, insertAnswerSignature,
             QStringLiteral("insert into questionary (primarykey, visitor, question, text, "
                            "createtime, extradata) values (:primarykey, :visitor, :question, "
                            ":text, :createtime, :extradata)"),
             {{":primarykey", key}, {":visitor", visitor}, {":question", question->id().uuid()},
-                {":text", item->answer()}, {":createtime", item->dateTime()},
+                {":text", storableAnswer(*item)}, {":createtime", item->dateTime()},
                 {":extradata", extraDataBytes(item->extraData())}}))
         return false;
 
@@ -166,7 +233,7 @@ bool InterviewService::insertAnswer(const InterviewItemPtr &item)
                                            "from questionary where primarykey='%1');")
                                 .arg(key.toString(QUuid::WithoutBraces));
     // The answer stays stored when its replication row fails; the warning tells.
-    execute(query, insertAnswerSignature,
+    d->execute(&query, insertAnswerSignature,
         QStringLiteral("insert into dbreplication (commandsql, replication, creator, createtime) "
                        "values (:command, false, :creator, :createtime)"),
         {{":command", command}, {":creator", d->owner},
@@ -183,6 +250,7 @@ QVector<InterviewItemPtr> InterviewService::getPrevious(
     const FaceInfo face = user.info();
     if (face.type() != FaceInfo::GeneralBase && face.type() != FaceInfo::TemporaryBase)
         return items;
+    d->beginOperation();
     const QUuid visitor = d->visitor(face.id());
     if (visitor == d->defaultVisitor)
         return items;
@@ -190,19 +258,25 @@ QVector<InterviewItemPtr> InterviewService::getPrevious(
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start = from < now ? from : now;
     const QDateTime end = start < to ? to : QDateTime::currentDateTime();
-    QSqlQuery query(d->db);
-    if (!execute(query, getPreviousSignature,
-            distinct ? QStringLiteral("select distinct on (question) * from questionary where "
-                                      "visitor=:visitor and createtime>=:from and "
-                                      "createtime<=:to order by question, createtime desc")
-                     : QStringLiteral("select * from questionary where visitor=:visitor and "
-                                      "createtime>=:from and createtime<=:to order by "
-                                      "createtime desc"),
-            {{":visitor", visitor}, {":from", start}, {":to", end}}))
-        return items;
+    QList<QSqlRecord> rows;
+    {
+        QSqlQuery query;
+        if (!d->execute(&query, getPreviousSignature,
+                distinct ? QStringLiteral("select distinct on (question) * from questionary "
+                                          "where visitor=:visitor and createtime>=:from and "
+                                          "createtime<=:to order by question, createtime desc")
+                         : QStringLiteral("select * from questionary where visitor=:visitor and "
+                                          "createtime>=:from and createtime<=:to order by "
+                                          "createtime desc"),
+                {{":visitor", visitor}, {":from", start}, {":to", end}}))
+            return items;
+        while (query.next())
+            rows.append(query.record());
+    }
 
-    while (query.next()) {
-        const QSqlRecord row = query.record();
+    // The questions are read after the listing is done with: should the connection be opened
+    // again for one of them, no statement of the old connection is left to free on the new.
+    for (const QSqlRecord &row : rows) {
         auto item = InterviewItemPtr::create();
         item->setUser(user);
         item->setQuestion(d->replica(row.value(QStringLiteral("question")).toUuid()));

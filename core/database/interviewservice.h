@@ -25,8 +25,16 @@ class InterviewServicePrivate;
  * RobotInfo::init() and DatabaseDefaults::init(). Only one store is meant to exist: a second
  * one takes the connection name over and the first one's statements then fail.
  *
- * Failed statements are logged and swallowed. Answers of a face without a visitor record of
- * this robot are stored against the default visitor and are never listed.
+ * The connection carries the bounds of connectionbounds.h, and a statement the server leaves
+ * unanswered is cut off after velkaron::database::statementDeadlineMs: a server that is gone
+ * or hung costs a call a bounded wait. A connection found closed (the server restarted) is
+ * opened again, once per call, and the statement run once more; while the server is down,
+ * a call fails as soon as the new connection is refused or its set-up times out.
+ *
+ * Failed statements are logged as warnings (the statement with its values and the reason)
+ * and swallowed. Answers of a face without a visitor record of this robot are stored against
+ * the default visitor and are never listed. An answer is stored without NUL characters and
+ * with broken UTF-16 replaced by U+FFFD, which a warning tells.
  */
 class VELKARON_EXPORT InterviewService : public IInterviewService
 {

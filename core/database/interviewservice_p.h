@@ -4,13 +4,26 @@
 
 #include "interviewservice.h"
 #include "replica.h"
+#include "statementdeadline.h"
 
 #include <QSqlDatabase>
 #include <QUuid>
+#include <QVariant>
+
+#include <initializer_list>
+
+class QSqlQuery;
 
 class InterviewServicePrivate
 {
 public:
+    struct Binding
+    {
+        const char *placeholder;
+        QVariant value;
+    };
+    enum class Trace { On, Off };
+
     // Clones and opens the default connection and copies the robot records' uuids.
     InterviewServicePrivate();
     // Closes the connection and gives its name up, unless a later store has taken it over.
@@ -22,11 +35,34 @@ public:
     // interview question of this robot; never null.
     ReplicaPtr replica(const QUuid &key);
 
+    // Starts an operation of the store: a closed connection may be opened again, once.
+    void beginOperation();
+    /*
+     * Runs a statement on `query`: prepares it, binds the values by placeholder name and
+     * executes it, cut off after the statement deadline. When the connection is found closed
+     * (the server restarted, stopped or hung past the deadline) it is opened again, once per
+     * operation, and the statement runs once more. A failure is logged as a warning: the
+     * signature, the statement with its values and the reason; a success is traced at debug
+     * level unless told otherwise.
+     */
+    bool execute(QSqlQuery *query, const char *signature, const QString &statement,
+        std::initializer_list<Binding> bindings, Trace trace = Trace::On);
+
     QSqlDatabase db;
     QUuid robot;
     QUuid owner;
     QUuid defaultVisitor;
+    StatementDeadline deadline;
+    bool mayReopen = true;
     InterviewService *q_ptr = nullptr;
 
     Q_DECLARE_PUBLIC(InterviewService)
+
+private:
+    // One run of the statement; false with the reason when it fails.
+    bool run(QSqlQuery *query, const QString &statement, std::initializer_list<Binding> bindings,
+        QString *reason);
+    // Opens the closed connection again when the operation still may; false with the reason.
+    // `lost` says how it was found closed, for the log.
+    bool reopen(const QString &lost, QString *failure);
 };

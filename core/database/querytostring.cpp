@@ -17,8 +17,11 @@ namespace velkaron::database {
 
 QString queryToString(const QSqlQuery &query)
 {
-    const QString statement = query.lastQuery();
-    const QMap<QString, QVariant> values = query.boundValues();
+    return queryToString(query.lastQuery(), query.boundValues());
+}
+
+QString queryToString(const QString &statement, const QMap<QString, QVariant> &values)
+{
     if (values.isEmpty())
         return statement;
 

@@ -2,7 +2,9 @@
 
 #include "velkaron_export.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
 class QSqlQuery;
 
@@ -14,5 +16,9 @@ namespace velkaron::database {
 // driver reads them: ":to" leaves ":topic" alone, and a value holding a placeholder name
 // is not replaced again.
 VELKARON_EXPORT QString queryToString(const QSqlQuery &query);
+// The same for a statement and its values by placeholder name, whether or not a query could
+// prepare it (a closed connection prepares nothing).
+VELKARON_EXPORT QString queryToString(
+    const QString &statement, const QMap<QString, QVariant> &values);
 
 } // namespace velkaron::database

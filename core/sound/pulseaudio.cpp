@@ -2,6 +2,8 @@
 #include "serverinfo.h"
 
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
 
 namespace {
 
@@ -9,6 +11,7 @@ const char *const connectionError = "Connection error\n";
 const char *const mainloopError = "Mainloop error\n";
 const char *const noSink = "The sink doesn't exit\n";
 const char *const noSource = "The source doesn't exit\n";
+const char *const timeout = "Timeout\n";
 
 void state_cb(pa_context *context, void *userdata)
 {
@@ -51,14 +54,21 @@ void server_info_cb(pa_context *, const pa_server_info *info, void *userdata)
 void success_cb(pa_context *, int, void *)
 { }
 
+void deadline_cb(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata)
+{
+    *static_cast<bool *>(userdata) = true;
+}
+
 // Waits for an operation the server accepted and releases it. A null operation (the
-// server refused to start it) is left alone.
+// server refused to start it) is left alone. Past the time limit it throws.
 void finish(Pulseaudio &pulse, pa_operation *operation)
 {
-    if (!operation)
-        return;
-    pulse.iterate(operation);
-    pa_operation_unref(operation);
+    if (operation) {
+        pulse.iterate(operation);
+        pa_operation_unref(operation);
+    }
+    if (pulse.timedOut())
+        throw timeout;
 }
 
 AudioDevice first(const std::list<AudioDevice> &devices, const char *missing)
@@ -70,7 +80,7 @@ AudioDevice first(const std::list<AudioDevice> &devices, const char *missing)
 
 } // namespace
 
-Pulseaudio::Pulseaudio(std::string clientName)
+Pulseaudio::Pulseaudio(std::string clientName, int timeLimitMs)
 {
     mainLoop = pa_mainloop_new();
     mainLoopApi = pa_mainloop_get_api(mainLoop);
@@ -81,6 +91,10 @@ Pulseaudio::Pulseaudio(std::string clientName)
     }
     pa_context_set_state_callback(context, &state_cb, this);
     state = 0;
+    if (timeLimitMs > 0) {
+        deadline = pa_context_rttime_new(context,
+            pa_rtclock_now() + pa_usec_t(timeLimitMs) * PA_USEC_PER_MSEC, &deadline_cb, &expired);
+    }
 
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
         release();
@@ -91,6 +105,8 @@ Pulseaudio::Pulseaudio(std::string clientName)
             release();
             throw mainloopError;
         }
+        if (state == 0 && expired)
+            state = 2;
     }
     if (state == 2) {
         release();
@@ -105,6 +121,10 @@ Pulseaudio::~Pulseaudio()
 
 void Pulseaudio::release()
 {
+    if (deadline) {
+        mainLoopApi->time_free(deadline);
+        deadline = nullptr;
+    }
     if (context) {
         // No callback may reach this object once it is gone.
         pa_context_set_state_callback(context, nullptr, nullptr);
@@ -123,9 +143,9 @@ void Pulseaudio::release()
 pa_operation_state_t Pulseaudio::iterate(pa_operation *operation)
 {
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (pa_mainloop_iterate(mainLoop, 1, nullptr) < 0) {
-            // The loop cannot run any more: the callbacks must not fire later into data
-            // that belongs to the caller.
+        if (expired || pa_mainloop_iterate(mainLoop, 1, nullptr) < 0) {
+            // Past the time limit, or with a loop that cannot run any more: the callbacks
+            // must not fire later into data that belongs to the caller.
             pa_operation_cancel(operation);
             break;
         }

@@ -17,13 +17,19 @@
  *
  * Failures are thrown as C strings (const char *) ending in a line feed:
  * "Connection error\n", "Mainloop error\n", "The sink doesn't exit\n",
- * "The source doesn't exit\n".
+ * "The source doesn't exit\n", "Timeout\n".
  */
 class VELKARON_EXPORT Pulseaudio
 {
 public:
-    // Connects to the default server under the client name; returns only when connected.
-    explicit Pulseaudio(std::string clientName);
+    /*
+     * Connects to the default server under the client name; returns only when connected.
+     * With a time limit (in milliseconds, from construction) the connection and every request
+     * on it must be done within it, instead of within the client library's own 30 seconds:
+     * a connection not ready in time throws "Connection error\n", a request not answered in
+     * time is cancelled and throws "Timeout\n", and so does every later one.
+     */
+    explicit Pulseaudio(std::string clientName, int timeLimitMs = 0);
     ~Pulseaudio();
 
     // Every sink or source in the order the server reports them.
@@ -44,8 +50,11 @@ public:
     void set_volume(AudioDevice &device, unsigned int volume);
     void set_mute(AudioDevice &device, bool mute);
 
-    // Runs the main loop until the operation is no longer running; its final state.
+    // Runs the main loop until the operation is no longer running, or cancels it once the
+    // time limit has passed; its final state.
     pa_operation_state_t iterate(pa_operation *operation);
+    // The time limit has passed.
+    bool timedOut() const { return expired; }
 
     pa_mainloop *mainLoop = nullptr;
     pa_mainloop_api *mainLoopApi = nullptr;
@@ -57,4 +66,7 @@ private:
     Pulseaudio &operator=(const Pulseaudio &) = delete;
 
     void release();
+
+    pa_time_event *deadline = nullptr;
+    bool expired = false;
 };

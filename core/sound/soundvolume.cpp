@@ -28,7 +28,7 @@ AudioDevice chooseDevice(Pulseaudio &pulse, Side side)
 int getVolume(Side side)
 {
     try {
-        Pulseaudio pulse(clientName);
+        Pulseaudio pulse(clientName, velkaron::soundServerTimeLimitMs);
         return chooseDevice(pulse, side).volumePercent;
     } catch (...) {
         return -1;
@@ -41,7 +41,7 @@ void setVolume(Side side, int percent)
     const double volume = std::min(
         std::round(std::max(percent, 0) * double(PA_VOLUME_NORM) / 100.0), double(PA_VOLUME_MAX));
     try {
-        Pulseaudio pulse(clientName);
+        Pulseaudio pulse(clientName, velkaron::soundServerTimeLimitMs);
         AudioDevice device = chooseDevice(pulse, side);
         pulse.set_volume(device, static_cast<unsigned int>(volume));
     } catch (...) { }
@@ -50,7 +50,7 @@ void setVolume(Side side, int percent)
 void setMute(Side side, bool mute)
 {
     try {
-        Pulseaudio pulse(clientName);
+        Pulseaudio pulse(clientName, velkaron::soundServerTimeLimitMs);
         AudioDevice device = chooseDevice(pulse, side);
         pulse.set_mute(device, mute);
     } catch (...) { }

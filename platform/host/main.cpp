@@ -2,6 +2,7 @@
 // reports what they read. The database connection comes from the libpq variables PGHOST,
 // PGPORT, PGUSER, PGPASSWORD and PGDATABASE (scripts/run.sh sets them for its local cluster).
 
+#include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "dialoguescene.h"
 #include "devicepanel.h"
@@ -59,6 +60,8 @@ bool openDefaultConnection()
     db.setUserName(qEnvironmentVariable("PGUSER"));
     db.setPassword(qEnvironmentVariable("PGPASSWORD"));
     db.setDatabaseName(qEnvironmentVariable("PGDATABASE"));
+    // A server that is gone or hung costs a bounded wait; its clones keep the bounds.
+    db.setConnectOptions(velkaron::database::boundedConnectOptions());
     out() << "database: " << db.databaseName() << " at " << db.hostName() << ':' << db.port()
           << " as " << db.userName() << Qt::endl;
     if (db.open())

@@ -1,3 +1,4 @@
+#include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "interviewservice.h"
 #include "messagecapture.h"
@@ -113,6 +114,10 @@ private slots:
     void insertAnswer();
     void insertAnswerRefused_data();
     void insertAnswerRefused();
+    void answersAreStoredAsGiven_data();
+    void answersAreStoredAsGiven();
+    void answersTheDatabaseCannotHold_data();
+    void answersTheDatabaseCannotHold();
     void failedStatements_data();
     void failedStatements();
 
@@ -120,6 +125,8 @@ private slots:
     void getPrevious();
     void previousAnswersComeBackWhole();
 
+    void connectionBounds_data();
+    void connectionBounds();
     void connectOptionsAreKept_data();
     void connectOptionsAreKept();
     void withoutConnection();
@@ -261,6 +268,111 @@ void TestInterviewService::insertAnswerRefused()
     QVERIFY(!store.insertAnswer(item));
     QVERIFY(rows(QStringLiteral("questionary"), QStringLiteral("1")).isEmpty());
     QVERIFY(rows(QStringLiteral("dbreplication"), QStringLiteral("1")).isEmpty());
+}
+
+void TestInterviewService::answersAreStoredAsGiven_data()
+{
+    QTest::addColumn<QString>("hostOptions");
+    QTest::addColumn<QString>("text");
+
+    const QList<QPair<const char *, QString>> texts {
+        {"quotes and a backslash", QStringLiteral("It's \"fine\"; \\ ok")},
+        {"a statement after a quote", QStringLiteral("'); delete from questionary; --")},
+        {"a backslash before the quote", QStringLiteral("\\'); delete from dbreplication; --")},
+        {"dollar quotes", QStringLiteral("$$); delete from questionary; --$$")},
+        {"escape string syntax", QStringLiteral("E'\\x00' \\000 \\\\'")},
+        {"placeholder names", QStringLiteral(":visitor, :text, :primarykey ?")},
+        {"line ends and control characters", QStringLiteral("a\r\nb\tc\x01")},
+        {"outside the basic plane and non-characters",
+            QStringLiteral("\U0001F600 ") + QChar(0xFFFF) + QChar(0xFFFE)
+                + QStringLiteral(" \u00e4")},
+        {"a long answer", QString(100000, QLatin1Char('\'')) + QStringLiteral("x")},
+    };
+    // The driver puts the values into the statement text, escaped by what it found the
+    // server's string syntax to be when it connected.
+    for (const auto &text : texts) {
+        QTest::addRow("%s", text.first) << QString() << text.second;
+        QTest::addRow("%s, backslash escapes", text.first) << QStringLiteral(
+            "options='-c standard_conforming_strings=off "
+            "-c escape_string_warning=off'") << text.second;
+    }
+}
+
+// Nothing an answer holds changes the statement: it is stored as it was given, and only it.
+void TestInterviewService::answersAreStoredAsGiven()
+{
+    QFETCH(QString, hostOptions);
+    QFETCH(QString, text);
+
+    QSqlDatabase::database().setConnectOptions(hostOptions);
+    MessageCapture capture;
+    bool stored = false;
+    {
+        InterviewService store;
+        QSqlDatabase::database().setConnectOptions(QString());
+        stored = store.insertAnswer(answer(1001, question1, text));
+    }
+    QVERIFY(stored);
+    const QList<QSqlRecord> answers = rows(QStringLiteral("questionary"), QStringLiteral("1"));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("text")).toString(), text);
+    QCOMPARE(rows(QStringLiteral("dbreplication"), QStringLiteral("1")).size(), 1);
+    QCOMPARE(capture.warnings(), QStringList());
+}
+
+void TestInterviewService::answersTheDatabaseCannotHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("nuls");
+    QTest::addColumn<int>("units");
+
+    const QChar nul(0);
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QChar replacement(QChar::ReplacementCharacter);
+    QTest::newRow("a NUL inside") << QStringLiteral("a") + nul + QStringLiteral("b") << "ab" << 1
+                                  << 0;
+    QTest::newRow("nothing but NULs") << QString(3, nul) << "" << 3 << 0;
+    QTest::newRow("a lone high surrogate")
+        << QStringLiteral("x") + high + QStringLiteral("y")
+        << QStringLiteral("x") + replacement + QStringLiteral("y") << 0 << 1;
+    QTest::newRow("a high surrogate at the end")
+        << QStringLiteral("x") + high << QStringLiteral("x") + replacement << 0 << 1;
+    QTest::newRow("a lone low surrogate") << QString(low) + QStringLiteral("y")
+                                          << QString(replacement) + QStringLiteral("y") << 0 << 1;
+    QTest::newRow("a pair the wrong way round")
+        << QString(low) + high << QString(replacement) + replacement << 0 << 2;
+    QTest::newRow("both, beside a whole pair")
+        << QStringLiteral("a") + nul + high + high + low
+        << QStringLiteral("a") + replacement + high + low << 1 << 1;
+}
+
+// Rather than lose the answer or change it silently: stored as near as the database can
+// hold it, with one warning saying what was changed.
+void TestInterviewService::answersTheDatabaseCannotHold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(int, nuls);
+    QFETCH(int, units);
+
+    MessageCapture capture;
+    {
+        InterviewService store;
+        QVERIFY(store.insertAnswer(answer(1001, question1, text)));
+    }
+    const QList<QSqlRecord> answers = rows(QStringLiteral("questionary"), QStringLiteral("1"));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(QStringLiteral("text")).toString(), stored);
+    QCOMPARE(rows(QStringLiteral("dbreplication"), QStringLiteral("1")).size(), 1);
+    QCOMPARE(capture.warnings(),
+        QStringList(insertSignature
+            + QStringLiteral(" the answer to the question %1 is stored with %2 NUL character(s) "
+                             "taken out and %3 broken UTF-16 unit(s) replaced by U+FFFD")
+                  .arg(question1.toString())
+                  .arg(nuls)
+                  .arg(units)));
 }
 
 void TestInterviewService::failedStatements_data()
@@ -442,17 +554,57 @@ void TestInterviewService::previousAnswersComeBackWhole()
     QCOMPARE(question->animation(), Animation::ReplicaDefault);
 }
 
+void TestInterviewService::connectionBounds_data()
+{
+    QTest::addColumn<QString>("hostOptions");
+    QTest::addColumn<QString>("options");
+
+    const QString bounds = QStringLiteral("connect_timeout=3;keepalives=1;keepalives_idle=5;"
+                                          "keepalives_interval=2;keepalives_count=3;"
+                                          "options='-c statement_timeout=4000'");
+    QTest::newRow("none") << QString() << bounds;
+    QTest::newRow("blanks only") << "  " << bounds;
+    QTest::newRow("other options") << "sslmode=require" << bounds + ";sslmode=require";
+    QTest::newRow("the host's own time-out")
+        << "connect_timeout=10"
+        << "keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+           "options='-c statement_timeout=4000';connect_timeout=10";
+    QTest::newRow("apart by blanks, blanks around =")
+        << "sslmode=require keepalives = 0 connect_timeout =7"
+        << "keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+           "options='-c statement_timeout=4000';sslmode=require keepalives = 0 connect_timeout =7";
+    QTest::newRow("the host's server options")
+        << "options='-c search_path=robot -c work_mem=64kB'"
+        << "connect_timeout=3;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
+           "keepalives_count=3;options='-c search_path=robot -c work_mem=64kB'";
+    QTest::newRow("a key inside a quoted value")
+        << "application_name='x connect_timeout=1 \\' options=y'"
+        << bounds + ";application_name='x connect_timeout=1 \\' options=y'";
+}
+
+// The bounds the host did not set itself go in front of its options.
+void TestInterviewService::connectionBounds()
+{
+    QFETCH(QString, hostOptions);
+    QFETCH(QString, options);
+    QCOMPARE(velkaron::database::boundedConnectOptions(hostOptions), options);
+}
+
 void TestInterviewService::connectOptionsAreKept_data()
 {
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("cloneOptions");
     QTest::addColumn<QString>("statementTimeout");
 
-    QTest::newRow("none") << QString() << "application_name=interview"
-                          << "0";
+    QTest::newRow("none") << QString()
+                          << velkaron::database::boundedConnectOptions()
+            + ";application_name=interview"
+                          << "4s";
     const QString host
         = QStringLiteral("sslmode=disable;connect_timeout=5;options='-c statement_timeout=4321'");
-    QTest::newRow("the host's") << host << host + ";application_name=interview"
+    QTest::newRow("the host's") << host
+                                << velkaron::database::boundedConnectOptions(host)
+            + ";application_name=interview"
                                 << "4321ms";
 }
 
@@ -469,7 +621,7 @@ void TestInterviewService::connectOptionsAreKept()
         QSqlDatabase clone = QSqlDatabase::database(QStringLiteral("InterviewService"), false);
         QVERIFY(clone.isOpen());
         QCOMPARE(clone.connectOptions(), cloneOptions);
-        // The server sees both the host's options and the store's name.
+        // The server sees the bounds, the host's options and the store's name.
         QSqlQuery query(clone);
         QVERIFY(query.exec(QStringLiteral("select current_setting('application_name'), "
                                           "current_setting('statement_timeout')")));

@@ -1,3 +1,4 @@
+#include "privatesoundserver.h"
 #include "pulseaudio.h"
 #include "soundvolume.h"
 
@@ -13,7 +14,7 @@
 // The volume functions against a real sound server: the private pulseaudio of the test run
 // (null sinks "s1" and "s2", null source "src1"), read and set independently with pactl.
 // Servers of their own stand for the broken cases: one without devices, one that never
-// answers, and none at all.
+// answers, one that hangs, and none at all.
 class TestSoundVolume : public QObject
 {
     Q_OBJECT
@@ -32,7 +33,9 @@ private slots:
 
     void noServer();
     void serverWithoutDevices();
+    void unresponsiveServer_data();
     void unresponsiveServer();
+    void hungServer();
 
 private:
     static QByteArray pactl(const QStringList &arguments, bool *ok = nullptr);
@@ -47,6 +50,12 @@ private:
 namespace {
 
 const QStringList sinks {QStringLiteral("s1"), QStringLiteral("s2")};
+
+// A call to a server that does not answer ends far sooner than the client library's own
+// 30 seconds, yet far later than its time limit. A hang lasts longer than any of them unless
+// the test ends it.
+const int callBoundMs = 15000;
+const int hangMs = 60000;
 const QStringList sources {
     QStringLiteral("src1"), QStringLiteral("s1.monitor"), QStringLiteral("s2.monitor")};
 
@@ -373,42 +382,9 @@ void TestSoundVolume::noServer()
 // A server without any sink or source: no default device to fall back on.
 void TestSoundVolume::serverWithoutDevices()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString socket = dir.filePath(QStringLiteral("native"));
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home"))));
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("runtime"))));
-
-    QProcess daemon;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    environment.remove(QStringLiteral("PULSE_SERVER"));
-    daemon.setProcessEnvironment(environment);
-    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon.start(QStringLiteral("pulseaudio"),
-        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-            QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=error"),
-            QStringLiteral("-L"),
-            QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-    QVERIFY(daemon.waitForStarted(10000));
-    auto stopDaemon = qScopeGuard([&daemon] {
-        daemon.terminate();
-        if (!daemon.waitForFinished(10000)) {
-            daemon.kill();
-            daemon.waitForFinished(10000);
-        }
-    });
-
-    ScopedVariable server("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
-    bool up = false;
-    for (int attempt = 0; attempt < 200 && !up; ++attempt) {
-        pactl({QStringLiteral("info")}, &up);
-        if (!up)
-            QTest::qWait(100);
-    }
-    QVERIFY2(up, "the device-less sound server did not start");
+    velkaron::test::PrivateSoundServer daemon;
+    QVERIFY2(daemon.start(), qPrintable(daemon.errorString()));
+    ScopedVariable server("PULSE_SERVER", daemon.address());
 
     {
         Pulseaudio pulse("tst_soundvolume");
@@ -427,10 +403,24 @@ void TestSoundVolume::serverWithoutDevices()
     velkaron::setMicMute(true);
 }
 
-// A server that takes the connection but never answers: the connection attempt ends with
-// the client library's own time-out instead of blocking its caller for ever.
+void TestSoundVolume::unresponsiveServer_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("call");
+
+    for (const char *side : {"sink", "source"}) {
+        for (const char *call : {"get", "set", "mute"})
+            QTest::addRow("%s: %s", side, call) << side << call;
+    }
+}
+
+// A server that takes the connection but never answers: every function gives up after its
+// own time limit, far sooner than the client library's 30 seconds, with its failure value.
 void TestSoundVolume::unresponsiveServer()
 {
+    QFETCH(QString, side);
+    QFETCH(QString, call);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QLocalServer silent;
@@ -439,8 +429,47 @@ void TestSoundVolume::unresponsiveServer()
 
     QElapsedTimer clock;
     clock.start();
+    if (call == QLatin1String("get"))
+        QCOMPARE(callGetter(side), -1);
+    else if (call == QLatin1String("set"))
+        callSetter(side, 50);
+    else
+        callMute(side, true);
+    QVERIFY2(clock.elapsed() < callBoundMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A server that stops answering in the middle of a connection: the request in flight is
+// given up at the time limit, and the functions work again once the server does.
+void TestSoundVolume::hungServer()
+{
+    velkaron::test::PrivateSoundServer daemon(
+        {QStringLiteral("module-null-source source_name=mic channels=2")});
+    QVERIFY2(daemon.start(), qPrintable(daemon.errorString()));
+    ScopedVariable server("PULSE_SERVER", daemon.address());
+    QCOMPARE(velkaron::getMicVolume(), 100);
+
+    QElapsedTimer clock;
+    {
+        Pulseaudio pulse("tst_soundvolume", velkaron::soundServerTimeLimitMs);
+        QVERIFY(daemon.hang(hangMs));
+        clock.start();
+        QCOMPARE(thrownBy([&] { pulse.get_sources(); }), QByteArray("Timeout\n"));
+        QVERIFY2(clock.elapsed() < callBoundMs, qPrintable(QString::number(clock.elapsed())));
+        // Every later request fails at once.
+        clock.start();
+        QCOMPARE(thrownBy([&] { pulse.get_default_source(); }), QByteArray("Timeout\n"));
+        QVERIFY2(clock.elapsed() < callBoundMs, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Muting the microphone by its level: a reading and a change, each bounded.
+    clock.start();
     QCOMPARE(velkaron::getMicVolume(), -1);
-    QVERIFY(clock.elapsed() < 90000);
+    velkaron::setMicVolume(0);
+    QVERIFY2(clock.elapsed() < 2 * callBoundMs, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(daemon.resume());
+    velkaron::setMicVolume(40);
+    QCOMPARE(velkaron::getMicVolume(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestSoundVolume)

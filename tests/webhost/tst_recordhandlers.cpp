@@ -54,7 +54,8 @@ private slots:
     void refusedTopicsCreateNothing_data();
     void refusedTopicsCreateNothing();
     void failedWritesAreLogged();
-    void aShortWriteIsLogged();
+    void aCutWriteLeavesWholeRecords_data();
+    void aCutWriteLeavesWholeRecords();
     void logLevels_data();
     void logLevels();
 };
@@ -171,24 +172,53 @@ void tst_RecordHandlers::failedWritesAreLogged()
     QCOMPARE(blocker.size(), 0);
 }
 
-void tst_RecordHandlers::aShortWriteIsLogged()
+void tst_RecordHandlers::aCutWriteLeavesWholeRecords_data()
 {
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("limit");
+
+    // The file holds one record of 11 bytes before; the limit is the file's size at most.
+    QTest::newRow("cut inside the only record") << QStringList({QString(100, 'a') + "\n"}) << 64;
+    QTest::newRow("cut inside the second text")
+        << QStringList({QString(30, 'a'), QString(100, 'b') + "\n"}) << 64;
+    QTest::newRow("a record of many pages") << QStringList({QString(20000, 'c') + "\n"}) << 10000;
+    QTest::newRow("no room at all") << QStringList({"d;1\n"}) << 11;
+}
+
+// A failed append (the file system takes no more) leaves the file as it was before the
+// message, so that the next record does not start inside a cut one, and says why.
+void tst_RecordHandlers::aCutWriteLeavesWholeRecords()
+{
+    QFETCH(QStringList, records);
+    QFETCH(int, limit);
+
     QTemporaryDir base;
     kandril::KandrilQueueBrocker broker;
     broker.subscribe(constants::STATISTIC, new StatisticEventHandler(base.path()));
-    MessageCapture log("kandril");
-    // The file system takes no more than 64 bytes of a file.
-    {
-        const FileSizeLimit limit(64);
-        QVERIFY(limit.isSet());
-        broker.publish(Message(constants::STATISTIC,
-            {{"topic", "visits"}, {"data", QStringList({QString(50, 'a'), QString(50, 'b')})}}));
-    }
+    const auto append = [&broker](const QStringList &data) {
+        broker.publish(Message(constants::STATISTIC, {{"topic", "visits"}, {"data", data}}));
+    };
+    append({"old;record\n"});
+    const QString file = base.filePath(
+        StatisticEventHandler::periodFolder(QString(), QDate::currentDate()) + "/visits.csv");
+    QCOMPARE(read(file), QByteArray("old;record\n"));
 
+    MessageCapture log("kandril");
+    {
+        const FileSizeLimit fileSizeLimit(limit);
+        QVERIFY(fileSizeLimit.isSet());
+        append(records);
+    }
+    QCOMPARE(read(file), QByteArray("old;record\n"));
     const QStringList warnings = log.warnings();
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.at(0).startsWith("StatisticEventHandler: not fully written to"),
+    QVERIFY2(warnings.at(0).startsWith("StatisticEventHandler: not fully written to")
+            && warnings.at(0).contains(qt_error_string(EFBIG))
+            && warnings.at(0).endsWith("- cut back to the 11 bytes it had before the message"),
         qPrintable(warnings.at(0)));
+
+    append({"next;record\n"});
+    QCOMPARE(read(file), QByteArray("old;record\nnext;record\n"));
 }
 
 void tst_RecordHandlers::logLevels_data()

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace kandril {
 
 namespace {
@@ -19,6 +23,23 @@ bool acceptedTopic(const QString &topic)
     return !topic.isEmpty() && !topic.contains(QLatin1Char('/'))
         && !topic.contains(QDir::separator()) && !topic.contains(QStringLiteral(".."))
         && !velkaron::hasControlCharacter(topic);
+}
+
+// Writes all of the bytes however the system cuts the writes; 0, or the error that stopped it.
+int appendAll(int descriptor, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        data += written;
+        left -= written;
+    }
+    return 0;
 }
 
 } // namespace
@@ -69,23 +90,29 @@ void StatisticEventHandler::handle(Message message)
         return;
     }
     QFile file(folder + QDir::separator() + name + QStringLiteral(".csv"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         qCWarning(kandril_debug) << "StatisticEventHandler: cannot open" << file.fileName()
                                  << file.errorString();
         return;
     }
     const QStringList records = attributes.value(QStringLiteral("data")).toStringList();
-    for (const QString &record : records) {
-        const QByteArray bytes = record.toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            qCWarning(kandril_debug) << "StatisticEventHandler: not fully written to"
-                                     << file.fileName() << file.errorString();
-            return;
-        }
-    }
-    if (!file.flush())
+    QByteArray bytes;
+    for (const QString &record : records)
+        bytes += record.toUtf8();
+    // A message is appended whole or not at all: the next one must not be glued to half a
+    // record.
+    const qint64 before = file.size();
+    const int error = appendAll(file.handle(), bytes);
+    if (error == 0)
+        return;
+    if (::ftruncate(file.handle(), before) == 0)
         qCWarning(kandril_debug) << "StatisticEventHandler: not fully written to" << file.fileName()
-                                 << file.errorString();
+                                 << qt_error_string(error) << "- cut back to the" << before
+                                 << "bytes it had before the message";
+    else
+        qCWarning(kandril_debug) << "StatisticEventHandler: not fully written to" << file.fileName()
+                                 << qt_error_string(error)
+                                 << "- and not cut back:" << qt_error_string(errno);
 }
 
 } // namespace kandril

@@ -14,7 +14,9 @@ namespace kandril {
  * by "topic" in a folder per period below the base directory. Nothing is replied; a topic
  * that is empty or would leave its folder (a separator, "..", a control character) is
  * refused, and a refused topic, a folder not made, a file not opened or not fully written
- * is logged as a warning.
+ * is logged as a warning. A message is appended whole or not at all: when a write fails
+ * (a full disk), the file is cut back to its size before the message and the warning gives
+ * the system's reason.
  */
 class KANDRIL_EXPORT StatisticEventHandler : public MessageHandler
 {

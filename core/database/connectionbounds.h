@@ -1,0 +1,28 @@
+#pragma once
+
+#include "velkaron_export.h"
+
+#include <QString>
+
+/*
+ * Bounds of the robot's database connections, so that a server that is gone or hung costs
+ * its caller a bounded wait rather than one as long as the outage: the whole connection
+ * set-up, the server's own limit on one statement, TCP keep-alives on idle connections, and
+ * the interview store's limit on a statement the server does not end itself (a server whose
+ * processes are stopped answers nothing, keep-alives included, since the kernel still
+ * answers for it).
+ */
+namespace velkaron::database {
+
+constexpr int connectTimeoutSeconds = 3;
+constexpr int statementTimeoutMs = 4000;
+constexpr int statementDeadlineMs = statementTimeoutMs + 2000;
+
+/*
+ * QSqlDatabase::setConnectOptions text for a PostgreSQL connection: the given options (the
+ * host's), after the bounds it does not set itself. A host that passes its own "options"
+ * passes its server settings there and no statement_timeout is added.
+ */
+VELKARON_EXPORT QString boundedConnectOptions(const QString &options = QString());
+
+} // namespace velkaron::database
