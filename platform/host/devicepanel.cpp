@@ -88,6 +88,26 @@ QStringList mailReceived(const QString &eventsFile)
     return lines;
 }
 
+// Where the device panel and the data panel lie in the view, each as "x,y wxh" in page pixels
+// or "none".
+QString panelsOnScreen(QWebEnginePage *page)
+{
+    return host::evaluate(page,
+        QStringLiteral("(function () {"
+                       "    const box = function (id) {"
+                       "        const element = document.getElementById(id);"
+                       "        if (!element)"
+                       "            return 'none';"
+                       "        const r = element.getBoundingClientRect();"
+                       "        return Math.round(r.left) + ',' + Math.round(r.top) + ' '"
+                       "            + Math.round(r.width) + 'x' + Math.round(r.height);"
+                       "    };"
+                       "    return 'device panel at ' + box('devices') + ', data panel at '"
+                       "        + box('data');"
+                       "})()"))
+        .toString();
+}
+
 } // namespace
 
 namespace host {
@@ -215,6 +235,7 @@ bool DevicePanel::play(kandril::Kandril &widget)
         [&] { return evaluate(page, QStringLiteral("window.sampleApp.devices.shown")).toBool(); },
         answerTimeout);
     pause(screenSettleMs);
+    m_out << "  on the screen: " << panelsOnScreen(page) << Qt::endl;
     const QString picture
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("device-panel.png"));
     const bool saved = widget.grab().save(picture);

@@ -24,7 +24,8 @@ namespace host {
  * into the robot home's folder "printed" (PNG copied, HTML as PDF). Each request is printed
  * before it goes (the replies and events are printed as they reach the page), then the
  * paths of the tickets and the photo, what the mail server in VELKARON_MAIL_SINK_EVENTS (its
- * events file) received, and the path of a picture of the panel.
+ * events file) received, where the panel and the page's data panel lie on the screen and the
+ * path of a picture of them.
  */
 class DevicePanel
 {

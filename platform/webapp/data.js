@@ -31,20 +31,16 @@ window.sampleApp.data = {
         panel.querySelector("ul").appendChild(item);
     }
 
-    // A panel over the page, so that it is in view whatever the page holds.
+    // A panel in a column of its own at the right (style.css), in view however far the page
+    // scrolls. It comes first in the page, so that the page's style can make room for it.
     function makePanel() {
         panel = document.createElement("section");
         panel.id = "data";
-        Object.assign(panel.style, {
-            position: "fixed", top: "8px", right: "8px", width: "430px", maxHeight: "584px",
-            overflow: "hidden", background: "#fffdf5", border: "2px solid #c60", padding: "8px",
-            font: "13px sans-serif", boxSizing: "border-box",
-        });
         const title = document.createElement("h2");
         title.textContent = "Robot data";
         panel.appendChild(title);
         panel.appendChild(document.createElement("ul"));
-        document.body.appendChild(panel);
+        document.body.prepend(panel);
     }
 
     // An orange picture with a dark band and the robot's name, drawn on a canvas.

@@ -128,12 +128,12 @@ window.sampleApp.devices = (function () {
     function build() {
         const section = document.createElement("section");
         section.id = "devices";
-        section.innerHTML = "<h2>Devices</h2><div id=\"device-buttons\"></div>"
-            + "<div id=\"device-outputs\"><canvas id=\"ticket-canvas\" width=\"300\" "
-            + "height=\"190\"></canvas><div><p id=\"device-sale\"></p><p id=\"device-card\"></p>"
-            + "<p id=\"device-keyboard\"></p><p id=\"device-mail\"></p><table id=\"device-scan\">"
-            + "</table></div><figure><img id=\"device-photo\" alt=\"\"><figcaption "
-            + "id=\"device-photo-path\"></figcaption></figure></div><ol id=\"device-log\"></ol>";
+        section.innerHTML = "<h2>Devices</h2><div id=\"device-buttons\"></div>" +
+            "<div id=\"device-outputs\"><div><canvas id=\"ticket-canvas\" width=\"300\" " +
+            "height=\"190\"></canvas><p id=\"device-sale\"></p><p id=\"device-card\"></p>" +
+            "<p id=\"device-keyboard\"></p><p id=\"device-mail\"></p></div><div><figure><img " +
+            "id=\"device-photo\" alt=\"\"><figcaption id=\"device-photo-path\"></figcaption>" +
+            "</figure><table id=\"device-scan\"></table></div></div><ol id=\"device-log\"></ol>";
         document.querySelector("main").appendChild(section);
         const buttons = section.querySelector("#device-buttons");
         for (const name of panel.names) {
@@ -155,7 +155,9 @@ window.sampleApp.devices = (function () {
         delete attributes.id;
         delete attributes.type;
         item.textContent = message.type + " " + JSON.stringify(attributes);
-        document.getElementById("device-log").appendChild(item);
+        const log = document.getElementById("device-log");
+        log.appendChild(item);
+        log.scrollTop = log.scrollHeight;
 
         switch (message.type) {
         case "payment.terminal.response":

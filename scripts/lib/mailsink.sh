@@ -1,12 +1,13 @@
 # A mail server on loopback for the stand-in host's device panel: the test SMTP server
 # (tests/support/smtpserver.py, aiosmtpd) with a login made for the run, recording what it
 # receives; the robot's mail account in the database points at it.
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 # velkaron_start_mail_sink ROOT DIR: the server, its events in DIR/events.jsonl (exported as
 # VELKARON_MAIL_SINK_EVENTS, which the host reads); its pid, port, login and password in
 # VELKARON_MAIL_SINK_PID, _PORT, _LOGIN and _PASSWORD. It also ends by itself with the shell.
 velkaron_start_mail_sink() {
-    local root=$1 dir=$2 i python=/usr/bin/python3
+    local root=$1 dir=$2 python=/usr/bin/python3
     # Debian's interpreter, which has the aiosmtpd package.
     [ -x "$python" ] || python=python3
     mkdir -p "$dir"
@@ -18,18 +19,10 @@ velkaron_start_mail_sink() {
         --user "$VELKARON_MAIL_SINK_LOGIN" --password "$VELKARON_MAIL_SINK_PASSWORD" \
         --lifetime 900 >"$dir/output" 2>&1 &
     VELKARON_MAIL_SINK_PID=$!
-    for i in $(seq 1 100); do
-        VELKARON_MAIL_SINK_PORT=$(sed -n 's/^PORT //p' "$dir/output")
-        if [ -n "$VELKARON_MAIL_SINK_PORT" ]; then
-            export VELKARON_MAIL_SINK_EVENTS=$dir/events.jsonl
-            return 0
-        fi
-        kill -0 "$VELKARON_MAIL_SINK_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "the mail server did not start:" >&2
-    cat "$dir/output" >&2
-    return 1
+    velkaron_wait_until_ready "$VELKARON_MAIL_SINK_PID" "the mail server" "$dir/output" \
+        grep -q '^PORT ' "$dir/output" || return 1
+    VELKARON_MAIL_SINK_PORT=$(sed -n 's/^PORT //p' "$dir/output")
+    export VELKARON_MAIL_SINK_EVENTS=$dir/events.jsonl
 }
 
 # velkaron_mail_sink_account PSQL...: points the robot's mail account (the "email" section
@@ -51,8 +44,5 @@ SQL
 }
 
 velkaron_stop_mail_sink() {
-    [ -n "${VELKARON_MAIL_SINK_PID:-}" ] || return 0
-    kill "$VELKARON_MAIL_SINK_PID" 2>/dev/null || true
-    wait "$VELKARON_MAIL_SINK_PID" 2>/dev/null || true
-    VELKARON_MAIL_SINK_PID=
+    velkaron_stop_process VELKARON_MAIL_SINK_PID
 }

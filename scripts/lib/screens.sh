@@ -1,5 +1,6 @@
 # What the stand-in host's screens show: sample media with a "slideshow.json" in the robot
 # home, and the stand-in camera process writing the area "ImageSharedMemory".
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 _velkaron_ffmpeg() {
     ffmpeg -hide_banner -loglevel error -nostdin -y "$@"
@@ -43,23 +44,14 @@ JSON
 # 1280x720 at 25 frames a second from CLIP, once its area is ready; its pid in
 # VELKARON_CAMERA_WRITER_PID.
 velkaron_start_camera_writer() {
-    local program=$1 clip=$2 log=$3 i
+    local program=$1 clip=$2 log=$3
     "$program" --name ImageSharedMemory --size 1280x720 --rate 25 --video "$clip" >"$log" 2>&1 &
     VELKARON_CAMERA_WRITER_PID=$!
-    for i in $(seq 1 100); do
-        grep -q '^ready ' "$log" && return 0
-        kill -0 "$VELKARON_CAMERA_WRITER_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "the camera writer did not start:" >&2
-    cat "$log" >&2
-    return 1
+    velkaron_wait_until_ready "$VELKARON_CAMERA_WRITER_PID" "the camera writer" "$log" \
+        grep -q '^ready ' "$log"
 }
 
 # Ends the camera process started above; it removes its area.
 velkaron_stop_camera_writer() {
-    [ -n "${VELKARON_CAMERA_WRITER_PID:-}" ] || return 0
-    kill "$VELKARON_CAMERA_WRITER_PID" 2>/dev/null || true
-    wait "$VELKARON_CAMERA_WRITER_PID" 2>/dev/null || true
-    VELKARON_CAMERA_WRITER_PID=
+    velkaron_stop_process VELKARON_CAMERA_WRITER_PID
 }

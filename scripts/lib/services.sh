@@ -2,6 +2,7 @@
 # pulseaudio daemon with null devices, and an Xvfb display. Source this file, call
 # start_services DIR, and stop_services when done (test.sh and with-services.sh do both).
 # Several runs may go at once: every server gets its own folder, port, socket and display.
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 # Paths given to it must be absolute: it runs from "/", which the postgres user can enter.
 _velkaron_as_postgres() {
@@ -44,7 +45,7 @@ stop_postgres() {
 }
 
 start_pulseaudio() {
-    local dir=$1/pulse i
+    local dir=$1/pulse
     mkdir -p "$dir/home" "$dir/runtime"
     chmod 700 "$dir/runtime"
     HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime PULSE_SERVER= \
@@ -57,44 +58,25 @@ start_pulseaudio() {
         >"$dir/daemon.log" 2>&1 &
     VELKARON_PULSE_PID=$!
     export PULSE_SERVER=unix:$dir/native
-    for i in $(seq 1 100); do
-        pactl info >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    echo "pulseaudio did not start:" >&2
-    cat "$dir/daemon.log" >&2
-    return 1
+    velkaron_wait_until_ready "$VELKARON_PULSE_PID" pulseaudio "$dir/daemon.log" pactl info
 }
 
 stop_pulseaudio() {
-    [ -n "${VELKARON_PULSE_PID:-}" ] || return 0
-    kill "$VELKARON_PULSE_PID" 2>/dev/null || true
-    wait "$VELKARON_PULSE_PID" 2>/dev/null || true
-    VELKARON_PULSE_PID=
+    velkaron_stop_process VELKARON_PULSE_PID
 }
 
 start_xvfb() {
-    local dir=$1/xvfb i
+    local dir=$1/xvfb
     mkdir -p "$dir"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     VELKARON_XVFB_PID=$!
-    for i in $(seq 1 100); do
-        if [ -s "$dir/display" ]; then
-            export DISPLAY=:$(cat "$dir/display")
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "Xvfb did not start:" >&2
-    cat "$dir/xvfb.log" >&2
-    return 1
+    velkaron_wait_until_ready "$VELKARON_XVFB_PID" Xvfb "$dir/xvfb.log" test -s "$dir/display" \
+        || return 1
+    export DISPLAY=:$(cat "$dir/display")
 }
 
 stop_xvfb() {
-    [ -n "${VELKARON_XVFB_PID:-}" ] || return 0
-    kill "$VELKARON_XVFB_PID" 2>/dev/null || true
-    wait "$VELKARON_XVFB_PID" 2>/dev/null || true
-    VELKARON_XVFB_PID=
+    velkaron_stop_process VELKARON_XVFB_PID
 }
 
 start_services() {

@@ -636,7 +636,31 @@ void tst_StandinHost::playsTheDevicePanel()
 
     const QString picture = m_robotHome + QStringLiteral("/device-panel.png");
     QVERIFY(lines.contains(QStringLiteral("  device panel screenshot: ") + picture));
-    QCOMPARE(QImage(picture).size(), QSize(1024, 600));
+    const QImage image(picture);
+    QCOMPARE(image.size(), QSize(1024, 600));
+
+    // The panel and the page's data panel apart, each whole in the picture: the data panel's
+    // orange border and the device panel's white show where the host says they are.
+    const QStringList placed
+        = played.filter(QRegularExpression(QStringLiteral("^  on the screen: ")));
+    QCOMPARE(placed.size(), 1);
+    const QRegularExpressionMatch boxes
+        = QRegularExpression(QStringLiteral("^  on the screen: device panel at (-?\\d+),(-?\\d+) "
+                                            "(\\d+)x(\\d+), data panel at (-?\\d+),(-?\\d+) "
+                                            "(\\d+)x(\\d+)$"))
+              .match(placed.first());
+    QVERIFY2(boxes.hasMatch(), qPrintable(placed.first()));
+    const auto box = [&](int first) {
+        return QRect(boxes.captured(first).toInt(), boxes.captured(first + 1).toInt(),
+            boxes.captured(first + 2).toInt(), boxes.captured(first + 3).toInt());
+    };
+    const QRect devices = box(1);
+    const QRect data = box(5);
+    QVERIFY2(
+        image.rect().contains(devices) && image.rect().contains(data), qPrintable(placed.first()));
+    QVERIFY2(!devices.intersects(data), qPrintable(placed.first()));
+    QCOMPARE(QColor(image.pixel(data.left() + 1, data.center().y())), QColor(0xcc, 0x66, 0x00));
+    QCOMPARE(QColor(image.pixel(devices.right() - 4, devices.center().y())), QColor(Qt::white));
 }
 
 // Step 5, the sample web application's robot commands: each reaches the robot as a request or

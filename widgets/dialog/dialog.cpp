@@ -1,7 +1,7 @@
 #include "dialog.h"
 #include "dialog_p.h"
+#include "drawwidget.h"
 #include "pushbutton.h"
-#include "toolkitpanel.h"
 #include "toolkitstylesheet.h"
 
 #include <QApplication>
@@ -115,14 +115,8 @@ void DialogPrivate::retranslate()
 void DialogPrivate::update()
 {
     Q_Q(Dialog);
-    if (!q->isVisible())
-        return;
-    q->adjustSize();
-    const QSize hint = q->sizeHint();
-    q->resize(hint.width(), qMin(q->maximumHeight(), hint.height()));
-    QRect placed = q->geometry();
-    placed.moveCenter(velkaron::panelPlacementArea(q).center());
-    q->move(placed.topLeft());
+    if (q->isVisible())
+        velkaron::fitAndCentrePanel(q);
 }
 
 void DialogPrivate::startQuestion()

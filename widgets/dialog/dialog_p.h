@@ -40,9 +40,6 @@ public:
     // 0 reject, otherwise done(code)) unless the receiver began a new question meanwhile.
     void answer(const QString &text, int resultCode);
 
-    // The rectangle the dialog is sized against and centred in: its parent widget's in global
-    // coordinates, or the available area of its screen when it has no parent.
-
     // Takes every item out of the layout; their widgets are handed to `takeWidget`.
     template<typename TakeWidget>
     static void takeItems(QLayout *layout, TakeWidget takeWidget);

@@ -1,5 +1,5 @@
 #include "popupwidget.h"
-#include "toolkitpanel.h"
+#include "drawwidget.h"
 
 PopupWidget::PopupWidget(QWidget *parent)
     : QWidget(parent, Qt::Popup)

@@ -1,8 +1,11 @@
 #include "drawwidget.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScreen>
+#include <QWidget>
 
 namespace velkaron {
 
@@ -65,6 +68,31 @@ void drawWidget(QPainter &painter, const QRectF &rect, const double &shadowWidth
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(panel, r, r, Qt::AbsoluteSize);
     painter.restore();
+}
+
+void paintToolkitPanel(QWidget *widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    drawWidget(painter, widget->rect(), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
+}
+
+QRect panelPlacementArea(const QWidget *panel)
+{
+    if (const QWidget *parent = panel->parentWidget())
+        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    const QScreen *screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void fitAndCentrePanel(QWidget *panel)
+{
+    panel->adjustSize();
+    const QSize hint = panel->sizeHint();
+    panel->resize(hint.width(), qMin(panel->maximumHeight(), hint.height()));
+    QRect placed = panel->geometry();
+    placed.moveCenter(panelPlacementArea(panel).center());
+    panel->move(placed.topLeft());
 }
 
 } // namespace velkaron

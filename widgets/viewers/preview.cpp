@@ -2,9 +2,9 @@
 #include "preview_p.h"
 
 #include "contentpath.h"
+#include "drawwidget.h"
 #include "errorviewer.h"
 #include "fileviewer.h"
-#include "toolkitpanel.h"
 #include "toolkitstylesheet.h"
 #include "webviewer.h"
 

@@ -8,12 +8,11 @@
 #include <qtvelkaronwidgets/editvalue.h>
 #include <qtvelkaronwidgets/glyphs.h>
 
+#include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
+#include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 
 EditValue *DialogControlsPrivate::createEditor(double minimum, double maximum, double step)
 {
@@ -31,26 +30,6 @@ void DialogControlsPrivate::retranslate()
     rateLabel->setText(DialogControls::tr("Скорость синтеза"));
     volumeLabel->setText(DialogControls::tr("Громкость динамиков"));
     microphoneLabel->setText(DialogControls::tr("Уровень микрофона"));
-}
-
-QRect DialogControlsPrivate::placementArea() const
-{
-    Q_Q(const DialogControls);
-    if (const QWidget *parent = q->parentWidget())
-        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-    const QScreen *screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-void DialogControlsPrivate::fitAndCentre()
-{
-    Q_Q(DialogControls);
-    q->adjustSize();
-    const QSize hint = q->sizeHint();
-    q->resize(hint.width(), qMin(q->maximumHeight(), hint.height()));
-    QRect placed = q->geometry();
-    placed.moveCenter(placementArea().center());
-    q->move(placed.topLeft());
 }
 
 DialogControls::DialogControls(QWidget *parent)
@@ -118,9 +97,8 @@ void DialogControls::setTTSRate(const int &rate)
 
 void DialogControls::update()
 {
-    Q_D(DialogControls);
     if (isVisible())
-        d->fitAndCentre();
+        velkaron::fitAndCentrePanel(this);
 }
 
 void DialogControls::showEvent(QShowEvent *event)
@@ -128,23 +106,20 @@ void DialogControls::showEvent(QShowEvent *event)
     Q_D(DialogControls);
     if (const QWidget *parent = parentWidget())
         setLocale(parent->locale());
-    const QSize area = d->placementArea().size();
+    const QSize area = velkaron::panelPlacementArea(this).size();
     setMinimumWidth(int(area.width() * 0.45));
     setMaximumSize(int(area.width() * 0.9), int(area.height() * 0.9));
     d->closeButton->raise();
     d->volumeEditor->setValue(velkaron::getSoundVolume());
     d->microphoneEditor->setValue(velkaron::getMicVolume());
     // The size limits have just changed: place the dialog by them.
-    d->fitAndCentre();
+    velkaron::fitAndCentrePanel(this);
     QDialog::showEvent(event);
 }
 
 void DialogControls::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    velkaron::drawWidget(painter, rect(), 10, 10, QColor(0, 0, 0, 50), Qt::transparent);
-    painter.end();
+    velkaron::paintToolkitPanel(this);
     QDialog::paintEvent(event);
 }
 

@@ -4,8 +4,6 @@
 
 #include "dialogcontrols.h"
 
-#include <QRect>
-
 class EditValue;
 class QLabel;
 class QPushButton;
@@ -20,9 +18,6 @@ public:
     // A row's editor, its bounds set before its value, so that both arrows are right.
     EditValue *createEditor(double minimum, double maximum, double step);
     void retranslate();
-    // The parent's rectangle on the screen, or the screen's available area without a parent.
-    QRect placementArea() const;
-    void fitAndCentre();
 
     QPushButton *closeButton = nullptr;
     QLabel *rateLabel = nullptr;
