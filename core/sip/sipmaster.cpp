@@ -212,6 +212,8 @@ void SIPMasterPrivate::stopAwaitingRegistration()
 {
     startRequested = false;
     registrationTimer.stop();
+    // Also reached when the client has ended: a later client is not the one to kill.
+    quitGraceTimer.stop();
 }
 
 void SIPMasterPrivate::onCallState(const CallState &state)
@@ -363,6 +365,16 @@ void SIPMasterPrivate::onRegistrationExpired()
     stopAwaitingRegistration();
     adoptPending();
     post(&SIPWorker::killSip);
+    // A client deaf to "quit" would hold the attempt open for good.
+    quitGraceTimer.start(deadlines.quitGraceMs);
+}
+
+void SIPMasterPrivate::onQuitGraceExpired()
+{
+    qCDebug(sip) << "client did not quit within" << deadlines.quitGraceMs << "ms: killed";
+    // Its loss ends the attempt like that of any client lost without a word.
+    QMetaObject::invokeMethod(
+        worker, [w = worker] { SIPWorkerPrivate::get(w)->killClient(); }, Qt::QueuedConnection);
 }
 
 void SIPMasterPrivate::adoptPending()
@@ -439,6 +451,9 @@ SIPMaster::SIPMaster(SIPMasterPrivate &dd, QObject *parent)
     // A coarse timer may fire a second early on the robot's deadline.
     d->registrationTimer.setTimerType(Qt::PreciseTimer);
     connect(&d->registrationTimer, &QTimer::timeout, this, [d] { d->onRegistrationExpired(); });
+    d->quitGraceTimer.setSingleShot(true);
+    d->quitGraceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&d->quitGraceTimer, &QTimer::timeout, this, [d] { d->onQuitGraceExpired(); });
 }
 
 SIPMaster::~SIPMaster()

@@ -16,10 +16,15 @@ namespace {
 // where a test relies on it being in time.
 constexpr int registrationMs = 1000;
 constexpr int roomyMs = 3000;
+constexpr int quitGraceMs = 700;
 
 // A client that starts but never registers: no registrar, or one that never answers.
 const QByteArray unregistered
     = robotClient(R"([[]])", R"(["Registration on <sip:robot@127.0.0.1>..."])");
+// The same client, hung: it does not even quit.
+const QByteArray unregisteredDeaf
+    = robotClient(R"([[]])", R"(["Registration on <sip:robot@127.0.0.1>..."])",
+        R"(["0: ALSA: default device", "3: PulseAudio: Loopback"])", R"({"match": "quit"})");
 
 void addCallKinds()
 {
@@ -40,6 +45,8 @@ private slots:
     void initTestCase();
     void clientThatNeverRegisters_data();
     void clientThatNeverRegisters();
+    void clientDeafToQuitIsKilled_data();
+    void clientDeafToQuitIsKilled();
     void registeredCallOutlastsTheDeadline_data();
     void registeredCallOutlastsTheDeadline();
     void renderingDeadline_data();
@@ -98,6 +105,47 @@ void TestSIPMasterDeadlines::clientThatNeverRegisters()
         QCOMPARE(session.standIn.commands(), attempt + attempt);
     }
     QCOMPARE(log.count(QStringLiteral("client did not register")), 2);
+}
+
+void TestSIPMasterDeadlines::clientDeafToQuitIsKilled_data()
+{
+    addCallKinds();
+}
+
+// The quit at the registration deadline goes unheard: the client is killed after the grace
+// time, the attempt ends as if it had been lost, and the next call gets a client of its own.
+void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
+{
+    QFETCH(bool, hidden);
+
+    MasterSession session(
+        unregisteredDeaf, SIPMasterPrivate::Deadlines {registrationMs, roomyMs, quitGraceMs});
+    velkaron::test::MessageCapture log("sip");
+    QElapsedTimer clock;
+    clock.start();
+    QUuid id;
+    if (hidden) {
+        id = session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
+        QVERIFY(session.waitForResults(1, 20000));
+        QCOMPARE(session.resultList(), (QList<QPair<QUuid, bool>> {{id, false}}));
+    } else {
+        QVERIFY(session.master->callToNumber(QStringLiteral("200")));
+        QVERIFY(session.waitForPublic(CallState::Terminating, 1, 20000));
+        QCOMPARE(session.publicValues(), QList<int> {CallState::Terminating});
+    }
+    QVERIFY2(clock.elapsed() >= registrationMs + quitGraceMs,
+        qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!velkaron::test::processExists(session.standIn.pids().value(0)));
+    QCOMPARE(session.standIn.commands(), (QList<QByteArray> {"#start", "quit\r\n"}));
+    QCOMPARE(log.count(QStringLiteral("client did not quit")), 1);
+
+    // At rest again.
+    QTest::qWait(1500);
+    if (hidden)
+        session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
+    else
+        QVERIFY(session.master->callToNumber(QStringLiteral("300")));
+    QVERIFY(session.standIn.waitFor("#start", 2));
 }
 
 void TestSIPMasterDeadlines::registeredCallOutlastsTheDeadline_data()
