@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -108,6 +109,9 @@ void SIPMasterPrivate::renderingFinished(QProcess *renderer, const QString &file
 
     const QFileInfo written(file);
     succeeded = succeeded && written.isFile() && written.size() > 0;
+    // What a failed or stopped tool wrote is no message.
+    if (!succeeded)
+        QFile::remove(file);
     for (int i = 0; i < rendering.size(); ++i) {
         if (rendering.at(i).file != file)
             continue;
@@ -510,9 +514,12 @@ void SIPMaster::clearQueue()
         const bool inProgress = d->current == Hidden && call.id == d->activeId;
         results.append({call.id, inProgress && d->delivered && !d->playFailed});
     }
-    for (const SIPMasterPrivate::HiddenCallObject &call : qAsConst(d->rendering))
-        results.append({call.id, false});
     d->stopRenderers();
+    for (const SIPMasterPrivate::HiddenCallObject &call : qAsConst(d->rendering)) {
+        results.append({call.id, false});
+        // Whatever its stopped speech tool wrote is no message.
+        QFile::remove(call.file);
+    }
     d->queue.clear();
     d->rendering.clear();
     d->activeId = QUuid();

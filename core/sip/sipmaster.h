@@ -27,8 +27,8 @@ class SIPMasterPrivate;
  *
  * A client that has not registered 20 s after its start is told to quit (and killed when it
  * has not ended 3 s later), and a text that the speech tool has not rendered within 60 s is
- * given up: each ends like a call whose client was lost (a hidden call not delivered, a public
- * call with its "Terminating" event).
+ * given up, its unfinished file removed: each ends like a call whose client was lost (a
+ * hidden call not delivered, a public call with its "Terminating" event).
  *
  * Numbers and files holding a control character are refused.
  */

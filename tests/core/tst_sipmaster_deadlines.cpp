@@ -2,8 +2,6 @@
 #include "sipmastersession.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -185,8 +183,10 @@ void TestSIPMasterDeadlines::renderingDeadline_data()
     QTest::addColumn<int>("deadlineMs");
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("delivered");
-    QTest::newRow("speech tool hangs") << 800 << 3000 << false;
-    QTest::newRow("speech tool slow but in time") << roomyMs << 300 << true;
+    QTest::addColumn<bool>("writesAsItGoes");
+    QTest::newRow("speech tool hangs") << 800 << 3000 << false << false;
+    QTest::newRow("speech tool hangs half way") << 800 << 3000 << false << true;
+    QTest::newRow("speech tool slow but in time") << roomyMs << 300 << true << true;
 }
 
 void TestSIPMasterDeadlines::renderingDeadline()
@@ -194,14 +194,17 @@ void TestSIPMasterDeadlines::renderingDeadline()
     QFETCH(int, deadlineMs);
     QFETCH(int, delayMs);
     QFETCH(bool, delivered);
+    QFETCH(bool, writesAsItGoes);
 
     QTemporaryDir dir;
     const QString wineRecord = dir.filePath(QStringLiteral("wine"));
     qputenv("VELKARON_WINE_RECORD", QFile::encodeName(wineRecord));
     qputenv("VELKARON_WINE_DELAY_MS", QByteArray::number(delayMs));
+    qputenv("VELKARON_WINE_PARTIAL", writesAsItGoes ? "1" : "0");
     auto restore = qScopeGuard([] {
         qunsetenv("VELKARON_WINE_RECORD");
         qunsetenv("VELKARON_WINE_DELAY_MS");
+        qunsetenv("VELKARON_WINE_PARTIAL");
     });
 
     MasterSession session(robotClient(), SIPMasterPrivate::Deadlines {roomyMs, deadlineMs});
@@ -221,10 +224,10 @@ void TestSIPMasterDeadlines::renderingDeadline()
     QCOMPARE(log.count(QStringLiteral("ERROR CREATING FILE")), 1);
     // The speech tool was stopped: it writes no file once its time is over, nothing more is
     // reported and nobody is called.
-    QFile record(wineRecord);
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    const QString file = QJsonDocument::fromJson(record.readAll()).array().at(4).toString();
+    const QString file = velkaron::test::renderedFile(wineRecord);
     QVERIFY(!file.isEmpty());
+    // Nothing of a message half written stays in the folder.
+    QVERIFY(!QFileInfo::exists(file));
     QTest::qWait(qMax(0, delayMs + 500 - int(clock.elapsed())));
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(session.results->count(), 1);
