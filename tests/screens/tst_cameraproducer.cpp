@@ -196,6 +196,8 @@ void TestCameraProducer::badHeaders_data()
     QTest::newRow("negative width") << -64 << 48;
     QTest::newRow("negative height") << 64 << -1;
     QTest::newRow("one line more than the area") << 64 << 49;
+    // 1 * 3077 * 3 bytes fit the area of 64 * 48 * 3 + 16 only without the header.
+    QTest::newRow("fits without the header") << 1 << 3077;
     // 65536 * 65536 * 3 wraps to 0 in 32 bits.
     QTest::newRow("wraps in 32 bits") << 65536 << 65536;
     QTest::newRow("widest line") << INT_MAX << 1;
