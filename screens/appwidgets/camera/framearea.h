@@ -31,7 +31,7 @@ public:
     // shorter). False, with nothing mapped, while it cannot hold a frame's header.
     bool refresh();
     // Runs read(data(), length()). False when the object turned out shorter during the read:
-    // the mapping then read as zeros from the start, and the next refresh() maps it anew.
+    // from then on the mapping read as zeros, and the next refresh() maps the object anew.
     template<typename Read> bool read(Read &&read)
     {
         const MappedReadGuard guard(data(), length());
