@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -108,6 +109,9 @@ void SIPMasterPrivate::renderingFinished(QProcess *renderer, const QString &file
 
     const QFileInfo written(file);
     succeeded = succeeded && written.isFile() && written.size() > 0;
+    // What a failed or stopped tool wrote is no message.
+    if (!succeeded)
+        QFile::remove(file);
     for (int i = 0; i < rendering.size(); ++i) {
         if (rendering.at(i).file != file)
             continue;
@@ -212,6 +216,8 @@ void SIPMasterPrivate::stopAwaitingRegistration()
 {
     startRequested = false;
     registrationTimer.stop();
+    // Also reached when the client has ended: a later client is not the one to kill.
+    quitGraceTimer.stop();
 }
 
 void SIPMasterPrivate::onCallState(const CallState &state)
@@ -363,6 +369,16 @@ void SIPMasterPrivate::onRegistrationExpired()
     stopAwaitingRegistration();
     adoptPending();
     post(&SIPWorker::killSip);
+    // A client deaf to "quit" would hold the attempt open for good.
+    quitGraceTimer.start(deadlines.quitGraceMs);
+}
+
+void SIPMasterPrivate::onQuitGraceExpired()
+{
+    qCDebug(sip) << "client did not quit within" << deadlines.quitGraceMs << "ms: killed";
+    // Its loss ends the attempt like that of any client lost without a word.
+    QMetaObject::invokeMethod(
+        worker, [w = worker] { SIPWorkerPrivate::get(w)->killClient(); }, Qt::QueuedConnection);
 }
 
 void SIPMasterPrivate::adoptPending()
@@ -439,6 +455,9 @@ SIPMaster::SIPMaster(SIPMasterPrivate &dd, QObject *parent)
     // A coarse timer may fire a second early on the robot's deadline.
     d->registrationTimer.setTimerType(Qt::PreciseTimer);
     connect(&d->registrationTimer, &QTimer::timeout, this, [d] { d->onRegistrationExpired(); });
+    d->quitGraceTimer.setSingleShot(true);
+    d->quitGraceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&d->quitGraceTimer, &QTimer::timeout, this, [d] { d->onQuitGraceExpired(); });
 }
 
 SIPMaster::~SIPMaster()
@@ -495,9 +514,12 @@ void SIPMaster::clearQueue()
         const bool inProgress = d->current == Hidden && call.id == d->activeId;
         results.append({call.id, inProgress && d->delivered && !d->playFailed});
     }
-    for (const SIPMasterPrivate::HiddenCallObject &call : qAsConst(d->rendering))
-        results.append({call.id, false});
     d->stopRenderers();
+    for (const SIPMasterPrivate::HiddenCallObject &call : qAsConst(d->rendering)) {
+        results.append({call.id, false});
+        // Whatever its stopped speech tool wrote is no message.
+        QFile::remove(call.file);
+    }
     d->queue.clear();
     d->rendering.clear();
     d->activeId = QUuid();

@@ -25,9 +25,10 @@ class SIPMasterPrivate;
  * only; its driver (SIPWorker) runs in a thread of its own. Some reactions pause in local event
  * loops (1000 ms, 100 ms), so host calls and signals may be served while one waits.
  *
- * A client that has not registered 20 s after its start is told to quit, and a text that the
- * speech tool has not rendered within 60 s is given up: each ends like a call whose client was
- * lost (a hidden call not delivered, a public call with its "Terminating" event).
+ * A client that has not registered 20 s after its start is told to quit (and killed when it
+ * has not ended 3 s later), and a text that the speech tool has not rendered within 60 s is
+ * given up, its unfinished file removed: each ends like a call whose client was lost (a
+ * hidden call not delivered, a public call with its "Terminating" event).
  *
  * Numbers and files holding a control character are refused.
  */

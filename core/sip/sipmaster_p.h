@@ -24,12 +24,14 @@ public:
     };
 
     // How long the master waits before it gives an attempt up: for a started client to
-    // register ("successful."), and for the speech tool to write a text's file. Tests shorten
-    // them; the robot uses the defaults.
+    // register ("successful."), and for the speech tool to write a text's file; and how long
+    // a client told to quit at the registration deadline may take before it is killed. Tests
+    // shorten them; the robot uses the defaults.
     struct Deadlines
     {
         int registrationMs = 20000;
         int renderingMs = 60000;
+        int quitGraceMs = 3000;
     };
 
     SIPMasterPrivate();
@@ -56,6 +58,7 @@ public:
     void onCardsError();
     void onClientLost(bool failedToStart);
     void onRegistrationExpired();
+    void onQuitGraceExpired();
     // The kind being prepared becomes the current one, so that the client's end closes it like
     // a call of that kind.
     void adoptPending();
@@ -99,6 +102,8 @@ public:
     const Deadlines deadlines;
     // Runs from the client's start until it registers.
     QTimer registrationTimer;
+    // Runs from the quit sent at the registration deadline until the client ends.
+    QTimer quitGraceTimer;
 
     Q_DECLARE_PUBLIC(SIPMaster)
 };

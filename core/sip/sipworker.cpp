@@ -72,6 +72,12 @@ QString SIPWorkerPrivate::soundFolder()
     return Locations::path(Locations::Music) + QStringLiteral("/sip/");
 }
 
+void SIPWorkerPrivate::killClient()
+{
+    if (process->state() != QProcess::NotRunning)
+        process->kill();
+}
+
 void SIPWorkerPrivate::setUp()
 {
     Q_Q(SIPWorker);

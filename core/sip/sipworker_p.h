@@ -25,6 +25,11 @@ public:
     // The folder in which relative sound files lie: "sip/" in the music folder.
     static QString soundFolder();
 
+    static SIPWorkerPrivate *get(SIPWorker *worker) { return worker->d_func(); }
+
+    // Kills a running client at once; its end is reported like any loss without a last word.
+    void killClient();
+
     void setUp();
     bool running() const;
     // A command carrying a caller's text is written only while the client runs and only when

@@ -60,6 +60,24 @@ quint64 CameraWriter::size() const
     return m_region.get_size();
 }
 
+bool CameraWriter::resize(quint64 size)
+{
+    try {
+        // Unmapped first: a shrunk area would fault under the writer's own mapping too.
+        ipc::mapped_region none;
+        m_region.swap(none);
+        m_object.truncate(ipc::offset_t(size));
+        if (size > 0) {
+            ipc::mapped_region region(m_object, ipc::read_write);
+            m_region.swap(region);
+        }
+    } catch (const ipc::interprocess_exception &exception) {
+        m_error = QString::fromLocal8Bit(exception.what());
+        return false;
+    }
+    return true;
+}
+
 bool CameraWriter::writeFrame(const QImage &frame)
 {
     if (!writeContent(frame))

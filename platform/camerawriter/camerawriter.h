@@ -14,8 +14,9 @@
  *   offset 12  4 bytes, signed     height
  *   offset 16  width * height * 3  pixels, RGB888, rows without padding
  *
- * The area is created at its final size before the first frame and never shrinks: a reader
- * maps it once. The writer removes the area when it is destroyed.
+ * The area is created at its final size before the first frame and changes its size only
+ * through resize(), with which a test misbehaves. The writer removes the area when it is
+ * destroyed.
  */
 class CameraWriter
 {
@@ -38,6 +39,9 @@ public:
     QString name() const;
     // The size of the area as mapped.
     quint64 size() const;
+    // Sets the area's size, also below what readers have mapped, as a misbehaving camera
+    // process may; this writer's own mapping follows (none at 0). False when that fails.
+    bool resize(quint64 size);
 
     // writeContent() and publish(): a complete frame. False when it does not fit the area.
     bool writeFrame(const QImage &frame);

@@ -1,7 +1,8 @@
 // velkaron-camera-writer: a stand-in for the robot's camera process. It writes frames into
 // the shared-memory area the screens' camera reads: a test picture or a video looped, at a
 // given rate, and can misbehave on purpose (freeze, change size, write bad headers). The
-// area is removed when the program ends, also on SIGTERM and SIGINT.
+// area is removed when the program ends, also on SIGTERM and SIGINT, and with
+// --end-with-parent when the test that started it ends.
 
 #include "camerawriter.h"
 #include "testpattern.h"
@@ -15,6 +16,9 @@
 #include <csignal>
 #include <memory>
 #include <thread>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,9 @@ void installStopHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A reader of the output that is gone (the test that started it) must not keep the area
+    // from being removed.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 QTextStream &out()
@@ -71,6 +78,7 @@ struct Options
     QSize resizeTo;
     BadHeader badHeader = BadHeader::None;
     QString video;
+    qint64 parent = 0;
 };
 
 bool readOptions(const QCoreApplication &application, Options *options)
@@ -109,8 +117,12 @@ bool readOptions(const QCoreApplication &application, Options *options)
     const QCommandLineOption video(QStringLiteral("video"),
         QStringLiteral("Frames from this video file, looped, instead of the test picture."),
         QStringLiteral("file"));
-    parser.addOptions(
-        {name, size, areaSize, rate, frames, freezeAfter, resizeAt, resizeTo, badHeader, video});
+    const QCommandLineOption endWithParent(QStringLiteral("end-with-parent"),
+        QStringLiteral("For tests: ends as on SIGTERM when process pid, its parent, ends, also "
+                       "when that is killed."),
+        QStringLiteral("pid"));
+    parser.addOptions({name, size, areaSize, rate, frames, freezeAfter, resizeAt, resizeTo,
+        badHeader, video, endWithParent});
     parser.process(application);
 
     const auto fail = [](const QString &text) {
@@ -157,6 +169,11 @@ bool readOptions(const QCoreApplication &application, Options *options)
             return fail(QStringLiteral("--bad-header wants too-large, zero or negative"));
     }
     options->video = parser.value(video);
+    if (parser.isSet(endWithParent)) {
+        options->parent = parser.value(endWithParent).toLongLong(&ok);
+        if (!ok || options->parent <= 0)
+            return fail(QStringLiteral("--end-with-parent wants a process id"));
+    }
 
     // The area holds the largest frame from the start: it never grows while read.
     options->areaSize = CameraWriter::areaSizeFor(options->size);
@@ -188,6 +205,15 @@ void writeBadHeader(CameraWriter &writer, BadHeader kind, const QSize &size)
     }
 }
 
+// Asks for SIGTERM when the parent ends; false when `parent` is not (or no longer) the parent.
+bool endWithParent(qint64 parent)
+{
+    // The signal comes when the thread that started this process ends; a parent that ended
+    // before the call shows in the check after it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    return getppid() == pid_t(parent);
+}
+
 // Sleeps until `deadline` unless a stop is requested meanwhile.
 void sleepUntil(std::chrono::steady_clock::time_point deadline)
 {
@@ -211,6 +237,11 @@ int main(int argc, char *argv[])
     Options options;
     if (!readOptions(application, &options))
         return 2;
+    if (options.parent > 0 && !endWithParent(options.parent)) {
+        err() << "velkaron-camera-writer: process " << options.parent << " is not its parent"
+              << Qt::endl;
+        return 1;
+    }
 
     // A video that does not decode is refused before the area exists.
     std::unique_ptr<camerawriter::VideoFrames> video;

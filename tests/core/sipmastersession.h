@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -61,6 +63,17 @@ inline QString makeSoundFile(const QString &path)
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray("RIFF") + QByteArray(40, '\0'));
     return path;
+}
+
+// The file the speech tool's stand-in was last asked to write, read from its record (the
+// file named by VELKARON_WINE_RECORD); empty before its first run.
+inline QString renderedFile(const QString &wineRecord)
+{
+    QFile record(wineRecord);
+    if (!record.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray runs = record.readAll().trimmed();
+    return QJsonDocument::fromJson(runs.mid(runs.lastIndexOf('\n') + 1)).array().at(4).toString();
 }
 
 // A master whose deadlines a test shortens, so that giving up takes a second, not a minute.

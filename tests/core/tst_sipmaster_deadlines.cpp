@@ -2,8 +2,6 @@
 #include "sipmastersession.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -16,10 +14,15 @@ namespace {
 // where a test relies on it being in time.
 constexpr int registrationMs = 1000;
 constexpr int roomyMs = 3000;
+constexpr int quitGraceMs = 700;
 
 // A client that starts but never registers: no registrar, or one that never answers.
 const QByteArray unregistered
     = robotClient(R"([[]])", R"(["Registration on <sip:robot@127.0.0.1>..."])");
+// The same client, hung: it does not even quit.
+const QByteArray unregisteredDeaf
+    = robotClient(R"([[]])", R"(["Registration on <sip:robot@127.0.0.1>..."])",
+        R"(["0: ALSA: default device", "3: PulseAudio: Loopback"])", R"({"match": "quit"})");
 
 void addCallKinds()
 {
@@ -40,6 +43,8 @@ private slots:
     void initTestCase();
     void clientThatNeverRegisters_data();
     void clientThatNeverRegisters();
+    void clientDeafToQuitIsKilled_data();
+    void clientDeafToQuitIsKilled();
     void registeredCallOutlastsTheDeadline_data();
     void registeredCallOutlastsTheDeadline();
     void renderingDeadline_data();
@@ -100,6 +105,47 @@ void TestSIPMasterDeadlines::clientThatNeverRegisters()
     QCOMPARE(log.count(QStringLiteral("client did not register")), 2);
 }
 
+void TestSIPMasterDeadlines::clientDeafToQuitIsKilled_data()
+{
+    addCallKinds();
+}
+
+// The quit at the registration deadline goes unheard: the client is killed after the grace
+// time, the attempt ends as if it had been lost, and the next call gets a client of its own.
+void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
+{
+    QFETCH(bool, hidden);
+
+    MasterSession session(
+        unregisteredDeaf, SIPMasterPrivate::Deadlines {registrationMs, roomyMs, quitGraceMs});
+    velkaron::test::MessageCapture log("sip");
+    QElapsedTimer clock;
+    clock.start();
+    QUuid id;
+    if (hidden) {
+        id = session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
+        QVERIFY(session.waitForResults(1, 20000));
+        QCOMPARE(session.resultList(), (QList<QPair<QUuid, bool>> {{id, false}}));
+    } else {
+        QVERIFY(session.master->callToNumber(QStringLiteral("200")));
+        QVERIFY(session.waitForPublic(CallState::Terminating, 1, 20000));
+        QCOMPARE(session.publicValues(), QList<int> {CallState::Terminating});
+    }
+    QVERIFY2(clock.elapsed() >= registrationMs + quitGraceMs,
+        qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!velkaron::test::processExists(session.standIn.pids().value(0)));
+    QCOMPARE(session.standIn.commands(), (QList<QByteArray> {"#start", "quit\r\n"}));
+    QCOMPARE(log.count(QStringLiteral("client did not quit")), 1);
+
+    // At rest again.
+    QTest::qWait(1500);
+    if (hidden)
+        session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
+    else
+        QVERIFY(session.master->callToNumber(QStringLiteral("300")));
+    QVERIFY(session.standIn.waitFor("#start", 2));
+}
+
 void TestSIPMasterDeadlines::registeredCallOutlastsTheDeadline_data()
 {
     addCallKinds();
@@ -137,8 +183,10 @@ void TestSIPMasterDeadlines::renderingDeadline_data()
     QTest::addColumn<int>("deadlineMs");
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("delivered");
-    QTest::newRow("speech tool hangs") << 800 << 3000 << false;
-    QTest::newRow("speech tool slow but in time") << roomyMs << 300 << true;
+    QTest::addColumn<bool>("writesAsItGoes");
+    QTest::newRow("speech tool hangs") << 800 << 3000 << false << false;
+    QTest::newRow("speech tool hangs half way") << 800 << 3000 << false << true;
+    QTest::newRow("speech tool slow but in time") << roomyMs << 300 << true << true;
 }
 
 void TestSIPMasterDeadlines::renderingDeadline()
@@ -146,14 +194,17 @@ void TestSIPMasterDeadlines::renderingDeadline()
     QFETCH(int, deadlineMs);
     QFETCH(int, delayMs);
     QFETCH(bool, delivered);
+    QFETCH(bool, writesAsItGoes);
 
     QTemporaryDir dir;
     const QString wineRecord = dir.filePath(QStringLiteral("wine"));
     qputenv("VELKARON_WINE_RECORD", QFile::encodeName(wineRecord));
     qputenv("VELKARON_WINE_DELAY_MS", QByteArray::number(delayMs));
+    qputenv("VELKARON_WINE_PARTIAL", writesAsItGoes ? "1" : "0");
     auto restore = qScopeGuard([] {
         qunsetenv("VELKARON_WINE_RECORD");
         qunsetenv("VELKARON_WINE_DELAY_MS");
+        qunsetenv("VELKARON_WINE_PARTIAL");
     });
 
     MasterSession session(robotClient(), SIPMasterPrivate::Deadlines {roomyMs, deadlineMs});
@@ -173,10 +224,10 @@ void TestSIPMasterDeadlines::renderingDeadline()
     QCOMPARE(log.count(QStringLiteral("ERROR CREATING FILE")), 1);
     // The speech tool was stopped: it writes no file once its time is over, nothing more is
     // reported and nobody is called.
-    QFile record(wineRecord);
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    const QString file = QJsonDocument::fromJson(record.readAll()).array().at(4).toString();
+    const QString file = velkaron::test::renderedFile(wineRecord);
     QVERIFY(!file.isEmpty());
+    // Nothing of a message half written stays in the folder.
+    QVERIFY(!QFileInfo::exists(file));
     QTest::qWait(qMax(0, delayMs + 500 - int(clock.elapsed())));
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(session.results->count(), 1);

@@ -183,16 +183,30 @@ void TestSIPMasterQueue::clearQueueReportsEveryCall()
     velkaron::test::MessageCapture log("sip");
     const QUuid first = session.master->playFileToNumber(file, QStringLiteral("100"), 0);
     const QUuid second = session.master->playFileToNumber(file, QStringLiteral("200"), 0);
+    // The speech tool has begun the text's file when the queue is cleared.
+    const QString wineRecord = dir.filePath(QStringLiteral("wine"));
+    qputenv("VELKARON_WINE_RECORD", QFile::encodeName(wineRecord));
     qputenv("VELKARON_WINE_DELAY_MS", "3000");
+    qputenv("VELKARON_WINE_PARTIAL", "1");
     const QUuid third
         = session.master->playTextToNumber(QStringLiteral("Hello"), QStringLiteral("300"), 0);
+    qunsetenv("VELKARON_WINE_RECORD");
     qunsetenv("VELKARON_WINE_DELAY_MS");
+    qunsetenv("VELKARON_WINE_PARTIAL");
+    QString rendered;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            rendered = velkaron::test::renderedFile(wineRecord);
+            return !rendered.isEmpty() && QFileInfo::exists(rendered);
+        },
+        20000));
     // The driver has read the client's first line: it sees the client running.
     QVERIFY(QTest::qWaitFor([&] { return log.count(QStringLiteral("readAll")) > 0; }, 20000));
 
     session.master->clearQueue();
     QCOMPARE(session.resultList(),
         (QList<QPair<QUuid, bool>> {{first, false}, {second, false}, {third, false}}));
+    QVERIFY(!QFileInfo::exists(rendered));
     QVERIFY(session.standIn.waitFor("quit\r\n"));
     // Nothing more is reported, and no client is started again.
     QTest::qWait(2500);

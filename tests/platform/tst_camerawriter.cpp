@@ -1,7 +1,10 @@
+#include "areaholders.h"
+#include "childprocess.h"
 #include "mediafiles.h"
 #include "writerprocess.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,9 +12,13 @@
 #include <boost/interprocess/shared_memory_object.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 using velkaron::test::AreaGuard;
+using velkaron::test::foreignAreaHolders;
 using velkaron::test::uniqueAreaName;
 using velkaron::test::WriterProcess;
 
@@ -67,11 +74,28 @@ QStringList arguments(const QString &name, const QStringList &more = {})
     + more;
 }
 
+// Starts a writer on the area named first, prints its process id and dies as a test killed by
+// the test runner's timeout does: nothing of it is cleaned up.
+VELKARON_TEST_CHILD(writerThenKilled)
+{
+    QCoreApplication application(argc, argv);
+    WriterProcess writer;
+    if (argc < 2 || !writer.start(arguments(QString::fromLocal8Bit(argv[1])))) {
+        std::fprintf(stderr, "%s\n", qPrintable(writer.output()));
+        return 3;
+    }
+    std::printf("%lld\n", writer.process().processId());
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 } // namespace
 
 /*
- * The stand-in camera process: how it ends (the area goes, except when it is killed), its
- * rate, that it never shrinks an area, frames from a video, and its refusals.
+ * The stand-in camera process: how it ends (the area goes, except when it is killed; with the
+ * test that started it), its rate, that it never shrinks an area, frames from a video, and its
+ * refusals; a test's writer never touches an area another process holds.
  */
 class TestCameraWriter : public QObject
 {
@@ -81,6 +105,8 @@ private slots:
     void endRemovesTheArea_data();
     void endRemovesTheArea();
     void killedLeavesTheAreaAndARestartGoesOn();
+    void endsWithTheTestThatStartedIt();
+    void anAreaHeldElsewhereIsLeftAlone();
     void keepsItsRate();
     void neverShrinksAnArea();
     void framesFromAVideo();
@@ -141,6 +167,61 @@ void TestCameraWriter::killedLeavesTheAreaAndARestartGoesOn()
     QTRY_VERIFY(readHeader(name).stamp > stamp);
     QVERIFY(writer.terminate());
     QVERIFY(!areaExists(name));
+}
+
+void TestCameraWriter::endsWithTheTestThatStartedIt()
+{
+    const QString name = uniqueAreaName(QStringLiteral("orphan"));
+    AreaGuard guard {name};
+    const velkaron::test::ChildResult child
+        = velkaron::test::runChild(QStringLiteral("writerThenKilled"), {name});
+    QVERIFY(child.finished);
+    const qint64 writer = child.standardOutput.trimmed().toLongLong();
+    QVERIFY2(writer > 0, child.standardError.constData());
+    // Ended as on SIGTERM: its area is removed.
+    const bool ended = QTest::qWaitFor([&] { return !areaExists(name); }, 10000);
+    if (!ended)
+        ::kill(pid_t(writer), SIGKILL);
+    QVERIFY(ended);
+}
+
+// A writer this test did not start (a shell's, the shell gone) holds the area: it is named in
+// one line, a writer of the test does not start on it, and the area is not removed.
+void TestCameraWriter::anAreaHeldElsewhereIsLeftAlone()
+{
+    const QString name = uniqueAreaName(QStringLiteral("elsewhere"));
+    AreaGuard guard {name};
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+        QStringList {QStringLiteral("-c"),
+            QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 & echo $!"), WriterProcess::program()}
+            + arguments(name,
+                {QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--frames"),
+                    QStringLiteral("3000")}));
+    QVERIFY(shell.waitForFinished(10000));
+    const qint64 other = shell.readAllStandardOutput().trimmed().toLongLong();
+    QVERIFY(other > 0);
+    auto stopOther = qScopeGuard([other] { ::kill(pid_t(other), SIGTERM); });
+    QTRY_VERIFY(readHeader(name).stamp >= 1);
+
+    const QString holders = foreignAreaHolders(name);
+    QVERIFY2(holders.contains(QStringLiteral("process %1 (").arg(other))
+            && holders.contains(QLatin1String("velkaron-camera-writer")) && !holders.contains('\n'),
+        qPrintable(holders));
+    QCOMPARE(velkaron::test::claimArea(name), holders);
+    WriterProcess writer;
+    QVERIFY(!writer.start(arguments(name)));
+    QCOMPARE(writer.output(), holders);
+    QCOMPARE(writer.process().state(), QProcess::NotRunning);
+    velkaron::test::removeArea(name);
+    QVERIFY(areaExists(name));
+
+    // Its own end removes it; then the area is free for the test.
+    stopOther.dismiss();
+    ::kill(pid_t(other), SIGTERM);
+    QTRY_VERIFY(!areaExists(name));
+    QCOMPARE(foreignAreaHolders(name), QString());
+    QVERIFY2(writer.start(arguments(name)), qPrintable(writer.output()));
 }
 
 void TestCameraWriter::keepsItsRate()
@@ -220,6 +301,9 @@ void TestCameraWriter::refusals_data()
         QStringLiteral("3")} << 2 << QStringLiteral("--resize-to");
     QTest::newRow("area too small for a frame") << QStringList {QStringLiteral("--area-size"),
         QStringLiteral("100")} << 1 << QStringLiteral("does not fit");
+    QTest::newRow("a parent that is not its own")
+        << QStringList {QStringLiteral("--end-with-parent"), QStringLiteral("1")} << 1
+        << QStringLiteral("is not its parent");
     QTest::newRow("video that does not decode")
         << QStringList {QStringLiteral("--video"), QStringLiteral("/nonexistent/clip.ogv")} << 1
         << QStringLiteral("clip.ogv");
@@ -243,6 +327,6 @@ void TestCameraWriter::refusals()
     QVERIFY(!areaExists(name));
 }
 
-QTEST_GUILESS_MAIN(TestCameraWriter)
+VELKARON_TEST_MAIN(TestCameraWriter)
 
 #include "tst_camerawriter.moc"

@@ -79,6 +79,35 @@ public:
     static constexpr qint64 quickTimeout = 300;
 };
 
+// A producer whose polls the test runs, one at a time.
+class SteppedProducer : public CameraProducer
+{
+public:
+    void step() { d_ptr->poll(); }
+};
+
+// A producer on an area written in this process, showing on a recording surface.
+template<typename Producer> struct LocalProducer
+{
+    explicit LocalProducer(const QString &tag)
+        : area(tag, frameSize)
+    {
+        producer.setVideoSurface(&surface);
+    }
+    // Opens the area and starts the poll.
+    bool start()
+    {
+        if (!area.created || !producer.open(area.name()))
+            return false;
+        producer.start();
+        return true;
+    }
+
+    LocalArea area;
+    RecordingSurface surface;
+    Producer producer;
+};
+
 } // namespace
 
 /*
@@ -97,6 +126,8 @@ private slots:
     void badHeaders_data();
     void badHeaders();
     void badHeadersFromTheWriterProgram();
+    void areaShrinksUnderTheMapping_data();
+    void areaShrinksUnderTheMapping();
     void watchdog_data();
     void watchdog();
     void noSurfaceNoWatchdog();
@@ -196,6 +227,8 @@ void TestCameraProducer::badHeaders_data()
     QTest::newRow("negative width") << -64 << 48;
     QTest::newRow("negative height") << 64 << -1;
     QTest::newRow("one line more than the area") << 64 << 49;
+    // 1 * 3077 * 3 bytes fit the area of 64 * 48 * 3 + 16 only without the header.
+    QTest::newRow("fits without the header") << 1 << 3077;
     // 65536 * 65536 * 3 wraps to 0 in 32 bits.
     QTest::newRow("wraps in 32 bits") << 65536 << 65536;
     QTest::newRow("widest line") << INT_MAX << 1;
@@ -242,6 +275,50 @@ void TestCameraProducer::badHeadersFromTheWriterProgram()
     QTRY_COMPARE_WITH_TIMEOUT(area.producer.state(), int(CameraProducer::ProducerStopped), 5000);
     QVERIFY(area.surface.frames.isEmpty());
     QCOMPARE(area.producer.errorText(), QStringLiteral("No new frames"));
+}
+
+void TestCameraProducer::areaShrinksUnderTheMapping_data()
+{
+    QTest::addColumn<qint64>("shrunk");
+
+    QTest::newRow("to a smaller picture's size") << qint64(CameraWriter::areaSizeFor({32, 24}));
+    QTest::newRow("below the header") << qint64(8);
+    QTest::newRow("to nothing") << qint64(0);
+}
+
+// A camera process shrinks the area under the mapping (a restart with a smaller picture) and
+// publishes a frame its old header still describes: nothing is read past the area's end, and
+// the next good frames show, of the smaller area and of the area grown again.
+void TestCameraProducer::areaShrinksUnderTheMapping()
+{
+    QFETCH(qint64, shrunk);
+
+    LocalProducer<SteppedProducer> local(QStringLiteral("shrink"));
+    QVERIFY(local.start());
+    auto &[area, surface, producer] = local;
+    area.writeFrame();
+    producer.step();
+    QCOMPARE(surface.frames.size(), 1);
+
+    QVERIFY(area.writer.resize(quint64(shrunk)));
+    area.writer.publish();
+    producer.step();
+    QCOMPARE(surface.frames.size(), 1);
+
+    const QSize smaller(32, 24);
+    QVERIFY(area.writer.resize(CameraWriter::areaSizeFor(smaller)));
+    QVERIFY(area.writer.writeFrame(camerawriter::patternFrame(smaller, 1)));
+    producer.step();
+    QCOMPARE(surface.frames.size(), 2);
+    QCOMPARE(surface.frames.last().size(), smaller);
+
+    QVERIFY(area.writer.resize(CameraWriter::areaSizeFor(frameSize)));
+    area.writeFrame();
+    producer.step();
+    QCOMPARE(surface.frames.size(), 3);
+    QCOMPARE(surface.frames.last().size(), frameSize);
+    QCOMPARE(surface.frames.last().pixelColor(48, 36), camerawriter::bottomRightColour);
+    QCOMPARE(producer.state(), int(CameraProducer::ProducerRunning));
 }
 
 void TestCameraProducer::watchdog_data()
@@ -354,13 +431,9 @@ void TestCameraProducer::failedReopen()
 {
     QFETCH(bool, stop);
 
-    LocalArea area(QStringLiteral("reopen"), frameSize);
-    QVERIFY(area.created);
-    RecordingSurface surface;
-    CameraProducer producer;
-    producer.setVideoSurface(&surface);
-    QVERIFY(producer.open(area.name()));
-    producer.start();
+    LocalProducer<CameraProducer> local(QStringLiteral("reopen"));
+    QVERIFY(local.start());
+    auto &[area, surface, producer] = local;
     area.writeFrame();
     QTRY_COMPARE(surface.frames.size(), 1);
 

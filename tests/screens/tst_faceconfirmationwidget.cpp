@@ -1,3 +1,4 @@
+#include "areaholders.h"
 #include "camera.h"
 #include "cameraproducer.h"
 #include "faceconfirmationwidget.h"
@@ -82,8 +83,9 @@ private:
 void TestFaceConfirmationWidget::initTestCase()
 {
     WarningFreeTest::initTestCase();
-    // What a killed writer of an earlier run may have left.
-    velkaron::test::removeArea(m_area.name);
+    // The area is this test's, and nothing a killed writer of an earlier run left stays.
+    const QString held = velkaron::test::claimArea(m_area.name);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
 }
 
 void TestFaceConfirmationWidget::mapping_data()

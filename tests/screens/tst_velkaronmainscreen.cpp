@@ -1,3 +1,4 @@
+#include "areaholders.h"
 #include "camera.h"
 #include "cameraproducer.h"
 #include "dialogcontrols.h"
@@ -144,7 +145,8 @@ void TestVelkaronMainScreen::initTestCase()
     WarningFreeTest::initTestCase();
     m_devices = std::make_unique<SoundDevices>(QStringLiteral("mainscreen"));
     QVERIFY2(m_devices->isReady(), "no sound devices of its own on the sound server");
-    velkaron::test::removeArea(m_area.name);
+    const QString held = velkaron::test::claimArea(m_area.name);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
 }
 
 void TestVelkaronMainScreen::cleanupTestCase()

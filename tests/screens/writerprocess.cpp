@@ -1,4 +1,5 @@
 #include "writerprocess.h"
+#include "areaholders.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,7 +19,8 @@ QString uniqueAreaName(const QString &tag)
 
 void removeArea(const QString &name)
 {
-    boost::interprocess::shared_memory_object::remove(name.toUtf8().constData());
+    if (foreignAreaHolders(name).isEmpty())
+        boost::interprocess::shared_memory_object::remove(name.toUtf8().constData());
 }
 
 WriterProcess::~WriterProcess()
@@ -35,9 +37,18 @@ QString WriterProcess::program()
 
 bool WriterProcess::start(const QStringList &arguments)
 {
-    m_output.clear();
+    const int option = arguments.indexOf(QStringLiteral("--name"));
+    QString area = option >= 0 ? arguments.value(option + 1) : QStringLiteral("ImageSharedMemory");
+    if (!area.startsWith(QLatin1Char('/')))
+        area.prepend(QLatin1Char('/'));
+    m_output = foreignAreaHolders(area);
+    if (!m_output.isEmpty())
+        return false;
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(program(), arguments);
+    m_process.start(program(),
+        arguments
+            + QStringList {QStringLiteral("--end-with-parent"),
+                QString::number(QCoreApplication::applicationPid())});
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         if (output().contains(QLatin1String("ready ")))
@@ -70,7 +81,8 @@ bool WriterProcess::waitForExit(int timeoutMs)
 
 QString WriterProcess::output()
 {
-    m_output += QString::fromLocal8Bit(m_process.readAll());
+    if (m_process.isOpen())
+        m_output += QString::fromLocal8Bit(m_process.readAll());
     return m_output;
 }
 

@@ -1,3 +1,4 @@
+#include "areaholders.h"
 #include "cameracontrolhandler.h"
 #include "cameracontrolhandler_p.h"
 #include "devicebench.h"
@@ -58,6 +59,7 @@ class tst_CameraControlHandler : public velkaron::test::WarningFreeTest
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -87,6 +89,13 @@ private:
     std::unique_ptr<RecordedBroker> m_broker;
     OpenHandler *m_handler = nullptr;
 };
+
+void tst_CameraControlHandler::initTestCase()
+{
+    WarningFreeTest::initTestCase();
+    const QString held = velkaron::test::claimArea(m_guard.name);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
+}
 
 void tst_CameraControlHandler::init()
 {

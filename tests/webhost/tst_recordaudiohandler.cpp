@@ -111,6 +111,8 @@ private slots:
     void theTimeLimitPassedToTheRecorder();
     void stopEndsARecordingEarly();
     void stopWithoutARecordingDoesNothing();
+    void stopWhileTheRecorderStarts_data();
+    void stopWhileTheRecorderStarts();
     void aSecondStartIsRefused();
     void aRecorderThatIsNotThere();
     void aSoundServerThatIsNotThere();
@@ -168,7 +170,13 @@ void tst_RecordAudioHandler::theTimeLimitPassedToTheRecorder_data()
     QTest::newRow("none: 20") << QVariantMap {{"start", true}} << "20";
     QTest::newRow("3") << QVariantMap {{"start", true}, {"timeout", 3.0}} << "3";
     QTest::newRow("0: until stopped") << QVariantMap {{"start", true}, {"timeout", 0.0}} << "0";
+    // A positive limit is never shortened: arecord takes 0 for "no limit".
     QTest::newRow("2.6") << QVariantMap {{"start", true}, {"timeout", 2.6}} << "3";
+    QTest::newRow("2.2") << QVariantMap {{"start", true}, {"timeout", 2.2}} << "3";
+    QTest::newRow("0.4: a second") << QVariantMap {{"start", true}, {"timeout", 0.4}} << "1";
+    QTest::newRow("a trace above 0: a second")
+        << QVariantMap {{"start", true}, {"timeout", 1e-9}} << "1";
+    QTest::newRow("0.4 in digits") << QVariantMap {{"start", true}, {"timeout", "0.4"}} << "1";
     QTest::newRow("digits") << QVariantMap {{"start", true}, {"timeout", "4"}} << "4";
     QTest::newRow("negative: 20") << QVariantMap {{"start", true}, {"timeout", -5.0}} << "20";
     QTest::newRow("a word: 20") << QVariantMap {{"start", true}, {"timeout", "soon"}} << "20";
@@ -222,6 +230,34 @@ void tst_RecordAudioHandler::stopWithoutARecordingDoesNothing()
     QCOMPARE(bench.handler->process()->state(), QProcess::NotRunning);
     QCoreApplication::processEvents();
     QVERIFY(bench.published.isEmpty());
+}
+
+void tst_RecordAudioHandler::stopWhileTheRecorderStarts_data()
+{
+    QTest::addColumn<bool>("oneMessage");
+    QTest::newRow("in the start's message") << true;
+    QTest::newRow("right after the start") << false;
+}
+
+// A recording without a limit, stopped before arecord runs: it ends once it runs, and its one
+// reply comes.
+void tst_RecordAudioHandler::stopWhileTheRecorderStarts()
+{
+    QFETCH(bool, oneMessage);
+    RecordBench bench;
+    MessageCapture log("kandril");
+    QVariantMap start {{"start", true}, {"timeout", 0}};
+    if (oneMessage)
+        start.insert("stop", true);
+    bench.send(constants::RECORD_AUDIO_REQUEST, start);
+    if (!oneMessage) {
+        QCOMPARE(bench.handler->process()->state(), QProcess::Starting);
+        bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+    }
+    QVERIFY(bench.waitForResponses(1, 10000));
+    QCOMPARE(bench.handler->process()->state(), QProcess::NotRunning);
+    QTest::qWait(200);
+    QCOMPARE(bench.responses().size(), 1);
 }
 
 void tst_RecordAudioHandler::aSecondStartIsRefused()

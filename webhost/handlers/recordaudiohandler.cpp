@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QtMath>
 
 #include <cmath>
 #include <limits>
@@ -25,8 +24,9 @@ int RecordAudioHandlerPrivate::seconds(const QVariant &timeout)
     const double number = timeout.toDouble(&ok);
     if (!ok || !std::isfinite(number) || number < 0)
         return defaultSeconds;
+    // Rounded up: arecord takes 0 for "no limit", and the page asked for at least that long.
     return number >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                     : qRound(number);
+                                                     : int(std::ceil(number));
 }
 
 QString RecordAudioHandlerPrivate::folder()
@@ -70,6 +70,10 @@ void RecordAudioHandlerPrivate::start(const QVariant &timeout)
 
 void RecordAudioHandlerPrivate::stop()
 {
+    // A recorder still starting has no process to signal yet: without the wait the stop would
+    // be lost, and a recording without a limit would never end.
+    if (process->state() == QProcess::Starting)
+        process->waitForStarted(stopWaitMs);
     if (process->state() != QProcess::Running)
         return;
     process->terminate();

@@ -17,8 +17,9 @@ class RecordAudioHandlerPrivate;
  * "record.audio.request": the page records an audio message with "arecord" into a new WAV
  * file in the music folder's "audiomessages" (named "record_<local time
  * yyyy-MM-dd_hh:mm:ss.zzz>.wav"). "start" begins a recording of at most "timeout" seconds (20
- * when missing, negative or no number; 0 records until "stop"); "stop" ends the running one,
- * waiting up to 30 s for the recorder.
+ * when missing, negative or no number; a fraction rounded up to whole seconds; 0 records until
+ * "stop"); "stop" ends the running one, also one whose recorder is still starting, waiting up
+ * to 30 s for the recorder.
  *
  * Each recording started gets exactly one "record.audio.response": "file" names the file when
  * it holds more than a WAV header, else "file" is empty and "error" says why; a recorder that

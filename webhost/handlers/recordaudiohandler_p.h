@@ -22,7 +22,7 @@ public:
 
     virtual ~RecordAudioHandlerPrivate() = default;
 
-    // The time limit asked for: whole seconds, 0 for none.
+    // The time limit asked for: whole seconds (a positive fraction rounded up), 0 for none.
     static int seconds(const QVariant &timeout);
     static QString folder();
     void connectRecorder();

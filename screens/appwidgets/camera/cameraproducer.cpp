@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr quint64 headerSize = 16;
+constexpr quint64 headerSize = FrameArea::headerSize;
 
 template<typename T> T readAt(const uchar *area, quint64 offset)
 {
@@ -24,12 +24,20 @@ template<typename T> T readAt(const uchar *area, quint64 offset)
 
 void CameraProducerPrivate::poll()
 {
-    if (!surface || area.length() == 0)
+    if (!surface || !area.isOpen())
         return;
-    const quint64 stamp = readAt<quint64>(area.data(), 0);
-    if (stamp != lastStamp) {
+    quint64 stamp = lastStamp;
+    QImage image;
+    // The writer may change the area's size between two polls, and even during one.
+    const bool whole = area.refresh() && area.read([&](const uchar *base, quint64 length) {
+        stamp = readAt<quint64>(base, 0);
+        if (stamp != lastStamp)
+            image = convertFrame(base, length);
+    });
+    if (whole && stamp != lastStamp) {
         lastStamp = stamp;
-        if (presentFrame()) {
+        if (!image.isNull()) {
+            present(image);
             sinceFrame.start();
             return;
         }
@@ -39,22 +47,22 @@ void CameraProducerPrivate::poll()
         watchdog();
 }
 
-bool CameraProducerPrivate::presentFrame()
+QImage CameraProducerPrivate::convertFrame(const uchar *base, quint64 length)
 {
     // Read once: the writer may change the header meanwhile, and what is checked is what is
     // used.
-    const uchar *base = area.data();
     const qint32 width = readAt<qint32>(base, 8);
     const qint32 height = readAt<qint32>(base, 12);
     if (width <= 0 || height <= 0 || quint64(width) * 3 > quint64(INT_MAX)
-        || headerSize + quint64(width) * quint64(height) * 3 > area.length())
-        return false;
+        || headerSize + quint64(width) * quint64(height) * 3 > length)
+        return QImage();
 
     const QImage frame(base + headerSize, width, height, width * 3, QImage::Format_RGB888);
-    const QImage image = frame.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull())
-        return false;
+    return frame.convertToFormat(QImage::Format_RGB32);
+}
 
+void CameraProducerPrivate::present(const QImage &image)
+{
     const QVideoFrame::PixelFormat pixelFormat
         = QVideoFrame::pixelFormatFromImageFormat(image.format());
     if (!surface->isActive() || format.frameSize() != image.size()
@@ -68,7 +76,6 @@ bool CameraProducerPrivate::presentFrame()
     // Stopping or starting may have made the surface's owner drop it.
     if (surface)
         surface->present(QVideoFrame(image));
-    return true;
 }
 
 void CameraProducerPrivate::watchdog()

@@ -19,10 +19,11 @@ class QAbstractVideoSurface;
  *   offset 12  4 bytes, signed     height in pixels
  *   offset 16  width * height * 3  pixels, RGB888, rows top to bottom without padding
  *
- * in the machine's byte order. open() maps the area read-only at the size it has then (the
- * writer creates it at its final size and never shrinks it); start() polls it every 40 ms and
- * presents each new frame, converted to RGB32, to the video surface. A frame whose header
- * does not fit the mapping is skipped. When no new frame has come for more than a second the
+ * in the machine's byte order. open() maps the area read-only; start() polls it every 40 ms and
+ * presents each new frame, converted to RGB32, to the video surface. Each poll follows the
+ * area's size, so a writer that shrinks or grows it (a restart with another picture size, even
+ * in the middle of a read) costs frames, never the process. A frame whose header does not fit
+ * the area is skipped. When no new frame has come for more than a second the
  * poll ends, isValid turns false, errorText says "No new frames" and the surface gets an
  * empty frame; open() and start() resume.
  *

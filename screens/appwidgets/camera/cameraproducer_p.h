@@ -7,6 +7,7 @@
 
 #include <QAbstractVideoSurface>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QVideoSurfaceFormat>
 
@@ -20,9 +21,11 @@ public:
     // One poll: a new, well-formed frame is presented; without one for longer than
     // noFramesTimeout the watchdog ends the poll.
     void poll();
-    // Converts and presents the frame of the area's header; false when the header does
-    // not describe a frame that fits the mapping.
-    bool presentFrame();
+    // The frame of the header at `base`, converted to RGB32 (the one copy of its pixels);
+    // null when the header names no frame that fits `length` bytes.
+    static QImage convertFrame(const uchar *base, quint64 length);
+    // Starts the surface anew for another size or format, then hands it the image.
+    void present(const QImage &image);
     void watchdog();
 
     static constexpr int pollInterval = 40;

@@ -34,12 +34,8 @@ bool FrameArea::open(const QString &name, QString *errorText)
 
     try {
         ipc::shared_memory_object object(ipc::open_only, path.constData(), ipc::read_only);
-        // From here on the new object is the one held, mapped or not.
-        m_object.swap(object);
-        m_name = QString::fromUtf8(path);
-
         ipc::offset_t size = 0;
-        if (!m_object.get_size(size)) {
+        if (!object.get_size(size)) {
             *errorText = systemText(errno);
             return false;
         }
@@ -48,7 +44,9 @@ bool FrameArea::open(const QString &name, QString *errorText)
             *errorText = systemText(EINVAL);
             return false;
         }
-        ipc::mapped_region region(m_object, ipc::read_only, 0, std::size_t(size));
+        ipc::mapped_region region(object, ipc::read_only, 0, std::size_t(size));
+        // The size is looked at through the object of the mapping in use: the two go together.
+        m_object.swap(object);
         m_region.swap(region);
     } catch (const ipc::interprocess_exception &exception) {
         *errorText = systemText(exception);
@@ -57,7 +55,36 @@ bool FrameArea::open(const QString &name, QString *errorText)
         *errorText = systemText(ENOMEM);
         return false;
     }
+    m_name = QString::fromUtf8(path);
+    m_spoiled = false;
     errorText->clear();
+    return true;
+}
+
+bool FrameArea::isOpen() const
+{
+    return !m_name.isEmpty();
+}
+
+bool FrameArea::refresh()
+{
+    ipc::offset_t size = 0;
+    if (!m_object.get_size(size) || quint64(size) < headerSize) {
+        ipc::mapped_region none;
+        m_region.swap(none);
+        return false;
+    }
+    if (quint64(size) == length() && !m_spoiled)
+        return true;
+    try {
+        ipc::mapped_region region(m_object, ipc::read_only, 0, std::size_t(size));
+        m_region.swap(region);
+    } catch (const std::exception &) {
+        ipc::mapped_region none;
+        m_region.swap(none);
+        return false;
+    }
+    m_spoiled = false;
     return true;
 }
 
