@@ -23,6 +23,8 @@ private slots:
     void pacedBodyArrivesInPieces();
     void stallKeepsTheReplyRunning_data();
     void stallKeepsTheReplyRunning();
+    void endlessBodyNeverEnds_data();
+    void endlessBodyNeverEnds();
     void recordsRequests();
     void answersWhileTheCallerBlocks();
 
@@ -172,6 +174,41 @@ void TestLocalHttpServer::stallKeepsTheReplyRunning()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(), received > 0);
     reply->abort();
     QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    delete reply;
+}
+
+void TestLocalHttpServer::endlessBodyNeverEnds_data()
+{
+    QTest::addColumn<int>("framing");
+    QTest::newRow("close-delimited") << int(HttpResponse::Framing::ContentLength);
+    QTest::newRow("chunked") << int(HttpResponse::Framing::Chunked);
+}
+
+void TestLocalHttpServer::endlessBodyNeverEnds()
+{
+    QFETCH(int, framing);
+    HttpResponse endless = HttpResponse::ok(m_data.left(1000));
+    endless.framing = HttpResponse::Framing(framing);
+    endless.endless = true;
+    m_server.route("/endless", endless);
+
+    QNetworkReply *reply = m_network.get(QNetworkRequest(m_server.url("/endless")));
+    QByteArray received;
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        received += reply->readAll();
+        if (received.size() > 4 * 1024 * 1024)
+            loop.quit();
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(received.size() > 4 * 1024 * 1024);
+    QVERIFY(reply->isRunning());
+    QVERIFY(!reply->header(QNetworkRequest::ContentLengthHeader).isValid());
+    QCOMPARE(received.left(3000), m_data.left(1000).repeated(3));
+    QCOMPARE(received.mid(received.size() / 1000 * 1000 - 1000, 1000), m_data.left(1000));
+    reply->abort();
     delete reply;
 }
 

@@ -14,6 +14,8 @@ namespace velkaron::test {
 namespace {
 
 constexpr int maximumHeadSize = 64 * 1024;
+// What an endless body keeps queued on its socket.
+constexpr qint64 endlessBacklog = 256 * 1024;
 
 QByteArray reasonFor(int status)
 {
@@ -266,7 +268,8 @@ private:
             head += header.first + ": " + header.second + "\r\n";
         const bool framed = hasHeader(response.headers, "Content-Length")
             || hasHeader(response.headers, "Transfer-Encoding");
-        if (!framed && response.framing == HttpResponse::Framing::ContentLength)
+        if (!framed && response.framing == HttpResponse::Framing::ContentLength
+            && !response.endless)
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         else if (!framed && response.framing == HttpResponse::Framing::Chunked)
             head += "Transfer-Encoding: chunked\r\n";
@@ -275,6 +278,11 @@ private:
 
         if (m_request.method == "HEAD") {
             m_socket->disconnectFromHost();
+            return;
+        }
+        if (response.endless && !response.body.isEmpty()) {
+            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { sendRepetitions(); });
+            sendRepetitions();
             return;
         }
 
@@ -322,6 +330,22 @@ private:
         m_socket->flush();
     }
 
+    // Keeps a little of the endless body queued: the socket asks for more as it drains.
+    void sendRepetitions()
+    {
+        if (m_repetitions.isEmpty()) {
+            const QByteArray &body = m_response.body;
+            m_repetitions = body.repeated(int(endlessBacklog / 4 / body.size()) + 1);
+            if (m_response.framing == HttpResponse::Framing::Chunked) {
+                m_repetitions = QByteArray::number(m_repetitions.size(), 16) + "\r\n"
+                    + m_repetitions + "\r\n";
+            }
+        }
+        while (m_socket->state() == QAbstractSocket::ConnectedState
+            && m_socket->bytesToWrite() < endlessBacklog)
+            m_socket->write(m_repetitions);
+    }
+
     void finish(int sent)
     {
         const HttpResponse &response = m_response;
@@ -342,6 +366,7 @@ private:
     HttpRequest m_request;
     HttpResponse m_response;
     QList<int> m_pieces;
+    QByteArray m_repetitions; // what an endless body writes at a time
 };
 
 // Accepts plain connections, or TLS ones when the server was given a certificate.

@@ -2,7 +2,7 @@
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
 // with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
-// length, stalls, silence, redirects, errors).
+// length, endless bodies, stalls, silence, redirects, errors).
 //
 // The server runs in a thread of its own, so a client that blocks the test's thread (a
 // synchronous wait, a child process, a local event loop with a short time-out) is still
@@ -78,6 +78,10 @@ struct HttpResponse
     // replaces the one the framing would add, so a response may also lie about its length.
     int cutAfter = -1;
     int stallAfter = -1;
+    // The body is sent over and over, as fast as the client takes it, until the client leaves:
+    // close-delimited (no length) unless the framing is chunked, in chunks of whole repetitions.
+    // Pieces and the cut and stall counts play no part then.
+    bool endless = false;
 
     // Replaces the header of that name (compared case-blind) or adds it.
     HttpResponse &setHeader(const QByteArray &name, const QByteArray &value);
