@@ -16,16 +16,26 @@ bool isFileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Qt may finish a reply whose connection closed mid-body as if it were complete. A body that
-// came without transfer coding must have the length the server announced.
+// The body is asked for as it is, so that its bytes are the file and its length can be
+// checked. A coded body would have to be decoded, and a stream cut inside its coding could
+// not be told from a whole one: it is refused.
+QString refusedCoding(QNetworkReply *reply)
+{
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
+    if (coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0)
+        return QString();
+    return QStringLiteral(
+        "Refused a body with Content-Encoding \"%1\": only identity was asked for")
+        .arg(QString::fromLatin1(coding));
+}
+
+// Qt may finish a reply whose connection closed mid-body as if it were complete: the body must
+// have the length the server announced.
 QString missingBytes(QNetworkReply *reply, qint64 received)
 {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!length.isValid() || !(coding.isEmpty() || coding == "identity")
-        || received == length.toLongLong()) {
+    if (!length.isValid() || received == length.toLongLong())
         return QString();
-    }
     return QStringLiteral("Connection closed after %1 of %2 bytes")
         .arg(received)
         .arg(length.toLongLong());
@@ -147,7 +157,7 @@ void DownloadManager::downloadReadyRead()
 {
     Q_D(DownloadManager);
     if (sender() == d->currentReply)
-        d->output.write(d->currentReply->readAll());
+        d->receive();
 }
 
 void DownloadManagerPrivate::startNextDownload()
@@ -198,10 +208,12 @@ void DownloadManagerPrivate::startNextDownload()
         }
 
         QNetworkRequest request(next);
+        request.setRawHeader("Accept-Encoding", "identity");
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
         request.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         currentUrl = next;
+        received = 0;
         currentReply = manager.get(request);
         QObject::connect(
             currentReply, &QNetworkReply::downloadProgress, q, &DownloadManager::downloadProgress);
@@ -216,24 +228,51 @@ void DownloadManagerPrivate::startNextDownload()
     }
 }
 
+void DownloadManagerPrivate::receive()
+{
+    const QByteArray data = currentReply->readAll();
+    // An error page is no part of the file; the reply ends with its error.
+    if (currentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        return;
+    const QString refused = refusedCoding(currentReply);
+    if (!refused.isEmpty()) {
+        fail(refused);
+        return;
+    }
+    output.write(data);
+    received += data.size();
+}
+
+void DownloadManagerPrivate::fail(const QString &problem)
+{
+    failure = problem;
+    // Ends the reply at once: downloadFinished() runs before this returns.
+    currentReply->abort();
+}
+
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
 {
     const QString name = QFileInfo(output.fileName()).fileName();
-    QString problem;
-    bool saved = false;
-    if (reply->error() != QNetworkReply::NoError) {
+    QString problem = failure;
+    failure.clear();
+    const bool cancelled
+        = problem.isEmpty() && reply->error() == QNetworkReply::OperationCanceledError;
+    if (problem.isEmpty() && reply->error() != QNetworkReply::NoError)
         problem = reply->errorString();
-        discardOutput();
-    } else {
-        output.write(reply->readAll());
-        problem = missingBytes(reply, output.size());
-        if (!problem.isEmpty())
-            discardOutput();
-        else if (output.commit())
-            saved = true;
-        else // the rename over the target or an earlier write failed
-            problem = output.errorString();
+    if (problem.isEmpty())
+        problem = refusedCoding(reply);
+    if (problem.isEmpty()) {
+        const QByteArray rest = reply->readAll();
+        output.write(rest);
+        received += rest.size();
+        problem = missingBytes(reply, received);
     }
+    // The rename over the target fails also when an earlier write did.
+    if (problem.isEmpty() && !output.commit())
+        problem = output.errorString();
+    const bool saved = problem.isEmpty();
+    if (!saved)
+        discardOutput();
 
     if (saved) {
         if (enableLog)
@@ -245,8 +284,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
             qCInfo(downloadmanager).noquote() << QStringLiteral("Download error:") + problem;
         if (reply->error() == QNetworkReply::ContentNotFoundError)
             ++receivedFiles;
-        else if (reply->error() != QNetworkReply::OperationCanceledError
-            && ++retries <= retryBudget)
+        else if (!cancelled && ++retries <= retryBudget)
             queue.append(currentUrl);
     }
 

@@ -22,9 +22,11 @@ class DownloadManagerPrivate;
  *
  * A file appears under its final name only once its download has succeeded: data go to a
  * temporary file beside it, so a failed or abandoned download leaves the previous file as it
- * was. Failures are queued again while the budget shared by all URLs lasts (four failures in
- * a row); a missing page (404) counts as done. Failures are told only by the counts and the
- * log. Redirects are followed unless they lead from HTTPS to HTTP.
+ * was. Bodies are asked for as they are, without content coding: one that ends before its
+ * announced length, or that the server codes all the same, is a failed download. Failures are
+ * queued again while the budget shared by all URLs lasts (four failures in a row); a missing
+ * page (404) counts as done. Failures are told only by the counts and the log. Redirects are
+ * followed unless they lead from HTTPS to HTTP.
  */
 class VELKARON_EXPORT DownloadManager : public QObject
 {

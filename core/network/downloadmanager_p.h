@@ -33,11 +33,19 @@ public:
     QUrl currentUrl;
     // A start is scheduled on the event loop and nothing has taken the queue since.
     bool startPending = false;
+    // Bytes of the running download's body, as they came over the wire.
+    qint64 received = 0;
+    // Why the manager itself ended the running download; empty when stop() did.
+    QString failure;
 
     // Failures of other kinds than "cancelled" and "not found" in a row that are queued again.
     static constexpr int retryBudget = 4;
 
     void startNextDownload();
+    // Saves what the running download holds, or ends it as failed.
+    void receive();
+    // Ends the running download as a failure for the given reason.
+    void fail(const QString &problem);
     void downloadFinished(QNetworkReply *reply);
     void discardOutput();
 

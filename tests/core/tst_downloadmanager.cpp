@@ -2,6 +2,8 @@
 #include "localhttpserver.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +62,7 @@ private:
         QSignalSpy finished;
     };
 
+    static QByteArray gzip(const QByteArray &data);
     static QByteArray readFile(const QString &path);
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
@@ -95,6 +98,8 @@ void TestDownloadManager::initTestCase()
     m_server.route("/files/two.txt", HttpResponse::ok("second file\n", "text/plain"));
     m_server.route("/files/a b.txt", HttpResponse::ok("spaced\n", "text/plain"));
     m_server.route("/files/missing.bin", HttpResponse::notFound());
+    m_server.route("/files/missing-coded.bin",
+        HttpResponse::error(404, "\x1f\x8b").setHeader("Content-Encoding", "gzip"));
     m_server.route("/files/broken.bin", HttpResponse::error(500, "oops"));
     m_server.route("/files/moved.bin", HttpResponse::redirect("/files/two.txt"));
     HttpResponse cut = HttpResponse::ok(m_data);
@@ -103,6 +108,35 @@ void TestDownloadManager::initTestCase()
     HttpResponse stalled = HttpResponse::ok(m_data);
     stalled.stallAfter = 300;
     m_server.route("/files/stalled.bin", stalled);
+
+    // Coded bodies, sent whatever the client asked for.
+    QByteArray content;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200000; ++i)
+        content.append(char('a' + random.bounded(26)));
+    const QByteArray zipped = gzip(content);
+    QVERIFY(zipped.size() > 1000);
+    HttpResponse coded = HttpResponse::ok(zipped).setHeader("Content-Encoding", "gzip");
+    m_server.route("/files/gzip.bin", coded);
+    HttpResponse codedCut = coded;
+    codedCut.cutAfter = zipped.size() / 2;
+    m_server.route("/files/gzip-cut.bin", codedCut);
+    // The length matches what is sent; the stream inside stops half-way.
+    m_server.route("/files/gzip-unfinished.bin",
+        HttpResponse::ok(zipped.left(zipped.size() / 2)).setHeader("Content-Encoding", "gzip"));
+}
+
+QByteArray TestDownloadManager::gzip(const QByteArray &data)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
+    if (!gzip.waitForStarted(10000))
+        return QByteArray();
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    if (!gzip.waitForFinished(10000) || gzip.exitCode() != 0)
+        return QByteArray();
+    return gzip.readAllStandardOutput();
 }
 
 void TestDownloadManager::init()
@@ -210,6 +244,8 @@ void TestDownloadManager::twoFilesAndTheCounts()
     QCOMPARE(entries(m_out), (QStringList {"one.bin", "two.txt"}));
     QCOMPARE(m_server.requestCount("/files/one.bin"), 1);
     QCOMPARE(m_server.requestCount("/files/two.txt"), 1);
+    // The body as it is: its length on the wire is the length of the file.
+    QCOMPARE(m_server.requests().first().header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(spies.progress.last().at(0).toString(), m_out + "/two.txt");
     QCOMPARE(spies.progress.last().at(1).toInt(), 100);
     QCOMPARE(s_log,
@@ -254,6 +290,9 @@ void TestDownloadManager::errors_data()
     QTest::newRow("not found: done, not retried")
         << "/files/missing.bin" << 1 << 1 << QByteArray("<missing>")
         << "Download error:Error transferring";
+    QTest::newRow("not found, with a coded page: done, not retried")
+        << "/files/missing-coded.bin" << 1 << 1 << QByteArray("<missing>")
+        << "Download error:Error transferring";
     QTest::newRow("refused: retried four times")
         << "refused" << 5 << 0 << QByteArray("<missing>") << "Download error:Connection refused";
     QTest::newRow("server error: retried four times")
@@ -262,6 +301,12 @@ void TestDownloadManager::errors_data()
     QTest::newRow("closed mid-body: retried four times")
         << "/files/cut.bin" << 5 << 0 << QByteArray("<missing>")
         << "Download error:Connection closed";
+    QTest::newRow("coded body cut at half its length: retried four times")
+        << "/files/gzip-cut.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Refused a body with Content-Encoding \"gzip\"";
+    QTest::newRow("coded stream that stops half-way: retried four times")
+        << "/files/gzip-unfinished.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Refused a body with Content-Encoding \"gzip\"";
     QTest::newRow("redirect: the target is saved")
         << "/files/moved.bin" << 1 << 1 << QByteArray("second file\n") << "";
 }
@@ -330,6 +375,9 @@ void TestDownloadManager::oldFileSurvivesAFailedOverwrite_data()
     QTest::newRow("closed mid-body") << "/files/cut.bin";
     QTest::newRow("server error") << "/files/broken.bin";
     QTest::newRow("not found") << "/files/missing.bin";
+    QTest::newRow("coded body cut at half its length") << "/files/gzip-cut.bin";
+    QTest::newRow("coded stream that stops half-way") << "/files/gzip-unfinished.bin";
+    QTest::newRow("whole coded body, though none was asked for") << "/files/gzip.bin";
 }
 
 // Overwriting replaces a file only with a complete download.
@@ -487,37 +535,25 @@ void TestDownloadManager::destroyedMidDownload()
 void TestDownloadManager::progress_data()
 {
     QTest::addColumn<int>("framing");
-    QTest::addColumn<bool>("compressed");
     QTest::addColumn<QList<int>>("allowed"); // empty: no progress at all
 
-    QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength) << false
+    QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength)
                                   << QList<int> {0, 10, 25, 50, 99, 100};
     QTest::newRow("no length, close-delimited")
-        << int(HttpResponse::Framing::CloseDelimited) << false << QList<int>();
-    QTest::newRow("no length, chunked")
-        << int(HttpResponse::Framing::Chunked) << false << QList<int>();
-    // The decoded body outgrows the length on the wire.
-    QTest::newRow("compressed") << int(HttpResponse::Framing::ContentLength) << true
-                                << QList<int> {};
+        << int(HttpResponse::Framing::CloseDelimited) << QList<int>();
+    QTest::newRow("no length, chunked") << int(HttpResponse::Framing::Chunked) << QList<int>();
 }
 
 // Progress goes up in whole percent, never past 100, and ends at 100 when the length is known.
 void TestDownloadManager::progress()
 {
     QFETCH(int, framing);
-    QFETCH(bool, compressed);
     QFETCH(QList<int>, allowed);
 
     const QByteArray content = m_data.left(1000);
-    HttpResponse paced
-        = HttpResponse::ok(compressed ? qCompress(QByteArray(100000, 'z')).mid(4) : content);
+    HttpResponse paced = HttpResponse::ok(content);
     paced.framing = HttpResponse::Framing(framing);
-    if (compressed) {
-        paced.setHeader("Content-Encoding", "deflate");
-        paced.pieces = HttpResponse::evenPieces(paced.body.size(), 20);
-    } else {
-        paced.pieces = {100, 150, 250, 499, 1}; // 999 bytes are 99 percent
-    }
+    paced.pieces = {100, 150, 250, 499, 1}; // 999 bytes are 99 percent
     paced.pieceDelayMs = 150;
     m_server.route("/files/paced.bin", paced);
 
@@ -526,7 +562,7 @@ void TestDownloadManager::progress()
     Signals spies(&manager);
     manager.append(m_server.url("/files/paced.bin"));
     QVERIFY(spies.finished.wait(20000));
-    QCOMPARE(readFile(m_out + "/paced.bin"), compressed ? QByteArray(100000, 'z') : content);
+    QCOMPARE(readFile(m_out + "/paced.bin"), content);
 
     QList<int> percents;
     for (const auto &arguments : spies.progress) {
