@@ -149,6 +149,7 @@ struct LocalHttpServer::Shared
     QHash<QString, HttpResponse> routes;
     Handler handler;
     QList<HttpRequest> requests;
+    QHash<QString, qint64> sent; // bytes by path
     LocalHttpServer *owner = nullptr; // cleared before the owner goes away
     bool tls = false;
     QSslCertificate certificate;
@@ -245,6 +246,10 @@ private:
         }
         if (!routed)
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            QMutexLocker locker(&m_shared->mutex);
+            m_shared->sent[m_request.path()] += bytes;
+        });
 
         if (m_response.headerDelayMs < 0)
             return; // silent: the connection stays open until the client leaves
@@ -515,10 +520,17 @@ int LocalHttpServer::requestCount(const QString &path) const
     return count;
 }
 
+qint64 LocalHttpServer::bytesSent(const QString &path) const
+{
+    QMutexLocker locker(&m_shared->mutex);
+    return m_shared->sent.value(path);
+}
+
 void LocalHttpServer::clearRequests()
 {
     QMutexLocker locker(&m_shared->mutex);
     m_shared->requests.clear();
+    m_shared->sent.clear();
 }
 
 quint16 LocalHttpServer::unusedPort()

@@ -125,6 +125,10 @@ public:
     // Every request received so far, in order of arrival.
     QList<HttpRequest> requests() const;
     int requestCount(const QString &path) const;
+    // Bytes of the answers to requests for path (status line, headers and body) that the
+    // system has taken from the server so far: how far a client let the server get ahead.
+    qint64 bytesSent(const QString &path) const;
+    // Forgets the requests and the bytes sent.
     void clearRequests();
 
     // A port on 127.0.0.1 where nothing listens (just released), for "connection refused".
