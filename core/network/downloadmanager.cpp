@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <sys/statvfs.h>
+
 Q_LOGGING_CATEGORY(downloadmanager, "downloadmanager")
 
 namespace {
@@ -43,6 +45,10 @@ QString missingBytes(QNetworkReply *reply, qint64 received)
 
 } // namespace
 
+DownloadManagerPrivate::DownloadManagerPrivate(const Limits &limits)
+    : limits(limits)
+{ }
+
 DownloadManager::DownloadManager(QObject *parent)
     : DownloadManager(*new DownloadManagerPrivate, parent)
 { }
@@ -51,7 +57,17 @@ DownloadManager::DownloadManager(DownloadManagerPrivate &dd, QObject *parent)
     : QObject(parent)
     , d_ptr(&dd)
 {
-    d_ptr->q_ptr = this;
+    Q_D(DownloadManager);
+    d->q_ptr = this;
+    d->stallDeadline.setSingleShot(true);
+    d->stallDeadline.setInterval(d->limits.stallWindowMs);
+    connect(&d->stallDeadline, &QTimer::timeout, this, [d] {
+        if (d->currentReply) {
+            d->fail(QStringLiteral("Stalled: less than %1 bytes came in %2 s")
+                        .arg(DownloadManagerPrivate::stallBytes)
+                        .arg(d->limits.stallWindowMs / 1000.0));
+        }
+    });
 }
 
 DownloadManager::~DownloadManager()
@@ -194,7 +210,8 @@ void DownloadManagerPrivate::startNextDownload()
             continue;
         } else {
             output.setFileName(path);
-            if (!output.open(QIODevice::WriteOnly))
+            // Unbuffered: a write the disk refuses fails at once, not at a later flush.
+            if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 problem = output.errorString();
         }
         if (!output.isOpen()) {
@@ -214,7 +231,11 @@ void DownloadManagerPrivate::startNextDownload()
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         currentUrl = next;
         received = 0;
+        receivedAtDeadline = 0;
+        stallDeadline.start();
         currentReply = manager.get(request);
+        // Qt reads no further ahead of the disk than this: a fast body waits in the network.
+        currentReply->setReadBufferSize(readBufferSize);
         QObject::connect(
             currentReply, &QNetworkReply::downloadProgress, q, &DownloadManager::downloadProgress);
         QObject::connect(
@@ -234,18 +255,46 @@ void DownloadManagerPrivate::receive()
     // An error page is no part of the file; the reply ends with its error.
     if (currentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
         return;
-    const QString refused = refusedCoding(currentReply);
-    if (!refused.isEmpty()) {
-        fail(refused);
+    QString problem = refusedCoding(currentReply);
+    if (problem.isEmpty())
+        problem = save(data);
+    if (!problem.isEmpty()) {
+        fail(problem);
         return;
     }
-    output.write(data);
+    if (received - receivedAtDeadline >= stallBytes) {
+        receivedAtDeadline = received;
+        stallDeadline.start();
+    }
+}
+
+QString DownloadManagerPrivate::save(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return QString();
+    struct statvfs disk;
+    if (fstatvfs(output.handle(), &disk) == 0
+        && qint64(disk.f_bavail) * qint64(disk.f_frsize) - data.size() < limits.diskReserve) {
+        return QStringLiteral("Not enough free disk space: %1 bytes must stay free")
+            .arg(limits.diskReserve);
+    }
+    // A short write is followed by one more, which names the error.
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 written = output.write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return output.errorString();
+        done += written;
+    }
     received += data.size();
+    return QString();
 }
 
 void DownloadManagerPrivate::fail(const QString &problem)
 {
+    Q_Q(DownloadManager);
     failure = problem;
+    // The aborted reply reports what it received, which was not saved.
+    QObject::disconnect(currentReply, &QNetworkReply::downloadProgress, q, nullptr);
     // Ends the reply at once: downloadFinished() runs before this returns.
     currentReply->abort();
 }
@@ -261,13 +310,10 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
         problem = reply->errorString();
     if (problem.isEmpty())
         problem = refusedCoding(reply);
-    if (problem.isEmpty()) {
-        const QByteArray rest = reply->readAll();
-        output.write(rest);
-        received += rest.size();
+    if (problem.isEmpty())
+        problem = save(reply->readAll());
+    if (problem.isEmpty())
         problem = missingBytes(reply, received);
-    }
-    // The rename over the target fails also when an earlier write did.
     if (problem.isEmpty() && !output.commit())
         problem = output.errorString();
     const bool saved = problem.isEmpty();
@@ -290,6 +336,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
 
     reply->deleteLater();
     currentReply = nullptr;
+    stallDeadline.stop();
     startNextDownload();
 }
 

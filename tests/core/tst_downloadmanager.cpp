@@ -1,15 +1,41 @@
 #include "downloadmanager.h"
+#include "downloadmanager_p.h"
+#include "filesizelimit.h"
 #include "localhttpserver.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using velkaron::test::FileSizeLimit;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
+
+Q_DECLARE_METATYPE(HttpResponse)
+
+namespace {
+
+// A manager whose limits are small enough for a test.
+class LimitedDownloadManager : public DownloadManager
+{
+public:
+    explicit LimitedDownloadManager(const DownloadManagerPrivate::Limits &limits)
+        : DownloadManager(*new DownloadManagerPrivate(limits), nullptr)
+    { }
+};
+
+DownloadManagerPrivate::Limits shortStallWindow()
+{
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 2000;
+    return limits;
+}
+
+} // namespace
 
 // The download manager against a real HTTP server on 127.0.0.1 (tests/support): what lands
 // on disk, the count signals, the retry budget, progress and the log.
@@ -34,6 +60,13 @@ private slots:
     void unopenableTargets_data();
     void unopenableTargets();
     void unsavableDownloadIsNotCounted();
+    void stalledServerDoesNotHoldTheQueue_data();
+    void stalledServerDoesNotHoldTheQueue();
+    void refusedWriteEndsTheDownload_data();
+    void refusedWriteEndsTheDownload();
+    void endlessBodyLeavesTheDiskReserve();
+    void fastBodyWaitsInTheNetwork();
+    void serverRestartedMidDownload();
     void stopInTheMiddle();
     void stopWhileIdle();
     void destroyedMidDownload();
@@ -467,6 +500,166 @@ void TestDownloadManager::unsavableDownloadIsNotCounted()
 
     QCOMPARE(spies.countList().last(), qMakePair(0, 1));
     QVERIFY(!QFileInfo::exists(m_out + "/slow.bin"));
+}
+
+void TestDownloadManager::stalledServerDoesNotHoldTheQueue_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+
+    HttpResponse silent = HttpResponse::ok(m_data);
+    silent.headerDelayMs = -1;
+    QTest::newRow("accepts and never answers") << silent;
+    HttpResponse stalled = HttpResponse::ok(m_data);
+    stalled.stallAfter = 300;
+    QTest::newRow("stops mid-body") << stalled;
+    HttpResponse trickle = HttpResponse::ok(m_data);
+    trickle.pieces = HttpResponse::evenPieces(m_data.size(), 1);
+    trickle.pieceDelayMs = 200;
+    QTest::newRow("a byte at a time") << trickle;
+}
+
+// A stalled transfer fails like any other and goes through the retry budget; the queue behind
+// it goes on.
+void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
+{
+    QFETCH(HttpResponse, response);
+    m_server.route("/files/stalling.bin", response);
+
+    LimitedDownloadManager manager(shortStallWindow());
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/stalling.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/stalling.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    // Six attempts of two seconds each: one before two.txt renews the budget, five after.
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    QCOMPARE(m_server.requestCount("/files/stalling.bin"), 6);
+    QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"stalling.bin", "two.txt"}));
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), 6);
+    QCOMPARE(
+        errors.first(), QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+}
+
+void TestDownloadManager::refusedWriteEndsTheDownload_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+
+    QTest::newRow("body longer than a file may be") << HttpResponse::ok(QByteArray(200000, 'b'));
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    QTest::newRow("body without end") << endless;
+}
+
+// The first write that the disk refuses ends the download, naming the write's error.
+void TestDownloadManager::refusedWriteEndsTheDownload()
+{
+    QFETCH(HttpResponse, response);
+    m_server.route("/files/large.bin", response);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/large.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    {
+        const FileSizeLimit limit(100 * 1024);
+        QVERIFY(limit.isSet());
+        manager.append(m_server.url("/files/large.bin"));
+        QVERIFY(spies.finished.wait(30000));
+    }
+
+    QCOMPARE(spies.countList().last(), qMakePair(0, 1));
+    QCOMPARE(m_server.requestCount("/files/large.bin"), 5);
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), 5);
+    QCOMPARE(errors.first(), QStringLiteral("Download error:File too large"));
+    for (const auto &arguments : spies.progress)
+        QVERIFY2(arguments.at(1).toInt() < 100, qPrintable(arguments.at(1).toString()));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"large.bin"});
+}
+
+// A body that never ends stops before the disk of its folder is full.
+void TestDownloadManager::endlessBodyLeavesTheDiskReserve()
+{
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    m_server.route("/files/endless.bin", endless);
+
+    DownloadManagerPrivate::Limits limits;
+    // Other programs write and free space meanwhile: a few MiB more or less only move the
+    // point where the download stops.
+    limits.diskReserve = QStorageInfo(m_dir->path()).bytesAvailable() - 8 * 1024 * 1024;
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/endless.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s_log.filter(QStringLiteral("Download error:")).isEmpty(), 60000);
+    manager.stop();
+
+    QVERIFY2(s_log.filter(QStringLiteral("Download error:"))
+                 .first()
+                 .startsWith(QStringLiteral("Download error:Not enough free disk space")),
+        qPrintable(s_log.join(QLatin1Char('\n'))));
+    QCOMPARE(spies.finished.size(), 1);
+    QCOMPARE(entries(m_out), QStringList());
+}
+
+// While the owner's thread is busy, the body is not read ahead into memory.
+void TestDownloadManager::fastBodyWaitsInTheNetwork()
+{
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    m_server.route("/files/endless.bin", endless);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/endless.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.bytesSent("/files/endless.bin") > 0, 10000);
+    const qint64 before = m_server.bytesSent("/files/endless.bin");
+    QThread::sleep(3);
+    // Socket buffers and a little of Qt's; unbounded, Qt reads hundreds of MiB meanwhile.
+    const qint64 ahead = m_server.bytesSent("/files/endless.bin") - before;
+    QVERIFY2(ahead < 32 * 1024 * 1024, qPrintable(QString::number(ahead)));
+    manager.stop();
+    QCOMPARE(spies.finished.size(), 1);
+}
+
+// A server that goes away mid-body and comes back on its port: the retry fetches the file.
+void TestDownloadManager::serverRestartedMidDownload()
+{
+    auto server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->listen());
+    const quint16 port = server->port();
+    HttpResponse slow = HttpResponse::ok(m_data);
+    slow.pieces = HttpResponse::evenPieces(m_data.size(), 1000);
+    slow.pieceDelayMs = 1000;
+    server->route("/files/restart.bin", slow);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    QSignalSpy requested(server.get(), &LocalHttpServer::requestReceived);
+    manager.append(server->url("/files/restart.bin"));
+    QVERIFY(requested.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!spies.progress.isEmpty(), 10000);
+
+    server.reset();
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->listen(port));
+    server->route("/files/restart.bin", HttpResponse::ok(m_data));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}, {0, 1}, {1, 1}}));
+    QCOMPARE(readFile(m_out + "/restart.bin"), m_data);
+    QCOMPARE(entries(m_out), QStringList {"restart.bin"});
 }
 
 void TestDownloadManager::stopInTheMiddle()
