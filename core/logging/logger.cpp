@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 QAtomicPointer<Logger> Logger::instance;
@@ -171,6 +172,14 @@ void writeUncached(QtMsgType type, const QMessageLogContext &context, const QStr
     writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
+// A file that was deleted, or whose folder was, while it stayed open: what it takes is lost.
+bool isRemoved(QFile *file)
+{
+    struct stat status;
+    const int descriptor = file->handle();
+    return descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
+}
+
 } // namespace
 
 LoggerPrivate::LoggerPrivate()
@@ -178,6 +187,23 @@ LoggerPrivate::LoggerPrivate()
 { }
 
 LoggerPrivate::~LoggerPrivate() = default;
+
+QFile *LoggerPrivate::fileOf(const char *category)
+{
+    if (lastFile && lastCategory == category && !isRemoved(lastFile))
+        return lastFile;
+    const QString name = QString::fromUtf8(category);
+    const auto found = files.constFind(name);
+    if (found != files.constEnd() && isRemoved(found.value().data())) {
+        // Made again below, with its day folder.
+        lastFile = nullptr;
+        files.remove(name);
+    }
+    QFile *file = getFile(name);
+    lastFile = file;
+    lastCategory = file ? QByteArray(category) : QByteArray();
+    return file;
+}
 
 QFile *LoggerPrivate::getFile(const QString &category)
 {
@@ -281,14 +307,7 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     d->mutex.lock();
     line.setStamp(d->stamp(QDateTime::currentMSecsSinceEpoch()));
 
-    // Consecutive messages of one category skip the look-up in the table.
-    const char *category = categoryOf(context);
-    QFile *file = d->lastFile;
-    if (!file || d->lastCategory != category) {
-        file = d->getFile(QString::fromUtf8(category));
-        d->lastFile = file;
-        d->lastCategory = file ? QByteArray(category) : QByteArray();
-    }
+    QFile *file = d->fileOf(categoryOf(context));
     // Each output takes the line in one system call, which leaves nothing to flush: the file
     // at its descriptor, past QFile's bookkeeping (it is unbuffered, so QFile would only pass
     // the bytes on), and standard error past stdio, whose stderr buffers nothing either. A

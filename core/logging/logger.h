@@ -19,9 +19,10 @@ class LoggerPrivate;
  * appended in the local 8-bit encoding to "<log folder>/<day>/<application>.<category>.log"
  * and echoed to standard error; both are flushed before the next message is accepted. A
  * category's file is opened by its first message and kept open for the life of the process,
- * in the folder of the day it was opened. One mutex serialises whole messages, so lines of
- * different threads never interleave. A fatal message is written to both outputs and then
- * aborts the process.
+ * in the folder of the day it was opened; when the file or its folder is deleted meanwhile,
+ * the next line makes them again (in the folder of that day). One mutex serialises whole
+ * messages, so lines of different threads never interleave. A fatal message is written to
+ * both outputs and then aborts the process.
  *
  * Nothing calls the logger directly: messages reach it through Qt's message handling.
  */

@@ -147,6 +147,26 @@ VELKARON_TEST_CHILD(blockedFolder)
     return 0;
 }
 
+// The file of a category, or the whole day folder, is deleted while the logger runs.
+VELKARON_TEST_CHILD(removedLogFile)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    const QMessageLogger gone("gone.cpp", 1, "f()", "gone");
+    gone.info("before");
+    QMessageLogger(nullptr, 0, nullptr).info("default before");
+    const bool removed = qstrcmp(argv[1], "folder") == 0
+        ? QDir(dayFolder()).removeRecursively()
+        : QFile::remove(dayFolder() + QStringLiteral("/robotapp.gone.log"));
+    if (!removed)
+        return 3;
+    gone.info("after one");
+    gone.info("after two");
+    QMessageLogger(nullptr, 0, nullptr).info("default after");
+    return 0;
+}
+
 VELKARON_TEST_CHILD(fatal)
 {
     RobotApp app;
@@ -181,6 +201,8 @@ private slots:
     void linesAndFiles();
     void threadsNeverInterleave();
     void blockedDayFolderFallsBackToStandardError();
+    void removedFileIsMadeAgain_data();
+    void removedFileIsMadeAgain();
     void fatalMessageIsWrittenBeforeAbort();
     void messageFromInsideTheLoggerGoesToStandardError();
 
@@ -191,23 +213,25 @@ private:
         QString logFolder;
         QMap<QString, QString> values;
     };
-    Run runLogging(const char *scenario, int timeoutMs = 60000);
+    Run runLogging(const char *scenario, const QStringList &arguments = {}, int timeoutMs = 60000);
     QByteArray logFile(const Run &run, const QString &category) const;
 
     QTemporaryDir m_root;
 };
 
-TestLogger::Run TestLogger::runLogging(const char *scenario, int timeoutMs)
+TestLogger::Run TestLogger::runLogging(
+    const char *scenario, const QStringList &arguments, int timeoutMs)
 {
     Run run;
-    const QString home = m_root.filePath(QString::fromLatin1(scenario));
+    const QString home
+        = m_root.filePath(QString::fromLatin1(scenario) + arguments.join(QLatin1Char('-')));
     QDir().mkpath(home);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     run.logFolder = home + QStringLiteral("/.velkaron/log");
-    run.result
-        = velkaron::test::runChild(QString::fromLatin1(scenario), {}, environment, timeoutMs);
+    run.result = velkaron::test::runChild(
+        QString::fromLatin1(scenario), arguments, environment, timeoutMs);
     for (const QByteArray &line : run.result.standardOutput.split('\n')) {
         const int separator = line.indexOf('=');
         if (separator > 0)
@@ -341,6 +365,35 @@ void TestLogger::blockedDayFolderFallsBackToStandardError()
         QByteArray("[default][INFO] <time>: kept default (:0, )\n"));
 }
 
+void TestLogger::removedFileIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QByteArray>("defaultLines");
+
+    QTest::newRow("day folder") << "folder"
+                                << QByteArray("[default][INFO] <time>: default after (:0, )\n");
+    QTest::newRow("file") << "file"
+                          << QByteArray("[default][INFO] <time>: default before (:0, )\n"
+                                        "[default][INFO] <time>: default after (:0, )\n");
+}
+
+// Lines written after the deletion reach a file made again, not a deleted one.
+void TestLogger::removedFileIsMadeAgain()
+{
+    QFETCH(QString, removed);
+    QFETCH(QByteArray, defaultLines);
+
+    const Run run = runLogging("removedLogFile", {removed});
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("gone")), 0, now),
+        QByteArray("[gone][INFO] <time>: after one (gone.cpp:1, f())\n"
+                   "[gone][INFO] <time>: after two (gone.cpp:1, f())\n"));
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), 0, now), defaultLines);
+    QCOMPARE(run.result.standardError.count('\n'), 5);
+}
+
 void TestLogger::fatalMessageIsWrittenBeforeAbort()
 {
     const Run run = runLogging("fatal");
@@ -357,7 +410,7 @@ void TestLogger::fatalMessageIsWrittenBeforeAbort()
 void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
 {
     // Locking the logger's mutex again would hang the child until the time-out.
-    const Run run = runLogging("reentrant", 20000);
+    const Run run = runLogging("reentrant", {}, 20000);
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
     QVERIFY(run.values.contains(QStringLiteral("returned")));
