@@ -44,6 +44,8 @@ public:
     // within the second. Local time changes its offset only on whole seconds.
     qint64 stampedSecond = -1;
     QByteArray secondStamp;
+    // Lines whose echo standard error did not take since the last line it took.
+    qint64 skippedEchoes = 0;
 
     Q_DECLARE_PUBLIC(Logger)
 };
