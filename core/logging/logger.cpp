@@ -181,6 +181,14 @@ void echoLine(LoggerPrivate *d, const PreparedLine &line, const QByteArray &stam
         ++d->skippedEchoes;
 }
 
+// Ends the process after a fatal message, once its echo is out (or standard error took
+// nothing for a while).
+[[noreturn]] void abortAfterEcho()
+{
+    StandardErrorEcho::instance().drain(fatalStallMs);
+    std::abort();
+}
+
 // A file that was deleted, or whose folder was, while it stayed open: what it takes is lost.
 bool isRemoved(QFile *file)
 {
@@ -309,10 +317,8 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
         // This thread holds the mutex.
         if (!writeUncached(type, context, message))
             ++d->skippedEchoes;
-        if (type == QtFatalMsg) {
-            StandardErrorEcho::instance().drain(fatalStallMs);
-            std::abort();
-        }
+        if (type == QtFatalMsg)
+            abortAfterEcho();
         return;
     }
     PreparedLine line(type, context, message);
@@ -335,10 +341,8 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     // Standard error takes the line from the echo's thread: a reader that does not keep up
     // costs its echo, never the logging thread's time.
     echoLine(d, line, stamp);
-    if (type == QtFatalMsg) {
-        StandardErrorEcho::instance().drain(fatalStallMs);
-        std::abort();
-    }
+    if (type == QtFatalMsg)
+        abortAfterEcho();
     d->mutex.unlock();
     writingMessage = false;
 }
@@ -351,8 +355,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         return;
     }
     writeUncached(type, context, message);
-    if (type == QtFatalMsg) {
-        StandardErrorEcho::instance().drain(fatalStallMs);
-        std::abort();
-    }
+    if (type == QtFatalMsg)
+        abortAfterEcho();
 }
