@@ -1,6 +1,7 @@
 #include "logger.h"
 #include "locations.h"
 #include "logger_p.h"
+#include "standarderrorecho.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -9,12 +10,11 @@
 #include <QTextCodec>
 #include <QVarLengthArray>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 QAtomicPointer<Logger> Logger::instance;
 
@@ -31,6 +31,8 @@ thread_local bool writingMessage = false;
 
 // "] yyyy-MM-dd hh:mm:ss,zzz: " takes this many bytes for the years 0 to 9999.
 constexpr int stampSize = 27;
+// How long a fatal message waits for a standard error that takes nothing before the abort.
+constexpr int fatalStallMs = 2000;
 
 const char *levelWord(QtMsgType type)
 {
@@ -60,21 +62,6 @@ const char *fileNameOf(const char *path)
 const char *categoryOf(const QMessageLogContext &context)
 {
     return context.category ? context.category : "";
-}
-
-// The whole of a line, however a system call cuts it; a failed write is dropped.
-void writeAll(int descriptor, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= written;
-    }
 }
 
 // A message's line, built before the mutex is taken, with room for the time stamp: that is
@@ -161,14 +148,53 @@ private:
 };
 
 // The whole line, stamped without the logger's cache, to standard error: for messages that
-// cannot take the mutex.
-void writeUncached(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// cannot take the mutex. False when standard error did not take it.
+bool writeUncached(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     PreparedLine line(type, context, message);
     line.setStamp(QDateTime::currentDateTime()
                       .toString(QStringLiteral("] yyyy-MM-dd hh:mm:ss,zzz: "))
                       .toLocal8Bit());
-    writeAll(STDERR_FILENO, line.data(), line.size());
+    return StandardErrorEcho::instance().echo(line.data(), line.size());
+}
+
+// Echoes a line stamped with stamp, after a line that tells of the echoes skipped before it.
+// Called under the logger's mutex.
+void echoLine(LoggerPrivate *d, const PreparedLine &line, const QByteArray &stamp)
+{
+    StandardErrorEcho &echo = StandardErrorEcho::instance();
+    if (d->skippedEchoes == 0) {
+        if (!echo.echo(line.data(), line.size()))
+            ++d->skippedEchoes;
+        return;
+    }
+    PreparedLine notice(QtWarningMsg, QMessageLogContext(nullptr, 0, nullptr, "default"),
+        QStringLiteral("Skipped the echo of %1 log lines: standard error did not take them; "
+                       "the log files have them")
+            .arg(d->skippedEchoes));
+    notice.setStamp(stamp);
+    QByteArray lines(notice.data(), notice.size());
+    lines.append(line.data(), line.size());
+    if (echo.echo(lines.constData(), lines.size()))
+        d->skippedEchoes = 0;
+    else
+        ++d->skippedEchoes;
+}
+
+// Ends the process after a fatal message, once its echo is out (or standard error took
+// nothing for a while).
+[[noreturn]] void abortAfterEcho()
+{
+    StandardErrorEcho::instance().drain(fatalStallMs);
+    std::abort();
+}
+
+// A file that was deleted, or whose folder was, while it stayed open: what it takes is lost.
+bool isRemoved(QFile *file)
+{
+    struct stat status;
+    const int descriptor = file->handle();
+    return descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
 }
 
 } // namespace
@@ -178,6 +204,23 @@ LoggerPrivate::LoggerPrivate()
 { }
 
 LoggerPrivate::~LoggerPrivate() = default;
+
+QFile *LoggerPrivate::fileOf(const char *category)
+{
+    if (lastFile && lastCategory == category && !isRemoved(lastFile))
+        return lastFile;
+    const QString name = QString::fromUtf8(category);
+    const auto found = files.constFind(name);
+    if (found != files.constEnd() && isRemoved(found.value().data())) {
+        // Made again below, with its day folder.
+        lastFile = nullptr;
+        files.remove(name);
+    }
+    QFile *file = getFile(name);
+    lastFile = file;
+    lastCategory = file ? QByteArray(category) : QByteArray();
+    return file;
+}
 
 QFile *LoggerPrivate::getFile(const QString &category)
 {
@@ -271,39 +314,35 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
 {
     Q_D(Logger);
     if (writingMessage) {
-        writeUncached(type, context, message);
+        // This thread holds the mutex.
+        if (!writeUncached(type, context, message))
+            ++d->skippedEchoes;
         if (type == QtFatalMsg)
-            std::abort();
+            abortAfterEcho();
         return;
     }
     PreparedLine line(type, context, message);
     writingMessage = true;
     d->mutex.lock();
-    line.setStamp(d->stamp(QDateTime::currentMSecsSinceEpoch()));
+    const QByteArray &stamp = d->stamp(QDateTime::currentMSecsSinceEpoch());
+    line.setStamp(stamp);
 
-    // Consecutive messages of one category skip the look-up in the table.
-    const char *category = categoryOf(context);
-    QFile *file = d->lastFile;
-    if (!file || d->lastCategory != category) {
-        file = d->getFile(QString::fromUtf8(category));
-        d->lastFile = file;
-        d->lastCategory = file ? QByteArray(category) : QByteArray();
-    }
-    // Each output takes the line in one system call, which leaves nothing to flush: the file
-    // at its descriptor, past QFile's bookkeeping (it is unbuffered, so QFile would only pass
-    // the bytes on), and standard error past stdio, whose stderr buffers nothing either. A
-    // file without a descriptor (closed behind the logger's back) is left to QFile, which
-    // reports it.
-    if (file) {
+    // The file takes the line in one system call at its descriptor, past QFile's bookkeeping
+    // (it is unbuffered, so QFile would only pass the bytes on), which leaves nothing to
+    // flush. A file without a descriptor (closed behind the logger's back) is left to QFile,
+    // which reports it.
+    if (QFile *file = d->fileOf(categoryOf(context))) {
         const int descriptor = file->handle();
         if (descriptor >= 0)
-            writeAll(descriptor, line.data(), line.size());
+            writeWhole(descriptor, line.data(), line.size());
         else
             file->write(line.data(), line.size());
     }
-    writeAll(STDERR_FILENO, line.data(), line.size());
+    // Standard error takes the line from the echo's thread: a reader that does not keep up
+    // costs its echo, never the logging thread's time.
+    echoLine(d, line, stamp);
     if (type == QtFatalMsg)
-        std::abort();
+        abortAfterEcho();
     d->mutex.unlock();
     writingMessage = false;
 }
@@ -317,5 +356,5 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     }
     writeUncached(type, context, message);
     if (type == QtFatalMsg)
-        std::abort();
+        abortAfterEcho();
 }

@@ -17,11 +17,18 @@ class LoggerPrivate;
  *     [category][LEVEL] yyyy-MM-dd hh:mm:ss,zzz: text (file.cpp:42, function)
  *
  * appended in the local 8-bit encoding to "<log folder>/<day>/<application>.<category>.log"
- * and echoed to standard error; both are flushed before the next message is accepted. A
+ * and echoed to standard error. The file has the line before the next message is accepted. A
  * category's file is opened by its first message and kept open for the life of the process,
- * in the folder of the day it was opened. One mutex serialises whole messages, so lines of
- * different threads never interleave. A fatal message is written to both outputs and then
- * aborts the process.
+ * in the folder of the day it was opened; when the file or its folder is deleted meanwhile,
+ * the next line makes them again (in the folder of that day). One mutex serialises whole
+ * messages, so lines of different threads never interleave.
+ *
+ * The echo is written by a thread of its own and never holds up a thread that logs: while
+ * standard error lags far behind (a reader that stopped reading), lines are not echoed, and
+ * the first line echoed again is preceded by one that says how many were skipped. What is
+ * still waiting for standard error is written when the process ends, unless it takes nothing
+ * for two seconds. A fatal message is written to the file, waits for its echo in the same
+ * way, and then aborts the process.
  *
  * Nothing calls the logger directly: messages reach it through Qt's message handling.
  */

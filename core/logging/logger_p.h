@@ -16,6 +16,10 @@ public:
     LoggerPrivate();
     virtual ~LoggerPrivate();
 
+    // The file of a message's category. Consecutive messages of one category skip the
+    // look-up in the table; a file deleted behind the logger's back, or in a deleted folder,
+    // is made again with its folder.
+    QFile *fileOf(const char *category);
     // The open file of a category, opened first when the table has none; null when the file
     // cannot be opened (the next message of the category tries again).
     QFile *getFile(const QString &category);
@@ -40,6 +44,8 @@ public:
     // within the second. Local time changes its offset only on whole seconds.
     qint64 stampedSecond = -1;
     QByteArray secondStamp;
+    // Lines whose echo standard error did not take since the last line it took.
+    qint64 skippedEchoes = 0;
 
     Q_DECLARE_PUBLIC(Logger)
 };

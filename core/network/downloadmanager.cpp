@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <sys/statvfs.h>
+
 Q_LOGGING_CATEGORY(downloadmanager, "downloadmanager")
 
 namespace {
@@ -16,22 +18,36 @@ bool isFileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Qt may finish a reply whose connection closed mid-body as if it were complete. A body that
-// came without transfer coding must have the length the server announced.
+// The body is asked for as it is, so that its bytes are the file and its length can be
+// checked. A coded body would have to be decoded, and a stream cut inside its coding could
+// not be told from a whole one: it is refused.
+QString refusedCoding(QNetworkReply *reply)
+{
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
+    if (coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0)
+        return QString();
+    return QStringLiteral(
+        "Refused a body with Content-Encoding \"%1\": only identity was asked for")
+        .arg(QString::fromLatin1(coding));
+}
+
+// Qt may finish a reply whose connection closed mid-body as if it were complete: the body must
+// have the length the server announced.
 QString missingBytes(QNetworkReply *reply, qint64 received)
 {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!length.isValid() || !(coding.isEmpty() || coding == "identity")
-        || received == length.toLongLong()) {
+    if (!length.isValid() || received == length.toLongLong())
         return QString();
-    }
     return QStringLiteral("Connection closed after %1 of %2 bytes")
         .arg(received)
         .arg(length.toLongLong());
 }
 
 } // namespace
+
+DownloadManagerPrivate::DownloadManagerPrivate(const Limits &limits)
+    : limits(limits)
+{ }
 
 DownloadManager::DownloadManager(QObject *parent)
     : DownloadManager(*new DownloadManagerPrivate, parent)
@@ -41,7 +57,17 @@ DownloadManager::DownloadManager(DownloadManagerPrivate &dd, QObject *parent)
     : QObject(parent)
     , d_ptr(&dd)
 {
-    d_ptr->q_ptr = this;
+    Q_D(DownloadManager);
+    d->q_ptr = this;
+    d->stallDeadline.setSingleShot(true);
+    d->stallDeadline.setInterval(d->limits.stallWindowMs);
+    connect(&d->stallDeadline, &QTimer::timeout, this, [d] {
+        if (d->currentReply) {
+            d->fail(QStringLiteral("Stalled: less than %1 bytes came in %2 s")
+                        .arg(DownloadManagerPrivate::stallBytes)
+                        .arg(d->limits.stallWindowMs / 1000.0));
+        }
+    });
 }
 
 DownloadManager::~DownloadManager()
@@ -147,7 +173,7 @@ void DownloadManager::downloadReadyRead()
 {
     Q_D(DownloadManager);
     if (sender() == d->currentReply)
-        d->output.write(d->currentReply->readAll());
+        d->receive();
 }
 
 void DownloadManagerPrivate::startNextDownload()
@@ -184,7 +210,8 @@ void DownloadManagerPrivate::startNextDownload()
             continue;
         } else {
             output.setFileName(path);
-            if (!output.open(QIODevice::WriteOnly))
+            // Unbuffered: a write the disk refuses fails at once, not at a later flush.
+            if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 problem = output.errorString();
         }
         if (!output.isOpen()) {
@@ -198,11 +225,17 @@ void DownloadManagerPrivate::startNextDownload()
         }
 
         QNetworkRequest request(next);
+        request.setRawHeader("Accept-Encoding", "identity");
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
         request.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         currentUrl = next;
+        received = 0;
+        receivedAtDeadline = 0;
+        stallDeadline.start();
         currentReply = manager.get(request);
+        // Qt reads no further ahead of the disk than this: a fast body waits in the network.
+        currentReply->setReadBufferSize(readBufferSize);
         QObject::connect(
             currentReply, &QNetworkReply::downloadProgress, q, &DownloadManager::downloadProgress);
         QObject::connect(
@@ -216,24 +249,76 @@ void DownloadManagerPrivate::startNextDownload()
     }
 }
 
+void DownloadManagerPrivate::receive()
+{
+    const QByteArray data = currentReply->readAll();
+    // An error page is no part of the file; the reply ends with its error.
+    if (currentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        return;
+    QString problem = refusedCoding(currentReply);
+    if (problem.isEmpty())
+        problem = save(data);
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return;
+    }
+    if (received - receivedAtDeadline >= stallBytes) {
+        receivedAtDeadline = received;
+        stallDeadline.start();
+    }
+}
+
+QString DownloadManagerPrivate::save(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return QString();
+    struct statvfs disk;
+    if (fstatvfs(output.handle(), &disk) == 0
+        && qint64(disk.f_bavail) * qint64(disk.f_frsize) - data.size() < limits.diskReserve) {
+        return QStringLiteral("Not enough free disk space: %1 bytes must stay free")
+            .arg(limits.diskReserve);
+    }
+    // A short write is followed by one more, which names the error.
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 written = output.write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return output.errorString();
+        done += written;
+    }
+    received += data.size();
+    return QString();
+}
+
+void DownloadManagerPrivate::fail(const QString &problem)
+{
+    Q_Q(DownloadManager);
+    failure = problem;
+    // The aborted reply reports what it received, which was not saved.
+    QObject::disconnect(currentReply, &QNetworkReply::downloadProgress, q, nullptr);
+    // Ends the reply at once: downloadFinished() runs before this returns.
+    currentReply->abort();
+}
+
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
 {
     const QString name = QFileInfo(output.fileName()).fileName();
-    QString problem;
-    bool saved = false;
-    if (reply->error() != QNetworkReply::NoError) {
+    QString problem = failure;
+    failure.clear();
+    const bool cancelled
+        = problem.isEmpty() && reply->error() == QNetworkReply::OperationCanceledError;
+    if (problem.isEmpty() && reply->error() != QNetworkReply::NoError)
         problem = reply->errorString();
+    if (problem.isEmpty())
+        problem = refusedCoding(reply);
+    if (problem.isEmpty())
+        problem = save(reply->readAll());
+    if (problem.isEmpty())
+        problem = missingBytes(reply, received);
+    if (problem.isEmpty() && !output.commit())
+        problem = output.errorString();
+    const bool saved = problem.isEmpty();
+    if (!saved)
         discardOutput();
-    } else {
-        output.write(reply->readAll());
-        problem = missingBytes(reply, output.size());
-        if (!problem.isEmpty())
-            discardOutput();
-        else if (output.commit())
-            saved = true;
-        else // the rename over the target or an earlier write failed
-            problem = output.errorString();
-    }
 
     if (saved) {
         if (enableLog)
@@ -245,13 +330,13 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
             qCInfo(downloadmanager).noquote() << QStringLiteral("Download error:") + problem;
         if (reply->error() == QNetworkReply::ContentNotFoundError)
             ++receivedFiles;
-        else if (reply->error() != QNetworkReply::OperationCanceledError
-            && ++retries <= retryBudget)
+        else if (!cancelled && ++retries <= retryBudget)
             queue.append(currentUrl);
     }
 
     reply->deleteLater();
     currentReply = nullptr;
+    stallDeadline.stop();
     startNextDownload();
 }
 

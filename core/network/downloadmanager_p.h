@@ -8,10 +8,26 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QTimer>
 
 class DownloadManagerPrivate
 {
 public:
+    // How much a download may cost the robot before it fails. Tests shorten them; the robot
+    // uses the defaults.
+    struct Limits
+    {
+        // A transfer that brings less than stallBytes within this time (nothing at all, or a
+        // trickle) has stalled.
+        int stallWindowMs = 30000;
+        // What downloads leave free on the disk of their folder, for the robot's logs and
+        // data: a body that never ends, or a file that does not fit, fails before the disk is
+        // full.
+        qint64 diskReserve = 256 * 1024 * 1024;
+    };
+
+    DownloadManagerPrivate() = default;
+    explicit DownloadManagerPrivate(const Limits &limits);
     virtual ~DownloadManagerPrivate() = default;
 
     QNetworkAccessManager manager;
@@ -33,11 +49,31 @@ public:
     QUrl currentUrl;
     // A start is scheduled on the event loop and nothing has taken the queue since.
     bool startPending = false;
+    // Bytes of the running download's body saved so far: as they came over the wire, since
+    // no content coding is accepted.
+    qint64 received = 0;
+    // Runs out when the running download brings less than stallBytes in the stall window;
+    // restarted, with received noted, each time it has brought them.
+    QTimer stallDeadline;
+    qint64 receivedAtDeadline = 0;
+    // Why the manager itself ended the running download; empty when stop() did.
+    QString failure;
+
+    const Limits limits {};
 
     // Failures of other kinds than "cancelled" and "not found" in a row that are queued again.
     static constexpr int retryBudget = 4;
+    static constexpr qint64 stallBytes = 1024;
+    static constexpr qint64 readBufferSize = 1024 * 1024;
 
     void startNextDownload();
+    // Saves what the running download holds, or ends it as failed.
+    void receive();
+    // Writes a piece of the body; the reason when the disk does not take it whole, or when
+    // it would leave less than the reserve free.
+    QString save(const QByteArray &data);
+    // Ends the running download as a failure for the given reason.
+    void fail(const QString &problem);
     void downloadFinished(QNetworkReply *reply);
     void discardOutput();
 

@@ -1,13 +1,41 @@
 #include "downloadmanager.h"
+#include "downloadmanager_p.h"
+#include "filesizelimit.h"
 #include "localhttpserver.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using velkaron::test::FileSizeLimit;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
+
+Q_DECLARE_METATYPE(HttpResponse)
+
+namespace {
+
+// A manager whose limits are small enough for a test.
+class LimitedDownloadManager : public DownloadManager
+{
+public:
+    explicit LimitedDownloadManager(const DownloadManagerPrivate::Limits &limits)
+        : DownloadManager(*new DownloadManagerPrivate(limits), nullptr)
+    { }
+};
+
+DownloadManagerPrivate::Limits shortStallWindow()
+{
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 2000;
+    return limits;
+}
+
+} // namespace
 
 // The download manager against a real HTTP server on 127.0.0.1 (tests/support): what lands
 // on disk, the count signals, the retry budget, progress and the log.
@@ -32,6 +60,13 @@ private slots:
     void unopenableTargets_data();
     void unopenableTargets();
     void unsavableDownloadIsNotCounted();
+    void stalledServerDoesNotHoldTheQueue_data();
+    void stalledServerDoesNotHoldTheQueue();
+    void refusedWriteEndsTheDownload_data();
+    void refusedWriteEndsTheDownload();
+    void endlessBodyLeavesTheDiskReserve();
+    void fastBodyWaitsInTheNetwork();
+    void serverRestartedMidDownload();
     void stopInTheMiddle();
     void stopWhileIdle();
     void destroyedMidDownload();
@@ -60,6 +95,7 @@ private:
         QSignalSpy finished;
     };
 
+    static QByteArray gzip(const QByteArray &data);
     static QByteArray readFile(const QString &path);
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
@@ -95,6 +131,8 @@ void TestDownloadManager::initTestCase()
     m_server.route("/files/two.txt", HttpResponse::ok("second file\n", "text/plain"));
     m_server.route("/files/a b.txt", HttpResponse::ok("spaced\n", "text/plain"));
     m_server.route("/files/missing.bin", HttpResponse::notFound());
+    m_server.route("/files/missing-coded.bin",
+        HttpResponse::error(404, "\x1f\x8b").setHeader("Content-Encoding", "gzip"));
     m_server.route("/files/broken.bin", HttpResponse::error(500, "oops"));
     m_server.route("/files/moved.bin", HttpResponse::redirect("/files/two.txt"));
     HttpResponse cut = HttpResponse::ok(m_data);
@@ -103,6 +141,35 @@ void TestDownloadManager::initTestCase()
     HttpResponse stalled = HttpResponse::ok(m_data);
     stalled.stallAfter = 300;
     m_server.route("/files/stalled.bin", stalled);
+
+    // Coded bodies, sent whatever the client asked for.
+    QByteArray content;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200000; ++i)
+        content.append(char('a' + random.bounded(26)));
+    const QByteArray zipped = gzip(content);
+    QVERIFY(zipped.size() > 1000);
+    HttpResponse coded = HttpResponse::ok(zipped).setHeader("Content-Encoding", "gzip");
+    m_server.route("/files/gzip.bin", coded);
+    HttpResponse codedCut = coded;
+    codedCut.cutAfter = zipped.size() / 2;
+    m_server.route("/files/gzip-cut.bin", codedCut);
+    // The length matches what is sent; the stream inside stops half-way.
+    m_server.route("/files/gzip-unfinished.bin",
+        HttpResponse::ok(zipped.left(zipped.size() / 2)).setHeader("Content-Encoding", "gzip"));
+}
+
+QByteArray TestDownloadManager::gzip(const QByteArray &data)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
+    if (!gzip.waitForStarted(10000))
+        return QByteArray();
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    if (!gzip.waitForFinished(10000) || gzip.exitCode() != 0)
+        return QByteArray();
+    return gzip.readAllStandardOutput();
 }
 
 void TestDownloadManager::init()
@@ -210,6 +277,8 @@ void TestDownloadManager::twoFilesAndTheCounts()
     QCOMPARE(entries(m_out), (QStringList {"one.bin", "two.txt"}));
     QCOMPARE(m_server.requestCount("/files/one.bin"), 1);
     QCOMPARE(m_server.requestCount("/files/two.txt"), 1);
+    // The body as it is: its length on the wire is the length of the file.
+    QCOMPARE(m_server.requests().first().header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(spies.progress.last().at(0).toString(), m_out + "/two.txt");
     QCOMPARE(spies.progress.last().at(1).toInt(), 100);
     QCOMPARE(s_log,
@@ -254,6 +323,9 @@ void TestDownloadManager::errors_data()
     QTest::newRow("not found: done, not retried")
         << "/files/missing.bin" << 1 << 1 << QByteArray("<missing>")
         << "Download error:Error transferring";
+    QTest::newRow("not found, with a coded page: done, not retried")
+        << "/files/missing-coded.bin" << 1 << 1 << QByteArray("<missing>")
+        << "Download error:Error transferring";
     QTest::newRow("refused: retried four times")
         << "refused" << 5 << 0 << QByteArray("<missing>") << "Download error:Connection refused";
     QTest::newRow("server error: retried four times")
@@ -262,6 +334,12 @@ void TestDownloadManager::errors_data()
     QTest::newRow("closed mid-body: retried four times")
         << "/files/cut.bin" << 5 << 0 << QByteArray("<missing>")
         << "Download error:Connection closed";
+    QTest::newRow("coded body cut at half its length: retried four times")
+        << "/files/gzip-cut.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Refused a body with Content-Encoding \"gzip\"";
+    QTest::newRow("coded stream that stops half-way: retried four times")
+        << "/files/gzip-unfinished.bin" << 5 << 0 << QByteArray("<missing>")
+        << "Download error:Refused a body with Content-Encoding \"gzip\"";
     QTest::newRow("redirect: the target is saved")
         << "/files/moved.bin" << 1 << 1 << QByteArray("second file\n") << "";
 }
@@ -330,6 +408,9 @@ void TestDownloadManager::oldFileSurvivesAFailedOverwrite_data()
     QTest::newRow("closed mid-body") << "/files/cut.bin";
     QTest::newRow("server error") << "/files/broken.bin";
     QTest::newRow("not found") << "/files/missing.bin";
+    QTest::newRow("coded body cut at half its length") << "/files/gzip-cut.bin";
+    QTest::newRow("coded stream that stops half-way") << "/files/gzip-unfinished.bin";
+    QTest::newRow("whole coded body, though none was asked for") << "/files/gzip.bin";
 }
 
 // Overwriting replaces a file only with a complete download.
@@ -421,6 +502,166 @@ void TestDownloadManager::unsavableDownloadIsNotCounted()
     QVERIFY(!QFileInfo::exists(m_out + "/slow.bin"));
 }
 
+void TestDownloadManager::stalledServerDoesNotHoldTheQueue_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+
+    HttpResponse silent = HttpResponse::ok(m_data);
+    silent.headerDelayMs = -1;
+    QTest::newRow("accepts and never answers") << silent;
+    HttpResponse stalled = HttpResponse::ok(m_data);
+    stalled.stallAfter = 300;
+    QTest::newRow("stops mid-body") << stalled;
+    HttpResponse trickle = HttpResponse::ok(m_data);
+    trickle.pieces = HttpResponse::evenPieces(m_data.size(), 1);
+    trickle.pieceDelayMs = 200;
+    QTest::newRow("a byte at a time") << trickle;
+}
+
+// A stalled transfer fails like any other and goes through the retry budget; the queue behind
+// it goes on.
+void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
+{
+    QFETCH(HttpResponse, response);
+    m_server.route("/files/stalling.bin", response);
+
+    LimitedDownloadManager manager(shortStallWindow());
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/stalling.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/stalling.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    // Six attempts of two seconds each: one before two.txt renews the budget, five after.
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    QCOMPARE(m_server.requestCount("/files/stalling.bin"), 6);
+    QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"stalling.bin", "two.txt"}));
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), 6);
+    QCOMPARE(
+        errors.first(), QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+}
+
+void TestDownloadManager::refusedWriteEndsTheDownload_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+
+    QTest::newRow("body longer than a file may be") << HttpResponse::ok(QByteArray(200000, 'b'));
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    QTest::newRow("body without end") << endless;
+}
+
+// The first write that the disk refuses ends the download, naming the write's error.
+void TestDownloadManager::refusedWriteEndsTheDownload()
+{
+    QFETCH(HttpResponse, response);
+    m_server.route("/files/large.bin", response);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/large.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    {
+        const FileSizeLimit limit(100 * 1024);
+        QVERIFY(limit.isSet());
+        manager.append(m_server.url("/files/large.bin"));
+        QVERIFY(spies.finished.wait(30000));
+    }
+
+    QCOMPARE(spies.countList().last(), qMakePair(0, 1));
+    QCOMPARE(m_server.requestCount("/files/large.bin"), 5);
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), 5);
+    QCOMPARE(errors.first(), QStringLiteral("Download error:File too large"));
+    for (const auto &arguments : spies.progress)
+        QVERIFY2(arguments.at(1).toInt() < 100, qPrintable(arguments.at(1).toString()));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"large.bin"});
+}
+
+// A body that never ends stops before the disk of its folder is full.
+void TestDownloadManager::endlessBodyLeavesTheDiskReserve()
+{
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    m_server.route("/files/endless.bin", endless);
+
+    DownloadManagerPrivate::Limits limits;
+    // Other programs write and free space meanwhile: a few MiB more or less only move the
+    // point where the download stops.
+    limits.diskReserve = QStorageInfo(m_dir->path()).bytesAvailable() - 8 * 1024 * 1024;
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/endless.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s_log.filter(QStringLiteral("Download error:")).isEmpty(), 60000);
+    manager.stop();
+
+    QVERIFY2(s_log.filter(QStringLiteral("Download error:"))
+                 .first()
+                 .startsWith(QStringLiteral("Download error:Not enough free disk space")),
+        qPrintable(s_log.join(QLatin1Char('\n'))));
+    QCOMPARE(spies.finished.size(), 1);
+    QCOMPARE(entries(m_out), QStringList());
+}
+
+// While the owner's thread is busy, the body is not read ahead into memory.
+void TestDownloadManager::fastBodyWaitsInTheNetwork()
+{
+    HttpResponse endless = HttpResponse::ok(m_data);
+    endless.endless = true;
+    m_server.route("/files/endless.bin", endless);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/endless.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.bytesSent("/files/endless.bin") > 0, 10000);
+    const qint64 before = m_server.bytesSent("/files/endless.bin");
+    QThread::sleep(3);
+    // Socket buffers and a little of Qt's; unbounded, Qt reads hundreds of MiB meanwhile.
+    const qint64 ahead = m_server.bytesSent("/files/endless.bin") - before;
+    QVERIFY2(ahead < 32 * 1024 * 1024, qPrintable(QString::number(ahead)));
+    manager.stop();
+    QCOMPARE(spies.finished.size(), 1);
+}
+
+// A server that goes away mid-body and comes back on its port: the retry fetches the file.
+void TestDownloadManager::serverRestartedMidDownload()
+{
+    auto server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->listen());
+    const quint16 port = server->port();
+    HttpResponse slow = HttpResponse::ok(m_data);
+    slow.pieces = HttpResponse::evenPieces(m_data.size(), 1000);
+    slow.pieceDelayMs = 1000;
+    server->route("/files/restart.bin", slow);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    QSignalSpy requested(server.get(), &LocalHttpServer::requestReceived);
+    manager.append(server->url("/files/restart.bin"));
+    QVERIFY(requested.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!spies.progress.isEmpty(), 10000);
+
+    server.reset();
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->listen(port));
+    server->route("/files/restart.bin", HttpResponse::ok(m_data));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}, {0, 1}, {1, 1}}));
+    QCOMPARE(readFile(m_out + "/restart.bin"), m_data);
+    QCOMPARE(entries(m_out), QStringList {"restart.bin"});
+}
+
 void TestDownloadManager::stopInTheMiddle()
 {
     DownloadManager manager;
@@ -487,37 +728,25 @@ void TestDownloadManager::destroyedMidDownload()
 void TestDownloadManager::progress_data()
 {
     QTest::addColumn<int>("framing");
-    QTest::addColumn<bool>("compressed");
     QTest::addColumn<QList<int>>("allowed"); // empty: no progress at all
 
-    QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength) << false
+    QTest::newRow("length given") << int(HttpResponse::Framing::ContentLength)
                                   << QList<int> {0, 10, 25, 50, 99, 100};
     QTest::newRow("no length, close-delimited")
-        << int(HttpResponse::Framing::CloseDelimited) << false << QList<int>();
-    QTest::newRow("no length, chunked")
-        << int(HttpResponse::Framing::Chunked) << false << QList<int>();
-    // The decoded body outgrows the length on the wire.
-    QTest::newRow("compressed") << int(HttpResponse::Framing::ContentLength) << true
-                                << QList<int> {};
+        << int(HttpResponse::Framing::CloseDelimited) << QList<int>();
+    QTest::newRow("no length, chunked") << int(HttpResponse::Framing::Chunked) << QList<int>();
 }
 
 // Progress goes up in whole percent, never past 100, and ends at 100 when the length is known.
 void TestDownloadManager::progress()
 {
     QFETCH(int, framing);
-    QFETCH(bool, compressed);
     QFETCH(QList<int>, allowed);
 
     const QByteArray content = m_data.left(1000);
-    HttpResponse paced
-        = HttpResponse::ok(compressed ? qCompress(QByteArray(100000, 'z')).mid(4) : content);
+    HttpResponse paced = HttpResponse::ok(content);
     paced.framing = HttpResponse::Framing(framing);
-    if (compressed) {
-        paced.setHeader("Content-Encoding", "deflate");
-        paced.pieces = HttpResponse::evenPieces(paced.body.size(), 20);
-    } else {
-        paced.pieces = {100, 150, 250, 499, 1}; // 999 bytes are 99 percent
-    }
+    paced.pieces = {100, 150, 250, 499, 1}; // 999 bytes are 99 percent
     paced.pieceDelayMs = 150;
     m_server.route("/files/paced.bin", paced);
 
@@ -526,7 +755,7 @@ void TestDownloadManager::progress()
     Signals spies(&manager);
     manager.append(m_server.url("/files/paced.bin"));
     QVERIFY(spies.finished.wait(20000));
-    QCOMPARE(readFile(m_out + "/paced.bin"), compressed ? QByteArray(100000, 'z') : content);
+    QCOMPARE(readFile(m_out + "/paced.bin"), content);
 
     QList<int> percents;
     for (const auto &arguments : spies.progress) {

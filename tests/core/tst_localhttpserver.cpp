@@ -23,6 +23,8 @@ private slots:
     void pacedBodyArrivesInPieces();
     void stallKeepsTheReplyRunning_data();
     void stallKeepsTheReplyRunning();
+    void endlessBodyNeverEnds_data();
+    void endlessBodyNeverEnds();
     void recordsRequests();
     void answersWhileTheCallerBlocks();
 
@@ -175,6 +177,42 @@ void TestLocalHttpServer::stallKeepsTheReplyRunning()
     delete reply;
 }
 
+void TestLocalHttpServer::endlessBodyNeverEnds_data()
+{
+    QTest::addColumn<int>("framing");
+    QTest::newRow("close-delimited") << int(HttpResponse::Framing::ContentLength);
+    QTest::newRow("chunked") << int(HttpResponse::Framing::Chunked);
+}
+
+void TestLocalHttpServer::endlessBodyNeverEnds()
+{
+    QFETCH(int, framing);
+    HttpResponse endless = HttpResponse::ok(m_data.left(1000));
+    endless.framing = HttpResponse::Framing(framing);
+    endless.endless = true;
+    m_server.route("/endless", endless);
+
+    QNetworkReply *reply = m_network.get(QNetworkRequest(m_server.url("/endless")));
+    QByteArray received;
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        received += reply->readAll();
+        if (received.size() > 4 * 1024 * 1024)
+            loop.quit();
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(received.size() > 4 * 1024 * 1024);
+    QVERIFY(reply->isRunning());
+    QVERIFY(m_server.bytesSent("/endless") > received.size());
+    QVERIFY(!reply->header(QNetworkRequest::ContentLengthHeader).isValid());
+    QCOMPARE(received.left(3000), m_data.left(1000).repeated(3));
+    QCOMPARE(received.mid(received.size() / 1000 * 1000 - 1000, 1000), m_data.left(1000));
+    reply->abort();
+    delete reply;
+}
+
 void TestLocalHttpServer::recordsRequests()
 {
     m_server.clearRequests();
@@ -199,6 +237,9 @@ void TestLocalHttpServer::recordsRequests()
     QCOMPARE(requests.at(0).body, QByteArray("payload"));
     QCOMPARE(received.at(0).at(0).value<HttpRequest>().target, requests.at(0).target);
     QCOMPARE(m_server.requestCount("/form"), 1);
+    QVERIFY(m_server.bytesSent("/form") > qint64(sizeof "HTTP/1.1 200 OK\r\n\r\ndone"));
+    m_server.clearRequests();
+    QCOMPARE(m_server.bytesSent("/form"), 0);
 }
 
 // A client that blocks the test's thread is answered all the same.

@@ -14,6 +14,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +68,13 @@ QString mixedText()
 const int threadCount = 8;
 const int linesPerThread = 500;
 
+// Lines enough to fill the pipe, what the echo has taken out to write and its backlog.
+const int stalledThreads = 4;
+const int stalledLinesPerThread = 8000;
+
+// Where the child saves what its standard error received, in its home.
+const char capturedErrorName[] = "captured-stderr";
+
 } // namespace
 
 // Logs one message of every level and of several categories, with and without source
@@ -102,18 +113,17 @@ VELKARON_TEST_CHILD(formats)
     return 0;
 }
 
-VELKARON_TEST_CHILD(threads)
+// Threads that log lines "thread <t> line <n> <300 letters>" at once, from the given source
+// file (line t) in the given category; returns when all are done.
+void logFromThreads(const char *file, const char *category, int threadTotal, int lineTotal)
 {
-    RobotApp app;
-    Logger::init();
-    printStdout(QStringLiteral("day=%1").arg(logDay()));
     QList<QThread *> threads;
-    for (int t = 0; t < threadCount; ++t) {
-        threads.append(QThread::create([t] {
-            const QMessageLogger logger("worker.cpp", t, "run()", "threads");
+    for (int t = 0; t < threadTotal; ++t) {
+        threads.append(QThread::create([=] {
+            const QMessageLogger logger(file, t, "run()", category);
             // Long lines make torn writes likely if messages were not serialised.
             const QByteArray padding(300, char('a' + t));
-            for (int n = 0; n < linesPerThread; ++n)
+            for (int n = 0; n < lineTotal; ++n)
                 logger.info("thread %d line %d %s", t, n, padding.constData());
         }));
     }
@@ -123,6 +133,14 @@ VELKARON_TEST_CHILD(threads)
         thread->wait();
         delete thread;
     }
+}
+
+VELKARON_TEST_CHILD(threads)
+{
+    RobotApp app;
+    Logger::init();
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    logFromThreads("worker.cpp", "threads", threadCount, linesPerThread);
     return 0;
 }
 
@@ -144,6 +162,72 @@ VELKARON_TEST_CHILD(blockedFolder)
         return 4;
     logger.info("kept");
     QMessageLogger(nullptr, 0, nullptr).info("kept default");
+    return 0;
+}
+
+// Standard error is a pipe that nobody reads until every thread has logged; then a reader
+// comes back and the child logs until its echo flows again. What the reader got is saved.
+VELKARON_TEST_CHILD(stalledStandardError)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0)
+        return 3;
+    close(ends[1]);
+    Logger::init();
+    logFromThreads("stalled.cpp", "stalled", stalledThreads, stalledLinesPerThread);
+
+    // The reader outlives this function: it is left blocked in its read when the child ends.
+    static std::mutex mutex;
+    static QByteArray captured;
+    std::thread([descriptor = ends[0]] {
+        char buffer[65536];
+        ssize_t size;
+        while ((size = read(descriptor, buffer, sizeof buffer)) > 0) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            captured.append(buffer, int(size));
+        }
+    }).detach();
+    const auto capturedHas = [](const QByteArray &text) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return captured.contains(text);
+    };
+
+    const QMessageLogger logger("stalled.cpp", 9, "flow()", "stalled");
+    int flowing = 0;
+    QDeadlineTimer deadline(30000);
+    while (!capturedHas("flowing ") && !deadline.hasExpired()) {
+        logger.info("flowing %d", flowing++);
+        QThread::msleep(20);
+    }
+    printStdout(QStringLiteral("flowing=%1").arg(flowing));
+    const QByteArray last = "flowing " + QByteArray::number(flowing - 1) + " (";
+    while (!capturedHas(last) && !deadline.hasExpired())
+        QThread::msleep(20);
+
+    QFile saved(QDir::home().filePath(QLatin1String(capturedErrorName)));
+    const std::lock_guard<std::mutex> lock(mutex);
+    return saved.open(QIODevice::WriteOnly) && saved.write(captured) == captured.size() ? 0 : 4;
+}
+
+// The file of a category, or the whole day folder, is deleted while the logger runs.
+VELKARON_TEST_CHILD(removedLogFile)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    const QMessageLogger gone("gone.cpp", 1, "f()", "gone");
+    gone.info("before");
+    QMessageLogger(nullptr, 0, nullptr).info("default before");
+    const bool removed = qstrcmp(argv[1], "folder") == 0
+        ? QDir(dayFolder()).removeRecursively()
+        : QFile::remove(dayFolder() + QStringLiteral("/robotapp.gone.log"));
+    if (!removed)
+        return 3;
+    gone.info("after one");
+    gone.info("after two");
+    QMessageLogger(nullptr, 0, nullptr).info("default after");
     return 0;
 }
 
@@ -181,6 +265,9 @@ private slots:
     void linesAndFiles();
     void threadsNeverInterleave();
     void blockedDayFolderFallsBackToStandardError();
+    void removedFileIsMadeAgain_data();
+    void removedFileIsMadeAgain();
+    void stalledStandardErrorSkipsEchoes();
     void fatalMessageIsWrittenBeforeAbort();
     void messageFromInsideTheLoggerGoesToStandardError();
 
@@ -188,26 +275,30 @@ private:
     struct Run
     {
         velkaron::test::ChildResult result;
+        QString home;
         QString logFolder;
         QMap<QString, QString> values;
     };
-    Run runLogging(const char *scenario, int timeoutMs = 60000);
+    Run runLogging(const char *scenario, const QStringList &arguments = {}, int timeoutMs = 60000);
     QByteArray logFile(const Run &run, const QString &category) const;
 
     QTemporaryDir m_root;
 };
 
-TestLogger::Run TestLogger::runLogging(const char *scenario, int timeoutMs)
+TestLogger::Run TestLogger::runLogging(
+    const char *scenario, const QStringList &arguments, int timeoutMs)
 {
     Run run;
-    const QString home = m_root.filePath(QString::fromLatin1(scenario));
+    const QString home
+        = m_root.filePath(QString::fromLatin1(scenario) + arguments.join(QLatin1Char('-')));
     QDir().mkpath(home);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     run.logFolder = home + QStringLiteral("/.velkaron/log");
-    run.result
-        = velkaron::test::runChild(QString::fromLatin1(scenario), {}, environment, timeoutMs);
+    run.home = home;
+    run.result = velkaron::test::runChild(
+        QString::fromLatin1(scenario), arguments, environment, timeoutMs);
     for (const QByteArray &line : run.result.standardOutput.split('\n')) {
         const int separator = line.indexOf('=');
         if (separator > 0)
@@ -341,6 +432,79 @@ void TestLogger::blockedDayFolderFallsBackToStandardError()
         QByteArray("[default][INFO] <time>: kept default (:0, )\n"));
 }
 
+void TestLogger::removedFileIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QByteArray>("defaultLines");
+
+    QTest::newRow("day folder") << "folder"
+                                << QByteArray("[default][INFO] <time>: default after (:0, )\n");
+    QTest::newRow("file") << "file"
+                          << QByteArray("[default][INFO] <time>: default before (:0, )\n"
+                                        "[default][INFO] <time>: default after (:0, )\n");
+}
+
+// Lines written after the deletion reach a file made again, not a deleted one.
+void TestLogger::removedFileIsMadeAgain()
+{
+    QFETCH(QString, removed);
+    QFETCH(QByteArray, defaultLines);
+
+    const Run run = runLogging("removedLogFile", {removed});
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("gone")), 0, now),
+        QByteArray("[gone][INFO] <time>: after one (gone.cpp:1, f())\n"
+                   "[gone][INFO] <time>: after two (gone.cpp:1, f())\n"));
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), 0, now), defaultLines);
+    QCOMPARE(run.result.standardError.count('\n'), 5);
+}
+
+// Threads keep logging while nobody reads standard error: the files get every line, standard
+// error those it took, and each gap is told by a line with the number of lines skipped.
+void TestLogger::stalledStandardErrorSkipsEchoes()
+{
+    // A thread held in the echo's write would keep the child running until it is killed.
+    const Run run = runLogging("stalledStandardError", {}, 90000);
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const int flowing = run.values.value(QStringLiteral("flowing")).toInt();
+    QVERIFY(flowing > 0);
+
+    QList<QByteArray> logged = logFile(run, QStringLiteral("stalled")).split('\n');
+    QCOMPARE(logged.takeLast(), QByteArray());
+    QCOMPARE(logged.size(), stalledThreads * stalledLinesPerThread + flowing);
+    QFile capturedFile(QDir(run.home).filePath(QLatin1String(capturedErrorName)));
+    QVERIFY(capturedFile.open(QIODevice::ReadOnly));
+    QList<QByteArray> echoed = capturedFile.readAll().split('\n');
+    QCOMPARE(echoed.takeLast(), QByteArray());
+
+    static const QRegularExpression notice(QStringLiteral(
+        "^\\[default\\]\\[WARNING\\] [-0-9: ,]+: Skipped the echo of (\\d+) log lines: "
+        "standard error did not take them; the log files have them \\(:0, \\)$"));
+    int next = 0; // the logged line that the next echo should show, unless some were skipped
+    int told = 0; // lines the notice just before says were skipped
+    int notices = 0;
+    for (const QByteArray &line : qAsConst(echoed)) {
+        const QRegularExpressionMatch match = notice.match(QString::fromUtf8(line));
+        if (match.hasMatch()) {
+            QCOMPARE(told, 0);
+            told = match.captured(1).toInt();
+            ++notices;
+            continue;
+        }
+        const int at = int(logged.indexOf(line, next));
+        QVERIFY2(at >= 0, line.left(80).constData());
+        QCOMPARE(at - next, told);
+        next = at + 1;
+        told = 0;
+    }
+    QVERIFY(notices > 0);
+    // The last line logged was echoed.
+    QCOMPARE(next, logged.size());
+}
+
 void TestLogger::fatalMessageIsWrittenBeforeAbort()
 {
     const Run run = runLogging("fatal");
@@ -357,7 +521,7 @@ void TestLogger::fatalMessageIsWrittenBeforeAbort()
 void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
 {
     // Locking the logger's mutex again would hang the child until the time-out.
-    const Run run = runLogging("reentrant", 20000);
+    const Run run = runLogging("reentrant", {}, 20000);
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
     QVERIFY(run.values.contains(QStringLiteral("returned")));

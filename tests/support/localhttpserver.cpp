@@ -14,6 +14,8 @@ namespace velkaron::test {
 namespace {
 
 constexpr int maximumHeadSize = 64 * 1024;
+// What an endless body keeps queued on its socket.
+constexpr qint64 endlessBacklog = 256 * 1024;
 
 QByteArray reasonFor(int status)
 {
@@ -147,6 +149,7 @@ struct LocalHttpServer::Shared
     QHash<QString, HttpResponse> routes;
     Handler handler;
     QList<HttpRequest> requests;
+    QHash<QString, qint64> sent; // bytes by path
     LocalHttpServer *owner = nullptr; // cleared before the owner goes away
     bool tls = false;
     QSslCertificate certificate;
@@ -243,6 +246,10 @@ private:
         }
         if (!routed)
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            QMutexLocker locker(&m_shared->mutex);
+            m_shared->sent[m_request.path()] += bytes;
+        });
 
         if (m_response.headerDelayMs < 0)
             return; // silent: the connection stays open until the client leaves
@@ -266,7 +273,8 @@ private:
             head += header.first + ": " + header.second + "\r\n";
         const bool framed = hasHeader(response.headers, "Content-Length")
             || hasHeader(response.headers, "Transfer-Encoding");
-        if (!framed && response.framing == HttpResponse::Framing::ContentLength)
+        if (!framed && response.framing == HttpResponse::Framing::ContentLength
+            && !response.endless)
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         else if (!framed && response.framing == HttpResponse::Framing::Chunked)
             head += "Transfer-Encoding: chunked\r\n";
@@ -275,6 +283,11 @@ private:
 
         if (m_request.method == "HEAD") {
             m_socket->disconnectFromHost();
+            return;
+        }
+        if (response.endless && !response.body.isEmpty()) {
+            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { sendRepetitions(); });
+            sendRepetitions();
             return;
         }
 
@@ -322,6 +335,22 @@ private:
         m_socket->flush();
     }
 
+    // Keeps a little of the endless body queued: the socket asks for more as it drains.
+    void sendRepetitions()
+    {
+        if (m_repetitions.isEmpty()) {
+            const QByteArray &body = m_response.body;
+            m_repetitions = body.repeated(int(endlessBacklog / 4 / body.size()) + 1);
+            if (m_response.framing == HttpResponse::Framing::Chunked) {
+                m_repetitions = QByteArray::number(m_repetitions.size(), 16) + "\r\n"
+                    + m_repetitions + "\r\n";
+            }
+        }
+        while (m_socket->state() == QAbstractSocket::ConnectedState
+            && m_socket->bytesToWrite() < endlessBacklog)
+            m_socket->write(m_repetitions);
+    }
+
     void finish(int sent)
     {
         const HttpResponse &response = m_response;
@@ -342,6 +371,7 @@ private:
     HttpRequest m_request;
     HttpResponse m_response;
     QList<int> m_pieces;
+    QByteArray m_repetitions; // what an endless body writes at a time
 };
 
 // Accepts plain connections, or TLS ones when the server was given a certificate.
@@ -490,10 +520,17 @@ int LocalHttpServer::requestCount(const QString &path) const
     return count;
 }
 
+qint64 LocalHttpServer::bytesSent(const QString &path) const
+{
+    QMutexLocker locker(&m_shared->mutex);
+    return m_shared->sent.value(path);
+}
+
 void LocalHttpServer::clearRequests()
 {
     QMutexLocker locker(&m_shared->mutex);
     m_shared->requests.clear();
+    m_shared->sent.clear();
 }
 
 quint16 LocalHttpServer::unusedPort()

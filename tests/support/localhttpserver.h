@@ -2,7 +2,7 @@
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
 // with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
-// length, stalls, silence, redirects, errors).
+// length, endless bodies, stalls, silence, redirects, errors).
 //
 // The server runs in a thread of its own, so a client that blocks the test's thread (a
 // synchronous wait, a child process, a local event loop with a short time-out) is still
@@ -78,6 +78,10 @@ struct HttpResponse
     // replaces the one the framing would add, so a response may also lie about its length.
     int cutAfter = -1;
     int stallAfter = -1;
+    // The body is sent over and over, as fast as the client takes it, until the client leaves:
+    // close-delimited (no length) unless the framing is chunked, in chunks of whole repetitions.
+    // Pieces and the cut and stall counts play no part then.
+    bool endless = false;
 
     // Replaces the header of that name (compared case-blind) or adds it.
     HttpResponse &setHeader(const QByteArray &name, const QByteArray &value);
@@ -121,6 +125,10 @@ public:
     // Every request received so far, in order of arrival.
     QList<HttpRequest> requests() const;
     int requestCount(const QString &path) const;
+    // Bytes of the answers to requests for path (status line, headers and body) that the
+    // system has taken from the server so far: how far a client let the server get ahead.
+    qint64 bytesSent(const QString &path) const;
+    // Forgets the requests and the bytes sent.
     void clearRequests();
 
     // A port on 127.0.0.1 where nothing listens (just released), for "connection refused".

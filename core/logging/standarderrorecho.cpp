@@ -1,0 +1,144 @@
+#include "standarderrorecho.h"
+#include "standarderrorecho_p.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// Lines go out in pieces of about this size, so that drain() sees a slow reader move on.
+constexpr qsizetype pieceBytes = 64 * 1024;
+// How long the end of the process waits for a standard error that takes nothing.
+constexpr int exitStallMs = 2000;
+// The writer lets lines gather this long before it takes them: one write for many lines, and
+// threads that log rarely find it in their way.
+constexpr std::chrono::milliseconds gatherTime(1);
+
+// The end of the piece that starts at from: whole lines, about pieceBytes of them, or one
+// longer line alone.
+qsizetype pieceEnd(const QByteArray &lines, qsizetype from)
+{
+    if (lines.size() - from <= pieceBytes)
+        return lines.size();
+    const qsizetype lastLineEnd = lines.lastIndexOf('\n', from + pieceBytes - 1);
+    if (lastLineEnd >= from)
+        return lastLineEnd + 1;
+    const qsizetype lineEnd = lines.indexOf('\n', from + pieceBytes);
+    return lineEnd < 0 ? lines.size() : lineEnd + 1;
+}
+
+} // namespace
+
+bool writeWhole(int descriptor, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+StandardErrorEcho::StandardErrorEcho()
+    : StandardErrorEcho(*new StandardErrorEchoPrivate)
+{ }
+
+StandardErrorEcho::StandardErrorEcho(StandardErrorEchoPrivate &dd)
+    : d_ptr(&dd)
+{
+    d_ptr->q_ptr = this;
+}
+
+StandardErrorEcho::~StandardErrorEcho() = default;
+
+StandardErrorEcho &StandardErrorEcho::instance()
+{
+    // Never destroyed: its thread may still write while the process ends.
+    static StandardErrorEcho *const echo = new StandardErrorEcho;
+    return *echo;
+}
+
+bool StandardErrorEcho::echo(const char *data, qsizetype size)
+{
+    Q_D(StandardErrorEcho);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (!d->started && !d->start()) {
+        // Without a thread the echo can only be written here.
+        lock.unlock();
+        writeWhole(STDERR_FILENO, data, size);
+        return true;
+    }
+    if (!d->pending.isEmpty() && d->pending.size() + size > backlogBytes)
+        return false;
+    d->pending.append(data, int(size));
+    if (d->writerIdle)
+        d->linesWaiting.notify_one();
+    return true;
+}
+
+void StandardErrorEcho::drain(int stallMs)
+{
+    Q_D(StandardErrorEcho);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    while (!d->pending.isEmpty() || d->writing) {
+        const std::uint64_t seen = d->piecesWritten;
+        const bool moved = d->pieceWritten.wait_for(lock, std::chrono::milliseconds(stallMs),
+            [d, seen] { return d->piecesWritten != seen; });
+        if (!moved)
+            return;
+    }
+}
+
+bool StandardErrorEchoPrivate::start()
+{
+    try {
+        std::thread([this] { run(); }).detach();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    started = true;
+    // Lines handed over just before the process ends still reach standard error.
+    std::atexit([] { StandardErrorEcho::instance().drain(exitStallMs); });
+    return true;
+}
+
+void StandardErrorEchoPrivate::run()
+{
+    for (;;) {
+        QByteArray lines;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            writerIdle = true;
+            linesWaiting.wait(lock, [this] { return !pending.isEmpty(); });
+            writerIdle = false;
+            lock.unlock();
+            std::this_thread::sleep_for(gatherTime);
+            lock.lock();
+            lines.swap(pending);
+            writing = true;
+        }
+        qsizetype from = 0;
+        while (from < lines.size()) {
+            const qsizetype end = pieceEnd(lines, from);
+            // A failed write drops the piece: there is nowhere to report it.
+            writeWhole(STDERR_FILENO, lines.constData() + from, end - from);
+            from = end;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++piecesWritten;
+                writing = from < lines.size();
+            }
+            pieceWritten.notify_all();
+        }
+    }
+}

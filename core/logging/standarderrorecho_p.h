@@ -1,0 +1,39 @@
+#pragma once
+
+// Private implementation of StandardErrorEcho; not part of the library's API.
+
+#include "standarderrorecho.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class StandardErrorEchoPrivate
+{
+public:
+    virtual ~StandardErrorEchoPrivate() = default;
+
+    // Writes what is handed over, in pieces of whole lines, until the process ends.
+    void run();
+    // Starts the writing thread; false when it cannot run.
+    bool start();
+
+    // Guards everything below; held only to move lines, never while writing.
+    std::mutex mutex;
+    // Wakes the writer when lines wait for it, and drain() when a piece has been written.
+    std::condition_variable linesWaiting;
+    std::condition_variable pieceWritten;
+    // Lines handed over and not yet taken by the writer.
+    QByteArray pending;
+    // The writer holds lines taken from pending that it has not written yet.
+    bool writing = false;
+    bool writerIdle = false;
+    bool started = false;
+    // Pieces written so far: drain() sees standard error move on.
+    std::uint64_t piecesWritten = 0;
+
+    StandardErrorEcho *q_ptr = nullptr;
+    Q_DECLARE_PUBLIC(StandardErrorEcho)
+};
