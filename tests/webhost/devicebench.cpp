@@ -3,69 +3,9 @@
 #include "proxywiring.h"
 #include "standinjoystick.h"
 
-#include <QMutexLocker>
 #include <QtTest>
 
 namespace velkaron::test {
-
-RecordedBroker::RecordedBroker(const QStringList &topics)
-{
-    for (const QString &topic : topics) {
-        m_broker.subscribe(topic, [this](kandril::Message message) {
-            QMutexLocker locker(&m_mutex);
-            m_published.append({message.type(), message.attributes(), QThread::currentThread()});
-        });
-    }
-}
-
-void RecordedBroker::request(const QString &topic, const QVariantMap &attributes)
-{
-    m_broker.publish(kandril::Message(topic, attributes));
-}
-
-QList<Published> RecordedBroker::published() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_published;
-}
-
-QStringList RecordedBroker::topics() const
-{
-    QStringList list;
-    for (const Published &message : published())
-        list << message.topic;
-    return list;
-}
-
-QList<QVariantMap> RecordedBroker::on(const QString &topic) const
-{
-    QList<QVariantMap> list;
-    for (const Published &message : published()) {
-        if (message.topic == topic)
-            list << message.attributes;
-    }
-    return list;
-}
-
-bool RecordedBroker::waitForCount(int count, int timeoutMs) const
-{
-    return QTest::qWaitFor([&] { return published().size() >= count; }, timeoutMs);
-}
-
-bool RecordedBroker::allInThisThread() const
-{
-    for (const Published &message : published()) {
-        if (message.thread != QThread::currentThread())
-            return false;
-    }
-    return true;
-}
-
-void RecordedBroker::clear()
-{
-    QMutexLocker locker(&m_mutex);
-    m_published.clear();
-}
 
 DeviceRobot::DeviceRobot()
     : m_manager(QSharedPointer<ApplicationManager>::create())

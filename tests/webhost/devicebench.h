@@ -1,69 +1,17 @@
 #pragma once
 
-// The device handlers' surroundings in a test: the broker with a recorder of what is
-// published on it, and a plugin whose device proxies a test registers and wires as a host
-// does.
+// The device handlers' robot in a test: a plugin whose device proxies a test registers and
+// wires as a host does. What the handlers publish, a RecordingBroker records.
 
 #include "applicationmanager.h"
-#include "kandrilqueuebrocker.h"
 #include "plugininterface.h"
 
 #include <QList>
-#include <QMutex>
 #include <QSharedPointer>
-#include <QStringList>
-#include <QThread>
-#include <QVariantMap>
 
 #include <memory>
 
 namespace velkaron::test {
-
-// One message as it was published: topic, attributes and the publishing thread.
-struct Published
-{
-    QString topic;
-    QVariantMap attributes;
-    QThread *thread = nullptr;
-};
-
-// The real broker, with a recorder subscribed to the topics a test watches.
-class RecordedBroker
-{
-public:
-    explicit RecordedBroker(const QStringList &topics);
-
-    kandril::KandrilQueueBrocker *get() { return &m_broker; }
-    // Subscribes the handler under the topic it serves; the broker owns it.
-    template<class Handler> Handler *add(Handler *handler)
-    {
-        m_broker.subscribe(handler->topic(), handler);
-        return handler;
-    }
-    // Takes the handler back and deletes it.
-    template<class Handler> void remove(Handler *handler)
-    {
-        m_broker.unSubscribe(handler->topic(), handler);
-        delete handler;
-    }
-    // Publishes a request as the page's bridge does.
-    void request(const QString &topic, const QVariantMap &attributes = QVariantMap());
-
-    QList<Published> published() const;
-    QStringList topics() const;
-    // The attributes of every message published on the topic, in order.
-    QList<QVariantMap> on(const QString &topic) const;
-    // Until that many messages were recorded; false when the time ran out first.
-    bool waitForCount(int count, int timeoutMs = 5000) const;
-    // Whether every recorded message was published in the thread of the test.
-    bool allInThisThread() const;
-    void clear();
-
-private:
-    kandril::KandrilQueueBrocker m_broker;
-    mutable QMutex m_mutex;
-    QList<Published> m_published;
-};
 
 /*
  * A running application's plugin and the devices the host registered for it: each is wired

@@ -1,16 +1,15 @@
 #pragma once
 
 // Topic handlers on a broker of their own, for the running application's plugin on the robot's
-// side of the stand-ins: what the handlers publish on the topics a test listens to, and the
+// side of the stand-ins: what the handlers publish on the topics a test records, and the
 // plugin's requests, each in order.
 
-#include "kandrilqueuebrocker.h"
+#include "recordingbroker.h"
 #include "robotbench.h"
 #include "standinpluginhost.h"
 
 #include <QMetaType>
 #include <QStringList>
-#include <QVariantMap>
 
 namespace velkaron::test {
 
@@ -40,42 +39,13 @@ class HandlerBench
 public:
     HandlerBench() { host.attach(robot.plugin.get()); }
 
-    // Subscribed under the topic it serves; the broker owns it.
-    template<typename Handler> Handler *add(Handler *handler)
-    {
-        broker.subscribe(handler->topic(), handler);
-        return handler;
-    }
-
-    void listen(const QString &topic)
-    {
-        broker.subscribe(topic, [this](const kandril::Message &message) { published << message; });
-    }
-
-    void send(const QString &topic, const QVariantMap &attributes = {})
-    {
-        broker.publish(kandril::Message(topic, attributes));
-    }
-
-    // The attributes of what was published on the topic, in order.
-    QList<QVariantMap> replies(const QString &topic) const
-    {
-        QList<QVariantMap> found;
-        for (const kandril::Message &message : published) {
-            if (message.type() == topic)
-                found << message.attributes();
-        }
-        return found;
-    }
-
     // The plugin's requests, as requestTexts() writes them.
     QStringList requests() const { return requestTexts(host.requests()); }
 
     // Declared first: the broker's handlers go before the plugin they were given.
     PluginBench robot;
     StandinPluginHost host;
-    QList<kandril::Message> published;
-    kandril::KandrilQueueBrocker broker;
+    RecordingBroker broker;
 };
 
 } // namespace velkaron::test

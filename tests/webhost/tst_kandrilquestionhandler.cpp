@@ -1,8 +1,8 @@
 #include "kandrilconstants.h"
 #include "kandrilquestionhandler.h"
-#include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
 #include "pagebench.h"
+#include "recordingbroker.h"
 #include "robotbench.h"
 #include "warningfreetest.h"
 #include "webenginetestmain.h"
@@ -19,30 +19,22 @@ using velkaron::test::MessageCapture;
 using velkaron::test::ModuleBench;
 using velkaron::test::PageBench;
 using velkaron::test::PluginBench;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
-// A broker with a page question handler, recording what the handler publishes for the page.
+// The page question handler on a broker that records what the handler publishes for the page.
 class QuestionBench
 {
 public:
     QuestionBench()
-        : handler(std::make_unique<KandrilQuestionHandler>(&broker))
+        : handler(std::make_unique<KandrilQuestionHandler>(broker.get()))
         , answers(handler.get(), &QuestionHandler::hasAnswer)
-    {
-        for (const QString &topic : {constants::QUESTION_NEW, constants::QUESTION_CANCEL})
-            broker.subscribe(topic, [this](Message message) { published << message; });
-    }
+    { }
 
-    void answerFromPage(const QVariantMap &attributes)
-    {
-        broker.publish(Message(constants::QUESTION_ANSWER, attributes));
-    }
-
-    kandril::KandrilQueueBrocker broker;
+    RecordingBroker broker {{constants::QUESTION_NEW, constants::QUESTION_CANCEL}};
     std::unique_ptr<KandrilQuestionHandler> handler;
     QSignalSpy answers;
-    QList<Message> published;
 };
 
 } // namespace
@@ -83,8 +75,8 @@ void tst_KandrilQuestionHandler::questionGoesOutWhateverTheThirdArgument()
     QVERIFY(!bench.handler->inWork());
     bench.handler->setQuestion(QStringLiteral("Вам понравилось?"), answers, few);
     QVERIFY(bench.handler->inWork());
-    QCOMPARE(bench.published.size(), 1);
-    QJsonObject json = bench.published.first().toJson();
+    QCOMPARE(bench.broker.published().size(), 1);
+    QJsonObject json = bench.broker.published().first().toJson();
     QCOMPARE(json.take("type").toString(), constants::QUESTION_NEW);
     json.remove("id");
     QCOMPARE(json,
@@ -96,13 +88,13 @@ void tst_KandrilQuestionHandler::onlyAnOpenQuestionIsCancelled()
 {
     QuestionBench bench;
     bench.handler->cancel();
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
 
     bench.handler->setQuestion(QStringLiteral("?"), {}, false);
     bench.handler->cancel();
     bench.handler->cancel();
-    QCOMPARE(bench.published.size(), 2);
-    const Message &cancel = bench.published.last();
+    QCOMPARE(bench.broker.published().size(), 2);
+    const Message cancel = bench.broker.published().last();
     QCOMPARE(cancel.type(), constants::QUESTION_CANCEL);
     QVERIFY(cancel.attributes().isEmpty());
     QVERIFY(!bench.handler->inWork());
@@ -125,8 +117,8 @@ void tst_KandrilQuestionHandler::everyPageAnswerIsPassedOnWithAFreshId()
     QFETCH(QString, text);
     QuestionBench bench;
     bench.handler->setQuestion(QStringLiteral("?"), {"Да"}, false);
-    bench.answerFromPage(attributes);
-    bench.answerFromPage(attributes);
+    bench.broker.request(constants::QUESTION_ANSWER, attributes);
+    bench.broker.request(constants::QUESTION_ANSWER, attributes);
     QCOMPARE(bench.answers.size(), 2);
     for (const QList<QVariant> &answer : qAsConst(bench.answers)) {
         QVERIFY(!answer.at(0).toUuid().isNull());
@@ -135,13 +127,13 @@ void tst_KandrilQuestionHandler::everyPageAnswerIsPassedOnWithAFreshId()
     QVERIFY(bench.answers.at(0).at(0) != bench.answers.at(1).at(0));
     // Answers leave the question open: the dialogue engine closes it.
     QVERIFY(bench.handler->inWork());
-    QCOMPARE(bench.published.size(), 1);
+    QCOMPARE(bench.broker.published().size(), 1);
 }
 
 void tst_KandrilQuestionHandler::answerWithoutAQuestionStillPasses()
 {
     QuestionBench bench;
-    bench.answerFromPage({{"text", "Нет"}});
+    bench.broker.request(constants::QUESTION_ANSWER, {{"text", "Нет"}});
     bench.handler->answer(QStringLiteral("Да"));
     QCOMPARE(bench.answers.size(), 2);
     QCOMPARE(bench.answers.at(0).at(1).toString(), QStringLiteral("Нет"));
@@ -154,8 +146,8 @@ void tst_KandrilQuestionHandler::subscriptionOutlivingTheHandlerDoesNothing()
 {
     QuestionBench bench;
     bench.handler.reset();
-    QCOMPARE(bench.broker.handlerCount(constants::QUESTION_ANSWER), 1);
-    bench.answerFromPage({{"text", "Да"}});
+    QCOMPARE(bench.broker.get()->handlerCount(constants::QUESTION_ANSWER), 1);
+    bench.broker.request(constants::QUESTION_ANSWER, {{"text", "Да"}});
 }
 
 void tst_KandrilQuestionHandler::withoutABrokerItAsksNothing()

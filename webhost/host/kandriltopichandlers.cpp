@@ -2,8 +2,9 @@
 
 #include "kandril_p.h"
 
-// The handlers' headers, by area.
-// Speech, replicas, settings, visitors, statistics, the page log and files.
+// The handlers' headers, by area: each area is a folder of handlers/.
+// Speech and data (speechdata): replicas, settings, the environment, visitors, statistics,
+// the page log and files.
 #include "abortrobotreplichandler.h"
 #include "filesystemcontrolhandler.h"
 #include "getenvironmenthandler.h"
@@ -14,19 +15,22 @@
 #include "statisticeventhandler.h"
 #include "userdatabasehandler.h"
 #include <qtvelkaron/locations.h>
-// Faces and touch, interaction, robot commands, sound, playback and recording.
+// Robot commands (robotcommands): faces and touch, interaction, driving, language, scripts,
+// SIP calls and the operator's call.
 #include "drivecontrolhandler.h"
 #include "facerecognizecontrolhandler.h"
 #include "generaltouchhandler.h"
 #include "interactionhandler.h"
 #include "languagehandler.h"
 #include "operatorcallhandler.h"
-#include "playexternalhandler.h"
-#include "recordaudiohandler.h"
 #include "scriptcontrolhandler.h"
 #include "sipcontrolhandler.h"
+// Sound and media (soundmedia): the sound server's levels, playback and recording.
+#include "playexternalhandler.h"
+#include "recordaudiohandler.h"
 #include "soundeventhandler.h"
-// Devices: payment, printing, the dispenser, the keyboard, scanners, the camera and e-mail.
+// Devices (devices): payment, printing, the dispenser, the keyboard, scanners, the camera and
+// e-mail.
 #include "cameracontrolhandler.h"
 #include "dispenserhandler.h"
 #include "documentscannerhandler.h"

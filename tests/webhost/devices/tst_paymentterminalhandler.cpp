@@ -4,6 +4,7 @@
 #include "objectthread.h"
 #include "pagejson.h"
 #include "paymentterminalhandler.h"
+#include "recordingbroker.h"
 #include "standinpaymentterminal.h"
 #include "warningfreetest.h"
 
@@ -13,7 +14,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -51,7 +52,7 @@ struct PaymentBench
     StandinPaymentTerminal ownTerminal;
     StandinPaymentTerminal *terminal;
     DeviceRobot robot;
-    RecordedBroker broker;
+    RecordingBroker broker;
     kandril::PaymentTerminalHandler *handler = nullptr;
 };
 

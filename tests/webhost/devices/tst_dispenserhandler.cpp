@@ -2,6 +2,7 @@
 #include "dispenserhandler.h"
 #include "kandrilconstants.h"
 #include "objectthread.h"
+#include "recordingbroker.h"
 #include "standindispenser.h"
 #include "warningfreetest.h"
 
@@ -9,8 +10,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::Published;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -39,9 +39,9 @@ struct DispenserBench
     QStringList events() const
     {
         QStringList list;
-        for (const Published &message : broker.published()) {
-            const QString sensor = message.attributes.value("sensor").toString();
-            list << (sensor.isEmpty() ? message.topic : message.topic + ' ' + sensor);
+        for (const kandril::Message &message : broker.published()) {
+            const QString sensor = message.attributes().value("sensor").toString();
+            list << (sensor.isEmpty() ? message.type() : message.type() + ' ' + sensor);
         }
         return list;
     }
@@ -49,7 +49,7 @@ struct DispenserBench
     StandinDispenser ownDispenser;
     StandinDispenser *dispenser;
     DeviceRobot robot;
-    RecordedBroker broker;
+    RecordingBroker broker;
     kandril::DispenserHandler *handler = nullptr;
 };
 

@@ -127,10 +127,10 @@ void tst_DialogueHandlers::init()
 {
     m_robot = std::make_unique<DialogueRobot>();
     DialogueRobot &robot = *m_robot;
-    robot.add(new kandril::ReplicEventHandler(&robot.context, &robot.plugin, &robot.module));
-    robot.add(new kandril::GetReplicHandler(&robot.context, &robot.broker));
-    robot.add(new kandril::AbortRobotReplicHandler(&robot.context, &robot.plugin));
-    robot.collect(constants::LOAD_REPLICA);
+    robot.broker.add(new kandril::ReplicEventHandler(&robot.context, &robot.plugin, &robot.module));
+    robot.broker.add(new kandril::GetReplicHandler(&robot.context, robot.broker.get()));
+    robot.broker.add(new kandril::AbortRobotReplicHandler(&robot.context, &robot.plugin));
+    robot.broker.record(constants::LOAD_REPLICA);
 
     const ReplicaPtr welcome = ReplicaPtr::create();
     welcome->setId(ID(21, replicaKey));
@@ -263,19 +263,20 @@ void tst_DialogueHandlers::say()
     QFETCH(QStringList, speech);
     QFETCH(QStringList, macros);
     DialogueRobot &robot = *m_robot;
-    robot.send(request);
+    robot.broker.requestJson(request);
 
     QCOMPARE(described(robot.host.requests()), requests);
     QCOMPARE(spoken(robot), speech);
     QCOMPARE(
         described(robot.host.macros().calls()).filter(QStringLiteral("putMacrosValue")), macros);
-    QVERIFY(robot.replies.isEmpty());
+    QVERIFY(robot.broker.published().isEmpty());
 }
 
 void tst_DialogueHandlers::largestIdentityNumber()
 {
     DialogueRobot &robot = *m_robot;
-    robot.send(R"({"type": "dialog.say", "step": "welcome", "category": {"id": 4294967295},
+    robot.broker.requestJson(
+        R"({"type": "dialog.say", "step": "welcome", "category": {"id": 4294967295},
                    "replica": {"text": "Five", "id": {"id": 4294967295}, "type": 6}})");
     QCOMPARE(described(robot.host.requests()).value(0),
         QStringLiteral("signalGetAppReplica(\"welcome\", ID(4294967295), true, true, face())"));
@@ -292,7 +293,7 @@ void tst_DialogueHandlers::stepWithoutReplicaOnlyLogs()
 {
     DialogueRobot &robot = *m_robot;
     MessageCapture log("kandril");
-    robot.send(R"({"type": "dialog.say", "step": "nowhere"})");
+    robot.broker.requestJson(R"({"type": "dialog.say", "step": "nowhere"})");
     QCOMPARE(log.count(QStringLiteral("Replic \"nowhere\" is empty")), 1);
     QVERIFY(robot.host.emissions().all().isEmpty());
 }
@@ -300,7 +301,8 @@ void tst_DialogueHandlers::stepWithoutReplicaOnlyLogs()
 void tst_DialogueHandlers::answerWithoutReplicaReachesTheModule()
 {
     DialogueRobot &robot = *m_robot;
-    robot.send(R"({"type": "dialog.say", "answer": {"source": 1, "question": "anything"}})");
+    robot.broker.requestJson(
+        R"({"type": "dialog.say", "answer": {"source": 1, "question": "anything"}})");
     // The module took the empty replica as the answer's and had nothing to speak.
     QVERIFY(robot.host.emissions().count(QStringLiteral("signalEyes")) == 1);
     QVERIFY(spoken(robot).isEmpty());
@@ -310,9 +312,11 @@ void tst_DialogueHandlers::answerWithoutReplicaReachesTheModule()
 void tst_DialogueHandlers::abortCancelsAndClearsOnce()
 {
     DialogueRobot &robot = *m_robot;
-    robot.send(R"({"type": "dialog.say", "macroses": {"place": "hall", "city": "Riga"}})");
+    robot.broker.requestJson(
+        R"({"type": "dialog.say", "macroses": {"place": "hall", "city": "Riga"}})");
     robot.host.macros().calls().clear();
-    robot.send(R"({"type": "dialog.robot.replic.abort", "text": "ignored", "macroses": {"x": 1}})");
+    robot.broker.requestJson(
+        R"({"type": "dialog.robot.replic.abort", "text": "ignored", "macroses": {"x": 1}})");
     QCOMPARE(described(robot.host.requests()), QStringList({"signalTTSCancel()"}));
     QCOMPARE(robot.host.speech().calls().count(QStringLiteral("cancel")), 1);
     QCOMPARE(described(robot.host.macros().calls()),
@@ -373,17 +377,17 @@ void tst_DialogueHandlers::getReplica()
     QFETCH(QByteArray, reply);
     DialogueRobot &robot = *m_robot;
     MessageCapture log("kandril");
-    robot.send(request);
+    robot.broker.requestJson(request);
 
     QCOMPARE(described(robot.host.requests()), requests);
     QVERIFY(spoken(robot).isEmpty());
     if (reply.isEmpty()) {
-        QVERIFY(robot.replies.isEmpty());
+        QVERIFY(robot.broker.published().isEmpty());
         QCOMPARE(log.count(QStringLiteral("NO REPLIC")), 1);
         return;
     }
-    QCOMPARE(robot.replies.size(), 1);
-    const QJsonObject page = robot.replies.at(0).toJson();
+    QCOMPARE(robot.broker.published().size(), 1);
+    const QJsonObject page = robot.broker.published().at(0).toJson();
     QCOMPARE(page.value("type").toString(), constants::LOAD_REPLICA);
     QCOMPARE(page.value("replica").toObject(), velkaron::test::json(reply.constData()));
     QCOMPARE(log.count(QStringLiteral("NO REPLIC")), 0);
@@ -394,13 +398,14 @@ void tst_DialogueHandlers::everyReplyHasAFreshId()
     DialogueRobot &robot = *m_robot;
     const QByteArray request = R"({"type": "dialog.replica.get", "step": "welcome",
               "id": "{5e1d0c3a-0000-4000-8000-0000000000ff}"})";
-    robot.send(request);
-    robot.send(request);
-    QCOMPARE(robot.replies.size(), 2);
+    robot.broker.requestJson(request);
+    robot.broker.requestJson(request);
+    const QList<Message> replies = robot.broker.published();
+    QCOMPARE(replies.size(), 2);
     const QUuid sent = QUuid::fromString(QStringLiteral("{5e1d0c3a-0000-4000-8000-0000000000ff}"));
-    QVERIFY(!robot.replies.at(0).id().isNull());
-    QVERIFY(robot.replies.at(0).id() != sent);
-    QVERIFY(robot.replies.at(0).id() != robot.replies.at(1).id());
+    QVERIFY(!replies.at(0).id().isNull());
+    QVERIFY(replies.at(0).id() != sent);
+    QVERIFY(replies.at(0).id() != replies.at(1).id());
 }
 
 void tst_DialogueHandlers::pageReplicaActions_data()
@@ -481,7 +486,7 @@ void tst_DialogueHandlers::pageReplicaActions()
     else
         request.insert(QStringLiteral("replica"), replica);
     MessageCapture log("kandril");
-    robot.send(QJsonDocument(request).toJson());
+    robot.broker.requestJson(QJsonDocument(request).toJson());
 
     static const QRegularExpression talking(
         QStringLiteral("^signalScriptStart\\(\"talk\\d+\"\\)$"));

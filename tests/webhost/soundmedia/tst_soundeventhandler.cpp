@@ -19,8 +19,8 @@ struct SoundBench : HandlerBench
 {
     SoundBench()
     {
-        add(new kandril::SoundEventHandler(&broker));
-        listen(constants::SOUND_LOAD);
+        broker.add(new kandril::SoundEventHandler(broker.get()));
+        broker.record(constants::SOUND_LOAD);
     }
 };
 
@@ -74,22 +74,22 @@ void tst_SoundEventHandler::init()
 void tst_SoundEventHandler::bothLevelsInOneReply()
 {
     SoundBench bench;
-    bench.send(constants::SOUND_PROPERTIES, {{"get_volume", true}, {"get_mic", false}});
-    const QList<QVariantMap> replies = bench.replies(constants::SOUND_LOAD);
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"get_volume", true}, {"get_mic", false}});
+    const QList<QVariantMap> replies = bench.broker.on(constants::SOUND_LOAD);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.first(), (QVariantMap {{"sound", QVariantMap {{"volume", 35}, {"mic", 55}}}}));
 
-    bench.send(constants::SOUND_PROPERTIES, {{"get_mic", true}});
-    QCOMPARE(bench.replies(constants::SOUND_LOAD).last(),
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"get_mic", true}});
+    QCOMPARE(bench.broker.on(constants::SOUND_LOAD).last(),
         (QVariantMap {{"sound", QVariantMap {{"mic", 55}}}}));
 }
 
 void tst_SoundEventHandler::settingAloneIsNotAnswered()
 {
     SoundBench bench;
-    bench.send(constants::SOUND_PROPERTIES, {{"set_mic", 40.0}});
-    bench.send(constants::SOUND_PROPERTIES, {{"set_volume", 20.0}});
-    QVERIFY(bench.published.isEmpty());
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"set_mic", 40.0}});
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"set_volume", 20.0}});
+    QVERIFY(bench.broker.published().isEmpty());
     QCOMPARE(m_devices->sourceVolume(), 40);
     QCOMPARE(m_devices->sinkVolume(), 20);
 }
@@ -97,9 +97,9 @@ void tst_SoundEventHandler::settingAloneIsNotAnswered()
 void tst_SoundEventHandler::aGetReportsTheLevelBeforeTheSet()
 {
     SoundBench bench;
-    bench.send(constants::SOUND_PROPERTIES,
+    bench.broker.request(constants::SOUND_PROPERTIES,
         {{"set_volume", 70.0}, {"get_volume", true}, {"set_mic", 10.0}, {"get_mic", true}});
-    QCOMPARE(bench.replies(constants::SOUND_LOAD),
+    QCOMPARE(bench.broker.on(constants::SOUND_LOAD),
         (QList<QVariantMap> {{{"sound", QVariantMap {{"volume", 35}, {"mic", 55}}}}}));
     QCOMPARE(m_devices->sinkVolume(), 70);
     QCOMPARE(m_devices->sourceVolume(), 10);
@@ -123,7 +123,7 @@ void tst_SoundEventHandler::levelsAreHeldToAHundred()
     QFETCH(QVariant, level);
     QFETCH(int, set);
     SoundBench bench;
-    bench.send(constants::SOUND_PROPERTIES, {{"set_volume", level}, {"set_mic", level}});
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"set_volume", level}, {"set_mic", level}});
     QCOMPARE(m_devices->sinkVolume(), set);
     QCOMPARE(m_devices->sourceVolume(), set);
 }
@@ -132,8 +132,8 @@ void tst_SoundEventHandler::anUnknownLevelIsPassedOn()
 {
     SoundBench bench;
     NoSoundServer away;
-    bench.send(constants::SOUND_PROPERTIES, {{"get_volume", true}, {"get_mic", true}});
-    QCOMPARE(bench.replies(constants::SOUND_LOAD),
+    bench.broker.request(constants::SOUND_PROPERTIES, {{"get_volume", true}, {"get_mic", true}});
+    QCOMPARE(bench.broker.on(constants::SOUND_LOAD),
         (QList<QVariantMap> {{{"sound", QVariantMap {{"volume", -1}, {"mic", -1}}}}}));
 }
 

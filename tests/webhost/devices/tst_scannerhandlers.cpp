@@ -3,6 +3,7 @@
 #include "kandrilconstants.h"
 #include "objectthread.h"
 #include "passportscannerhandler.h"
+#include "recordingbroker.h"
 #include "standinscanner.h"
 #include "warningfreetest.h"
 
@@ -13,8 +14,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::Published;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -88,19 +88,19 @@ struct ScannerBench
     StandinScanner otherScanner;
     StandinScanner *scanner;
     DeviceRobot robot;
-    RecordedBroker broker;
+    RecordingBroker broker;
     Topics topics;
     kandril::DocumentScannerHandler *document = nullptr;
     kandril::PassportScannerHandler *passport = nullptr;
 };
 
 // What a scanner's signals become on the page's side: topic and attributes.
-QStringList eventsOf(const QList<Published> &published)
+QStringList eventsOf(const QList<kandril::Message> &published)
 {
     QStringList events;
-    for (const Published &message : published) {
+    for (const kandril::Message &message : published) {
         QStringList attributes;
-        for (auto it = message.attributes.cbegin(); it != message.attributes.cend(); ++it) {
+        for (auto it = message.attributes().cbegin(); it != message.attributes().cend(); ++it) {
             const QVariant &value = it.value();
             QString text = value.toString();
             if (value.userType() == QMetaType::QString)
@@ -109,7 +109,7 @@ QStringList eventsOf(const QList<Published> &published)
                 text = QStringLiteral("{%1}").arg(QStringList(value.toMap().keys()).join(','));
             attributes << it.key() + '=' + text;
         }
-        events << message.topic + ' ' + attributes.join(' ');
+        events << message.type() + ' ' + attributes.join(' ');
     }
     return events;
 }
@@ -239,7 +239,7 @@ void tst_ScannerHandlers::requests()
     bench.scanner->setScanResult(scanResult);
     bench.broker.request(bench.topics.request, request);
     QCOMPARE(bench.broker.topics(), QStringList {bench.topics.response});
-    QCOMPARE(bench.broker.published().first().attributes, (QVariantMap {{"success", success}}));
+    QCOMPARE(bench.broker.published().first().attributes(), (QVariantMap {{"success", success}}));
     QCOMPARE(callsOf(*bench.scanner), calls);
     QVERIFY(callsOf(bench.otherScanner).isEmpty());
 }
@@ -303,7 +303,7 @@ void tst_ScannerHandlers::signalsBecomeEvents()
     bench.scanner->finishScan(
         {{QStringLiteral("number"), QStringLiteral("123456")}, {"name", QStringLiteral("Анна")}});
     QCOMPARE(eventsOf(bench.broker.published()), events);
-    QCOMPARE(bench.broker.published().last().attributes.value("data").toMap(),
+    QCOMPARE(bench.broker.published().last().attributes().value("data").toMap(),
         (QVariantMap {{"number", "123456"}, {"name", QStringLiteral("Анна")}}));
 }
 

@@ -1,9 +1,9 @@
 #include "applicationmanager.h"
 #include "formchecks.h"
 #include "kandrilconstants.h"
-#include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
 #include "plugininterface.h"
+#include "recordingbroker.h"
 #include "standinusersdatabase.h"
 #include "userdatabasehandler.h"
 
@@ -16,6 +16,7 @@ using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::json;
 using velkaron::test::MessageCapture;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -51,10 +52,7 @@ struct Robot
         if (withDatabase)
             manager->installUsersDatabase(users);
         plugin.init(QStringLiteral("sample"), manager);
-        broker.subscribe(
-            constants::DATABASE_USER_REQUEST, new kandril::UserDatabaseHandler(&plugin, &broker));
-        broker.subscribe(
-            constants::DATABASE_USER_RESPONSE, [this](Message reply) { replies << reply; });
+        broker.add(new kandril::UserDatabaseHandler(&plugin, broker.get()));
         users->addUser(visitor(42, FaceInfo::GeneralBase, "Anna", 34, Gender::Female));
         users->addUser(visitor(7, FaceInfo::TemporaryBase, "Boris", 51, Gender::Male));
         users->calls().clear();
@@ -63,10 +61,12 @@ struct Robot
     // What the page gets: the one reply's "response".
     QJsonObject send(const char *text)
     {
-        broker.publish(Message(constants::DATABASE_USER_REQUEST, request(text)));
+        broker.request(constants::DATABASE_USER_REQUEST, request(text));
+        const QList<Message> replies = broker.published();
         if (replies.size() != 1)
             return {{"replies", replies.size()}};
-        return replies.takeFirst().toJson().value("response").toObject();
+        broker.clear();
+        return replies.first().toJson().value("response").toObject();
     }
 
     // The stored visitors, one a line by face id.
@@ -90,8 +90,7 @@ struct Robot
     QSharedPointer<StandinUsersDatabase> users = QSharedPointer<StandinUsersDatabase>::create();
     QSharedPointer<ApplicationManager> manager = QSharedPointer<ApplicationManager>::create();
     PluginInterface plugin;
-    kandril::KandrilQueueBrocker broker;
-    QList<Message> replies;
+    RecordingBroker broker {{constants::DATABASE_USER_RESPONSE}};
 };
 
 const QStringList seeded {

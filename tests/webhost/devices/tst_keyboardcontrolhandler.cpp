@@ -1,6 +1,7 @@
 #include "devicebench.h"
 #include "kandrilconstants.h"
 #include "keyboardcontrolhandler.h"
+#include "recordingbroker.h"
 #include "standinkeyboard.h"
 #include "warningfreetest.h"
 
@@ -8,7 +9,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 
 using Keyboard = DeviceRobot::Presence;
 
@@ -76,7 +77,7 @@ void tst_KeyboardControlHandler::commands()
     DeviceRobot robot;
     robot.add(Device::Keyboard, &device, keyboard);
     robot.init();
-    RecordedBroker broker({constants::KEYBOARD_CONTROL_RESPONSE});
+    RecordingBroker broker({constants::KEYBOARD_CONTROL_RESPONSE});
     broker.add(new kandril::KeyboardControlHandler(robot.plugin(), broker.get()));
 
     broker.request(constants::KEYBOARD_CONTROL_REQUEST, request);

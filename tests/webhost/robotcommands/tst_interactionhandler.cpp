@@ -10,7 +10,6 @@
 #include <memory>
 
 using kandril::InteractionHandler;
-using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::HandlerBench;
 
@@ -22,8 +21,8 @@ struct InteractionBench : HandlerBench
     InteractionBench()
     {
         host.connectInteraction();
-        handler = add(new InteractionHandler(robot.plugin.get(), &broker));
-        listen(constants::INTERACTION_STATE);
+        handler = broker.add(new InteractionHandler(robot.plugin.get(), broker.get()));
+        broker.record(constants::INTERACTION_STATE);
     }
 
     InteractionServiceProxy *proxy() const
@@ -92,21 +91,21 @@ void tst_InteractionHandler::pageStartsAndStops()
 
     InteractionBench bench;
     for (const QVariantMap &attributes : messages)
-        bench.send(constants::INTERACTION_CONTROL, attributes);
+        bench.broker.request(constants::INTERACTION_CONTROL, attributes);
     QStringList asked = bench.host.interaction().calls().operations();
     asked.removeAll("state");
     QCOMPARE(asked, calls);
-    QCOMPARE(bench.replies(constants::INTERACTION_STATE), states);
+    QCOMPARE(bench.broker.on(constants::INTERACTION_STATE), states);
 }
 
 void tst_InteractionHandler::aStartDuringAnInteractionKeepsItGoing()
 {
     InteractionBench bench;
-    bench.send(constants::INTERACTION_CONTROL, {{"state", "Start"}});
-    bench.send(constants::INTERACTION_CONTROL, {{"state", "Start"}});
+    bench.broker.request(constants::INTERACTION_CONTROL, {{"state", "Start"}});
+    bench.broker.request(constants::INTERACTION_CONTROL, {{"state", "Start"}});
     QCOMPARE(bench.host.interaction().calls().count("update"), 2);
     // The service began one interaction.
-    QCOMPARE(bench.replies(constants::INTERACTION_STATE), QList<QVariantMap> {began(100)});
+    QCOMPARE(bench.broker.on(constants::INTERACTION_STATE), QList<QVariantMap> {began(100)});
 }
 
 void tst_InteractionHandler::everyReasonReachesThePage_data()
@@ -125,26 +124,23 @@ void tst_InteractionHandler::everyReasonReachesThePage()
     emit bench.proxy()->started(Interaction::Reason(reason));
     emit bench.proxy()->finished();
     QCOMPARE(
-        bench.replies(constants::INTERACTION_STATE), (QList<QVariantMap> {began(reason), ended}));
+        bench.broker.on(constants::INTERACTION_STATE), (QList<QVariantMap> {began(reason), ended}));
 }
 
 void tst_InteractionHandler::anEmissionInAnotherThreadArrivesInTheHandlersThread()
 {
     InteractionBench bench;
-    QList<QThread *> publishedIn;
-    bench.broker.subscribe(constants::INTERACTION_STATE,
-        [&publishedIn](const Message &) { publishedIn << QThread::currentThread(); });
     std::unique_ptr<QThread> worker(QThread::create([&bench] {
         emit bench.proxy()->started(Interaction::HumanFace);
         emit bench.proxy()->finished();
     }));
     worker->start();
     QVERIFY(worker->wait(10000));
-    QVERIFY(bench.published.isEmpty());
-    QTRY_COMPARE(bench.replies(constants::INTERACTION_STATE).size(), 2);
-    QCOMPARE(bench.replies(constants::INTERACTION_STATE),
+    QVERIFY(bench.broker.published().isEmpty());
+    QTRY_COMPARE(bench.broker.on(constants::INTERACTION_STATE).size(), 2);
+    QCOMPARE(bench.broker.on(constants::INTERACTION_STATE),
         (QList<QVariantMap> {began(int(Interaction::HumanFace)), ended}));
-    QCOMPARE(publishedIn, (QList<QThread *> {QThread::currentThread(), QThread::currentThread()}));
+    QVERIFY(bench.broker.allInThisThread());
 }
 
 void tst_InteractionHandler::nothingArrivesOnceTheHandlerIsGone()
@@ -155,11 +151,10 @@ void tst_InteractionHandler::nothingArrivesOnceTheHandlerIsGone()
     worker->start();
     QVERIFY(worker->wait(10000));
     // Its queued event goes with it.
-    bench.broker.unSubscribe(constants::INTERACTION_CONTROL, bench.handler);
-    delete bench.handler;
+    bench.broker.remove(bench.handler);
     emit bench.proxy()->finished();
     QCoreApplication::processEvents();
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
 }
 
 void tst_InteractionHandler::withoutAServiceNothingHappens()
@@ -168,12 +163,12 @@ void tst_InteractionHandler::withoutAServiceNothingHappens()
     PluginInterface plugin;
     QVERIFY(!plugin.interactionService());
     HandlerBench bench;
-    bench.add(new InteractionHandler(&plugin, &bench.broker));
-    bench.add(new InteractionHandler(nullptr, &bench.broker));
-    bench.listen(constants::INTERACTION_STATE);
-    bench.send(constants::INTERACTION_CONTROL, {{"state", "Start"}});
-    bench.send(constants::INTERACTION_CONTROL, {{"state", "Stop"}});
-    QVERIFY(bench.published.isEmpty());
+    bench.broker.add(new InteractionHandler(&plugin, bench.broker.get()));
+    bench.broker.add(new InteractionHandler(nullptr, bench.broker.get()));
+    bench.broker.record(constants::INTERACTION_STATE);
+    bench.broker.request(constants::INTERACTION_CONTROL, {{"state", "Start"}});
+    bench.broker.request(constants::INTERACTION_CONTROL, {{"state", "Stop"}});
+    QVERIFY(bench.broker.published().isEmpty());
 }
 
 QTEST_MAIN(tst_InteractionHandler)

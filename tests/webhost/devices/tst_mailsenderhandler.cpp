@@ -3,6 +3,7 @@
 #include "locations.h"
 #include "mailsenderhandler.h"
 #include "messagecapture.h"
+#include "recordingbroker.h"
 #include "smtpserver.h"
 #include "warningfreetest.h"
 
@@ -19,7 +20,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 using velkaron::test::SmtpServer;
 
 namespace {
@@ -104,7 +105,7 @@ private:
     QTemporaryDir m_outside;
     std::unique_ptr<SmtpServer> m_server;
     std::unique_ptr<DeviceRobot> m_robot;
-    std::unique_ptr<RecordedBroker> m_broker;
+    std::unique_ptr<RecordingBroker> m_broker;
     kandril::MailSenderHandler *m_handler = nullptr;
     QVariantMap m_parameters;
     int m_parameterRequests = 0;
@@ -142,7 +143,7 @@ void tst_MailSenderHandler::init()
         },
         Qt::DirectConnection);
     m_robot->init();
-    m_broker = std::make_unique<RecordedBroker>(QStringList {constants::MAIL_SENDER_RESPONSE});
+    m_broker = std::make_unique<RecordingBroker>(QStringList {constants::MAIL_SENDER_RESPONSE});
     m_handler = m_broker->add(new kandril::MailSenderHandler(m_robot->plugin(), m_broker->get()));
 }
 
@@ -316,7 +317,7 @@ void tst_MailSenderHandler::refusedAttachments()
     request({{"email", recipient}, {"filename", filename}});
     // At once: nothing goes to the server.
     QCOMPARE(m_broker->published().size(), 1);
-    const QVariantMap reply = m_broker->published().first().attributes;
+    const QVariantMap reply = m_broker->published().first().attributes();
     QCOMPARE(reply.value("status"), QVariant("error"));
     QCOMPARE(reply.value("code"), QVariant("0"));
     QVERIFY2(reply.value("text").toString().contains('"' + filename + '"'),
@@ -377,7 +378,7 @@ void tst_MailSenderHandler::silentServer()
     QVERIFY(sendsEnded());
     QCoreApplication::processEvents();
     QCOMPARE(m_broker->published().size(), 1);
-    QCOMPARE(m_broker->published().first().attributes.value("status"), QVariant("error"));
+    QCOMPARE(m_broker->published().first().attributes().value("status"), QVariant("error"));
 }
 
 void tst_MailSenderHandler::twoSends()

@@ -28,15 +28,15 @@ public:
 struct PlayBench : HandlerBench
 {
     PlayBench()
-        : handler(add(new InspectablePlayer(&broker)))
+        : handler(broker.add(new InspectablePlayer(broker.get())))
     {
-        listen(constants::PLAY_STATUS);
+        broker.record(constants::PLAY_STATUS);
     }
 
     QStringList statuses() const
     {
         QStringList texts;
-        for (const QVariantMap &event : replies(constants::PLAY_STATUS))
+        for (const QVariantMap &event : broker.on(constants::PLAY_STATUS))
             texts << event.value("status").toString();
         return texts;
     }
@@ -115,24 +115,24 @@ void tst_PlayExternalHandler::playsToItsEndAtTheVolumeAsked()
     PlayBench bench;
     QVariantMap request = volume;
     request.insert("url", url.toString());
-    bench.send(constants::PLAY_EXTERNAL, request);
+    bench.broker.request(constants::PLAY_EXTERNAL, request);
     QCOMPARE(bench.handler->player()->volume(), played);
     QVERIFY2(QTest::qWaitFor([&] { return bench.statuses().size() >= 3; }, 20000),
         qPrintable(bench.statuses().join(' ')));
     QCOMPARE(bench.statuses(), playedToItsEnd);
-    for (const QVariantMap &event : bench.replies(constants::PLAY_STATUS))
+    for (const QVariantMap &event : bench.broker.on(constants::PLAY_STATUS))
         QCOMPARE(event.keys(), QStringList {"status"});
 }
 
 void tst_PlayExternalHandler::aVolumeAlonePlaysNothing()
 {
     PlayBench bench;
-    bench.send(constants::PLAY_EXTERNAL, {{"volume", 30.0}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"volume", 30.0}});
     QCOMPARE(bench.handler->player()->state(), QMediaPlayer::StoppedState);
     QCOMPARE(bench.handler->player()->volume(), 100);
     // Whatever the player reports comes through the event loop.
     QCoreApplication::processEvents();
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
 }
 
 void tst_PlayExternalHandler::aFileThatIsNoMediumIsAnError()
@@ -145,10 +145,10 @@ void tst_PlayExternalHandler::aFileThatIsNoMediumIsAnError()
     PlayBench bench;
     // The back end's own warnings.
     MessageCapture log;
-    bench.send(
+    bench.broker.request(
         constants::PLAY_EXTERNAL, {{"url", QUrl::fromLocalFile(notes.fileName()).toString()}});
     QVERIFY(QTest::qWaitFor([&] { return bench.statuses().contains("error"); }, 20000));
-    const QList<QVariantMap> events = bench.replies(constants::PLAY_STATUS);
+    const QList<QVariantMap> events = bench.broker.on(constants::PLAY_STATUS);
     const QVariantMap error = events.at(bench.statuses().indexOf("error"));
     QVERIFY(error.value("error").toInt() != int(QMediaPlayer::NoError));
     QVERIFY(!error.value("error_description").toString().isEmpty());
@@ -194,10 +194,10 @@ void tst_PlayExternalHandler::mediaOutsideTheHomeAreRefused()
     mediahome::FifoWatch fifo;
     PlayBench bench;
     MessageCapture log("kandril");
-    bench.send(constants::PLAY_EXTERNAL, {{"url", url}, {"volume", 30.0}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"url", url}, {"volume", 30.0}});
 
     QCOMPARE(bench.statuses(), QStringList {"error"});
-    const QVariantMap error = bench.replies(constants::PLAY_STATUS).first();
+    const QVariantMap error = bench.broker.on(constants::PLAY_STATUS).first();
     QCOMPARE(error.value("error").toInt(), int(QMediaPlayer::ResourceError));
     QVERIFY(!error.value("error_description").toString().isEmpty());
     QCOMPARE(error.size(), 3);
@@ -215,9 +215,9 @@ void tst_PlayExternalHandler::stopEndsThePlaying()
     const QUrl url = tone(QStringLiteral("long.wav"), 30);
     QVERIFY(url.isValid());
     PlayBench bench;
-    bench.send(constants::PLAY_EXTERNAL, {{"url", url.toString()}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"url", url.toString()}});
     QVERIFY(QTest::qWaitFor([&] { return bench.statuses().contains("PlayingState"); }, 20000));
-    bench.send(constants::PLAY_EXTERNAL, {{"stop", true}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"stop", true}});
     QVERIFY(QTest::qWaitFor([&] { return bench.statuses().contains("StoppedState"); }, 20000));
     QCOMPARE(bench.statuses(), (QStringList {"PlayingState", "StoppedState"}));
 }
@@ -226,7 +226,7 @@ void tst_PlayExternalHandler::aStartAndAStopInOneMessage()
 {
     const QUrl url = tone(QStringLiteral("long.wav"), 30);
     PlayBench bench;
-    bench.send(constants::PLAY_EXTERNAL, {{"url", url.toString()}, {"stop", true}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"url", url.toString()}, {"stop", true}});
     QCOMPARE(bench.handler->player()->state(), QMediaPlayer::StoppedState);
     QCOMPARE(bench.statuses(), (QStringList {"PlayingState", "StoppedState"}));
     QCoreApplication::processEvents();
@@ -237,10 +237,9 @@ void tst_PlayExternalHandler::nothingIsPublishedOnceTheHandlerIsGone()
 {
     const QUrl url = tone(QStringLiteral("long.wav"), 30);
     PlayBench bench;
-    bench.send(constants::PLAY_EXTERNAL, {{"url", url.toString()}});
+    bench.broker.request(constants::PLAY_EXTERNAL, {{"url", url.toString()}});
     QVERIFY(QTest::qWaitFor([&] { return bench.statuses().contains("PlayingState"); }, 20000));
-    bench.broker.unSubscribe(constants::PLAY_EXTERNAL, bench.handler);
-    delete bench.handler;
+    bench.broker.remove(bench.handler);
     QCoreApplication::processEvents();
     QCOMPARE(bench.statuses(), QStringList {"PlayingState"});
 }

@@ -27,12 +27,12 @@ struct Commands : HandlerBench
 {
     Commands()
     {
-        add(new kandril::DriveControlHandler(robot.plugin.get()));
-        add(new kandril::LanguageHandler(robot.plugin.get()));
-        add(new kandril::ScriptControlHandler(robot.plugin.get(), &broker));
-        add(new kandril::SIPControlHandler(robot.plugin.get()));
-        add(new kandril::OperatorCallHandler(robot.plugin.get()));
-        listen(constants::SCRIPTS_START_RESULT);
+        broker.add(new kandril::DriveControlHandler(robot.plugin.get()));
+        broker.add(new kandril::LanguageHandler(robot.plugin.get()));
+        broker.add(new kandril::ScriptControlHandler(robot.plugin.get(), broker.get()));
+        broker.add(new kandril::SIPControlHandler(robot.plugin.get()));
+        broker.add(new kandril::OperatorCallHandler(robot.plugin.get()));
+        broker.record(constants::SCRIPTS_START_RESULT);
     }
 };
 
@@ -177,10 +177,10 @@ void tst_RobotCommandHandlers::commandsBecomeRequests()
 
     Commands bench;
     MessageCapture log("kandril");
-    bench.send(topic, attributes);
+    bench.broker.request(topic, attributes);
     QCOMPARE(bench.requests(), requests);
     QCOMPARE(log.warnings().size(), warnings);
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
 }
 
 void tst_RobotCommandHandlers::soundFilesOfTheHomeOnly_data()
@@ -220,7 +220,7 @@ void tst_RobotCommandHandlers::soundFilesOfTheHomeOnly()
 
     Commands bench;
     MessageCapture log("kandril");
-    bench.send(constants::SIP_CONTROL,
+    bench.broker.request(constants::SIP_CONTROL,
         {{"call_with_file_start", true}, {"play_file", true}, {"phone_number", "100"},
             {"file_path", placed(name)}});
     if (played.isEmpty()) {
@@ -266,7 +266,7 @@ void tst_RobotCommandHandlers::everyScriptStartIsAnswered()
     for (const QString &script : {"wave", "greetings/wave", "..wave.."})
         bench.host.scripts().setProperties(script, {"arms", "head"});
     MessageCapture log("kandril");
-    bench.send(constants::SCRIPTS_CONTROL, {{"start", name}});
+    bench.broker.request(constants::SCRIPTS_CONTROL, {{"start", name}});
 
     QCOMPARE(bench.host.scripts().calls().count("start"), asked ? 1 : 0);
     QCOMPARE(
@@ -275,7 +275,7 @@ void tst_RobotCommandHandlers::everyScriptStartIsAnswered()
     // The name is the page's: escaped, it cannot start a log line of its own.
     for (const QString &warning : log.warnings())
         QVERIFY2(!velkaron::hasControlCharacter(warning), qPrintable(warning));
-    const QList<QVariantMap> replies = bench.replies(constants::SCRIPTS_START_RESULT);
+    const QList<QVariantMap> replies = bench.broker.on(constants::SCRIPTS_START_RESULT);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.first().keys(), QStringList {"result"});
     QCOMPARE(replies.first().value("result").userType(), int(QMetaType::QStringList));
@@ -287,12 +287,12 @@ void tst_RobotCommandHandlers::scriptStartIsAnsweredBeforeTheCancel()
     Commands bench;
     bench.host.scripts().setProperties("wave", {"arms"});
     QStringList order;
-    bench.broker.subscribe(constants::SCRIPTS_START_RESULT,
+    bench.broker.get()->subscribe(constants::SCRIPTS_START_RESULT,
         [&order](const Message &) { order << QStringLiteral("reply"); });
     bench.host.requests().onCall(
         "signalScriptCancel", [&order](const QVariantList &) { order << "cancel"; });
 
-    bench.send(constants::SCRIPTS_CONTROL, {{"stop", true}, {"start", "wave"}});
+    bench.broker.request(constants::SCRIPTS_CONTROL, {{"stop", true}, {"start", "wave"}});
     QCOMPARE(order, (QStringList {"reply", "cancel"}));
     QCOMPARE(
         bench.requests(), (QStringList {"signalScriptStart(\"wave\")", "signalScriptCancel()"}));
@@ -304,13 +304,13 @@ void tst_RobotCommandHandlers::withoutThePluginNothingIsAsked()
     Commands bench;
     bench.robot.plugin.reset();
     MessageCapture log("kandril");
-    bench.send(constants::DRIVE_CONTROL, {{"drive_point", 1.0}});
-    bench.send(constants::SET_LANGUAGE, {{"language", "en_US"}});
-    bench.send(constants::SCRIPTS_CONTROL, {{"start", "wave"}});
-    bench.send(constants::SIP_CONTROL, {{"call_stop", true}});
-    bench.send(constants::OPERATOR_CALL_REQUEST, {{"call", true}});
+    bench.broker.request(constants::DRIVE_CONTROL, {{"drive_point", 1.0}});
+    bench.broker.request(constants::SET_LANGUAGE, {{"language", "en_US"}});
+    bench.broker.request(constants::SCRIPTS_CONTROL, {{"start", "wave"}});
+    bench.broker.request(constants::SIP_CONTROL, {{"call_stop", true}});
+    bench.broker.request(constants::OPERATOR_CALL_REQUEST, {{"call", true}});
     QVERIFY(bench.requests().isEmpty());
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
     QCOMPARE(log.warnings().size(), 5);
     for (const QString &warning : log.warnings())
         QVERIFY2(warning.endsWith(": the plugin is gone, nothing done"), qPrintable(warning));
@@ -330,7 +330,7 @@ void tst_RobotCommandHandlers::eachMessageIsLogged()
         {constants::OPERATOR_CALL_REQUEST, "OperatorCallHandler"}};
     for (const auto &handler : handlers) {
         log.clear();
-        bench.send(handler.first, {{"marker", "m1"}});
+        bench.broker.request(handler.first, {{"marker", "m1"}});
         const QStringList lines = log.texts().filter(handler.second + " QJsonObject(");
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains("\"marker\":\"m1\""), qPrintable(lines.first()));

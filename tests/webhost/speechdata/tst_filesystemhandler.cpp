@@ -1,8 +1,8 @@
 #include "filesizelimit.h"
 #include "filesystemcontrolhandler.h"
 #include "kandrilconstants.h"
-#include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
+#include "recordingbroker.h"
 #include "testpictures.h"
 #include <qtvelkaron/locations.h>
 
@@ -16,6 +16,7 @@ namespace constants = kandril::constants;
 using velkaron::test::FileSizeLimit;
 using velkaron::test::filledPng;
 using velkaron::test::MessageCapture;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -91,8 +92,7 @@ private:
     QString m_home;
     QString m_root;
     QByteArray m_outside;
-    std::unique_ptr<kandril::KandrilQueueBrocker> m_broker;
-    QList<QVariantMap> m_replies;
+    std::unique_ptr<RecordingBroker> m_broker;
 };
 
 void tst_FilesystemHandler::initTestCase()
@@ -118,12 +118,9 @@ void tst_FilesystemHandler::initTestCase()
 
 void tst_FilesystemHandler::init()
 {
-    m_broker = std::make_unique<kandril::KandrilQueueBrocker>();
-    m_broker->subscribe(constants::FILESYSTEM_CONTROL_REQUEST,
-        new kandril::FilesystemControlHandler(m_broker.get()));
-    m_broker->subscribe(constants::FILESYSTEM_CONTROL_RESPONSE,
-        [this](Message reply) { m_replies << reply.attributes(); });
-    m_replies.clear();
+    m_broker
+        = std::make_unique<RecordingBroker>(QStringList {constants::FILESYSTEM_CONTROL_RESPONSE});
+    m_broker->add(new kandril::FilesystemControlHandler(m_broker->get()));
 }
 
 void tst_FilesystemHandler::cleanup()
@@ -135,9 +132,9 @@ void tst_FilesystemHandler::cleanup()
 
 QList<QVariantMap> tst_FilesystemHandler::send(const QVariantMap &request)
 {
-    m_replies.clear();
-    m_broker->publish(Message(constants::FILESYSTEM_CONTROL_REQUEST, request));
-    return m_replies;
+    m_broker->clear();
+    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, request);
+    return m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE);
 }
 
 void tst_FilesystemHandler::loads_data()

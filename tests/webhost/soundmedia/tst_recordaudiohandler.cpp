@@ -47,12 +47,12 @@ public:
 struct RecordBench : HandlerBench
 {
     RecordBench()
-        : handler(add(new InspectableRecorder(&broker)))
+        : handler(broker.add(new InspectableRecorder(broker.get())))
     {
-        listen(constants::RECORD_AUDIO_RESPONSE);
+        broker.record(constants::RECORD_AUDIO_RESPONSE);
     }
 
-    QList<QVariantMap> responses() const { return replies(constants::RECORD_AUDIO_RESPONSE); }
+    QList<QVariantMap> responses() const { return broker.on(constants::RECORD_AUDIO_RESPONSE); }
     bool waitForResponses(int count, int timeoutMs = 30000)
     {
         return QTest::qWaitFor([&] { return responses().size() >= count; }, timeoutMs);
@@ -143,7 +143,7 @@ void tst_RecordAudioHandler::cleanupTestCase()
 void tst_RecordAudioHandler::aRecordingOfASecond()
 {
     RecordBench bench;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
     // Nothing at the start.
     QVERIFY(bench.responses().isEmpty());
     QVERIFY(bench.waitForResponses(1));
@@ -193,24 +193,24 @@ void tst_RecordAudioHandler::theTimeLimitPassedToTheRecorder()
     RecordBench bench;
     // Stopped that soon, arecord may not have written its file yet.
     MessageCapture log("kandril");
-    bench.send(constants::RECORD_AUDIO_REQUEST, request);
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, request);
     QProcess *process = bench.handler->process();
     QCOMPARE(process->program(), QStringLiteral("arecord"));
     QCOMPARE(process->arguments(),
         (QStringList {"-d", seconds, bench.handler->state().file.fileName()}));
     QVERIFY(process->waitForStarted(10000));
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
     QCOMPARE(bench.responses().size(), 1);
 }
 
 void tst_RecordAudioHandler::stopEndsARecordingEarly()
 {
     RecordBench bench;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 10.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 10.0}});
     QVERIFY(bench.waitForRecording(bytesASecond));
     QElapsedTimer stopping;
     stopping.start();
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
     // Answered before the request returned.
     QCOMPARE(bench.responses().size(), 1);
     QVERIFY(stopping.elapsed() < 5000);
@@ -226,10 +226,10 @@ void tst_RecordAudioHandler::stopEndsARecordingEarly()
 void tst_RecordAudioHandler::stopWithoutARecordingDoesNothing()
 {
     RecordBench bench;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
     QCOMPARE(bench.handler->process()->state(), QProcess::NotRunning);
     QCoreApplication::processEvents();
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
 }
 
 void tst_RecordAudioHandler::stopWhileTheRecorderStarts_data()
@@ -249,10 +249,10 @@ void tst_RecordAudioHandler::stopWhileTheRecorderStarts()
     QVariantMap start {{"start", true}, {"timeout", 0}};
     if (oneMessage)
         start.insert("stop", true);
-    bench.send(constants::RECORD_AUDIO_REQUEST, start);
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, start);
     if (!oneMessage) {
         QCOMPARE(bench.handler->process()->state(), QProcess::Starting);
-        bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+        bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
     }
     QVERIFY(bench.waitForResponses(1, 10000));
     QCOMPARE(bench.handler->process()->state(), QProcess::NotRunning);
@@ -263,11 +263,11 @@ void tst_RecordAudioHandler::stopWhileTheRecorderStarts()
 void tst_RecordAudioHandler::aSecondStartIsRefused()
 {
     RecordBench bench;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 2.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 2.0}});
     const QString first = bench.handler->state().file.fileName();
     QVERIFY(bench.waitForRecording());
     MessageCapture log("kandril");
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY(log.warnings().first().contains("is refused"));
     QCOMPARE(bench.handler->process()->arguments(), (QStringList {"-d", "2", first}));
@@ -287,7 +287,7 @@ void tst_RecordAudioHandler::aRecorderThatIsNotThere()
     qputenv("PATH", QFile::encodeName(empty.path()));
     RecordBench bench;
     MessageCapture log("kandril");
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
     const bool answered = bench.waitForResponses(1, 5000);
     qputenv("PATH", path);
     QVERIFY(answered);
@@ -299,7 +299,7 @@ void tst_RecordAudioHandler::aRecorderThatIsNotThere()
         qPrintable(response.value("error").toString()));
     QCOMPARE(log.warnings().size(), 1);
     // No finish follows a start that did not happen.
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"stop", true}});
     QCoreApplication::processEvents();
     QCOMPARE(bench.responses().size(), 1);
 }
@@ -309,7 +309,7 @@ void tst_RecordAudioHandler::aSoundServerThatIsNotThere()
     RecordBench bench;
     MessageCapture log("kandril");
     NoSoundServer away;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
     QVERIFY(bench.waitForResponses(1));
     const QVariantMap response = bench.responses().first();
     QCOMPARE(response.value("file"), QVariant(QString()));
@@ -346,7 +346,7 @@ void tst_RecordAudioHandler::judgedByTheFile()
     RecordBench bench;
     bench.handler->state().program = recorderScript(QDir(programs.path()), "recorder", script);
     MessageCapture log("kandril");
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 1.0}});
     QVERIFY(bench.waitForResponses(1));
     const QVariantMap response = bench.responses().first();
     if (named) {
@@ -361,13 +361,12 @@ void tst_RecordAudioHandler::judgedByTheFile()
 void tst_RecordAudioHandler::theHandlerDestroyedDuringARecording()
 {
     RecordBench bench;
-    bench.send(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 10.0}});
+    bench.broker.request(constants::RECORD_AUDIO_REQUEST, {{"start", true}, {"timeout", 10.0}});
     QVERIFY(bench.waitForRecording());
     const qint64 recorder = bench.handler->process()->processId();
-    bench.broker.unSubscribe(constants::RECORD_AUDIO_REQUEST, bench.handler);
-    delete bench.handler;
+    bench.broker.remove(bench.handler);
     QCoreApplication::processEvents();
-    QVERIFY(bench.published.isEmpty());
+    QVERIFY(bench.broker.published().isEmpty());
     // Ended and reaped.
     QCOMPARE(::kill(pid_t(recorder), 0), -1);
 }

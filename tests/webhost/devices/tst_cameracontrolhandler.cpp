@@ -1,11 +1,11 @@
 #include "areaholders.h"
 #include "cameracontrolhandler.h"
 #include "cameracontrolhandler_p.h"
-#include "devicebench.h"
 #include "filesizelimit.h"
 #include "kandrilconstants.h"
 #include "locations.h"
 #include "messagecapture.h"
+#include "recordingbroker.h"
 #include "testpattern.h"
 #include "warningfreetest.h"
 #include "writerprocess.h"
@@ -22,7 +22,7 @@
 namespace constants = kandril::constants;
 using velkaron::test::AreaGuard;
 using velkaron::test::FileSizeLimit;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 using velkaron::test::WriterProcess;
 
 namespace {
@@ -86,7 +86,7 @@ private:
 
     AreaGuard m_guard {QLatin1Char('/') + area};
     WriterProcess m_writer;
-    std::unique_ptr<RecordedBroker> m_broker;
+    std::unique_ptr<RecordingBroker> m_broker;
     OpenHandler *m_handler = nullptr;
 };
 
@@ -102,7 +102,7 @@ void tst_CameraControlHandler::init()
     WarningFreeTest::init();
     QDir(photoFolder()).removeRecursively();
     QFile::remove(photoFolder());
-    m_broker = std::make_unique<RecordedBroker>(
+    m_broker = std::make_unique<RecordingBroker>(
         QStringList {constants::CAMERA_CONTROL_RESPONSE, constants::CAMERA_CONTROL_ERROR});
     m_handler = m_broker->add(new OpenHandler(nullptr, m_broker->get()));
 }
@@ -139,9 +139,9 @@ void tst_CameraControlHandler::noFrameArea()
     // The camera's error first, then the answer.
     QCOMPARE(m_broker->topics(),
         QStringList({constants::CAMERA_CONTROL_ERROR, constants::CAMERA_CONTROL_RESPONSE}));
-    QCOMPARE(m_broker->published().at(0).attributes,
+    QCOMPARE(m_broker->published().at(0).attributes(),
         (QVariantMap {{"error", QString::fromLocal8Bit(std::strerror(ENOENT))}}));
-    QCOMPARE(m_broker->published().at(1).attributes,
+    QCOMPARE(m_broker->published().at(1).attributes(),
         (QVariantMap {{"start_camera", false}, {"reason", "NO_OPEN"}}));
     QVERIFY(!m_handler->camera()->isVisible());
 }
@@ -219,7 +219,7 @@ void tst_CameraControlHandler::writerKilled()
     QVERIFY(QTest::qWaitFor([&] { return m_handler->camera()->frame().isNull(); }, 5000));
     request({{"make_photo", true}});
     QCOMPARE(m_broker->published().size(), 1);
-    QCOMPARE(m_broker->published().first().attributes,
+    QCOMPARE(m_broker->published().first().attributes(),
         (QVariantMap {{"make_photo", false}, {"reason", "NO_PIXMAP"}}));
 
     m_broker->clear();
@@ -278,7 +278,7 @@ void tst_CameraControlHandler::fileWhereTheFolderGoes()
     velkaron::test::MessageCapture log("kandril");
     request({{"make_photo", true}});
     QCOMPARE(m_broker->published().size(), 1);
-    QCOMPARE(m_broker->published().first().attributes,
+    QCOMPARE(m_broker->published().first().attributes(),
         (QVariantMap {{"make_photo", false}, {"reason", "NO_FILE"}}));
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY(QFileInfo(photoFolder()).isFile());
@@ -297,7 +297,7 @@ void tst_CameraControlHandler::photoNotWrittenWhole()
         request({{"make_photo", true}});
     }
     QCOMPARE(m_broker->published().size(), 1);
-    QCOMPARE(m_broker->published().first().attributes,
+    QCOMPARE(m_broker->published().first().attributes(),
         (QVariantMap {{"make_photo", false}, {"reason", "NO_FILE"}}));
     QCOMPARE(log.warnings().size(), 1);
     QCOMPARE(QDir(photoFolder()).entryList(QDir::Files), QStringList());

@@ -5,6 +5,7 @@
 #include "objectthread.h"
 #include "printhandler.h"
 #include "printstatehandler.h"
+#include "recordingbroker.h"
 #include "standinprinter.h"
 #include "testpictures.h"
 #include "warningfreetest.h"
@@ -19,7 +20,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
-using velkaron::test::RecordedBroker;
+using velkaron::test::RecordingBroker;
 
 namespace {
 
@@ -83,7 +84,7 @@ struct PrintBench
     StandinPrinter ownPrinter;
     StandinPrinter *printer;
     DeviceRobot robot;
-    RecordedBroker broker;
+    RecordingBroker broker;
     kandril::PrintStateHandler *state = nullptr;
     kandril::PrintHandler *print = nullptr;
 };
@@ -433,7 +434,7 @@ void tst_PrintHandlers::stateReports()
     bench.broker.request(constants::PRINT_STATE, {{"ignore_not_connected", ignoreNotConnected}});
     QCOMPARE(bench.broker.topics(), reply.isEmpty() ? QStringList() : QStringList {reply});
     if (reply == constants::PRINT_STATE_INFO)
-        QCOMPARE(bench.broker.published().first().attributes, report);
+        QCOMPARE(bench.broker.published().first().attributes(), report);
     // Asked only in the idle state, unless waived; the state itself never.
     const bool asked = state <= 0 && errorCode < 0 && !ignoreNotConnected;
     QCOMPARE(bench.printer->calls().count(QStringLiteral("connected")),
@@ -460,7 +461,7 @@ void tst_PrintHandlers::printerReportsFromItsThread()
     bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
     QTRY_COMPARE(stateNow(), QStringLiteral("LOW_PAPER"));
-    QCOMPARE(bench.broker.published().first().attributes.value("error_message").toString(),
+    QCOMPARE(bench.broker.published().first().attributes().value("error_message").toString(),
         QStringLiteral("Бумага заканчивается"));
 
     printer->setRun(StandinPrinter::Run::NoPaper);

@@ -11,6 +11,7 @@
 #include "otheruname.h"
 #include "parameteranswers.h"
 #include "plugininterface.h"
+#include "recordingbroker.h"
 #include "robotinfo.h"
 #include "testdatabase.h"
 
@@ -26,6 +27,7 @@
 using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::MessageCapture;
+using velkaron::test::RecordingBroker;
 using velkaron::test::TestDatabase;
 
 namespace {
@@ -108,8 +110,7 @@ private:
     QSharedPointer<ApplicationManager> m_manager;
     std::unique_ptr<host::ParameterAnswers> m_answers;
     std::unique_ptr<PluginInterface> m_plugin;
-    std::unique_ptr<kandril::KandrilQueueBrocker> m_broker;
-    QList<Message> m_replies;
+    std::unique_ptr<RecordingBroker> m_broker;
     QStringList m_parameterRequests;
 };
 
@@ -158,16 +159,14 @@ void tst_SettingsHandlers::initTestCase()
     m_plugin = std::make_unique<PluginInterface>();
     m_plugin->init(QStringLiteral("sample"), m_manager);
 
-    m_broker = std::make_unique<kandril::KandrilQueueBrocker>();
-    m_broker->subscribe(
-        constants::SETTINGS_GET, new kandril::GetSettingHandler(m_plugin.get(), m_broker.get()));
-    m_broker->subscribe(constants::SETTINGS_LOAD, [this](Message reply) { m_replies << reply; });
+    m_broker = std::make_unique<RecordingBroker>(QStringList {constants::SETTINGS_LOAD});
+    m_broker->add(new kandril::GetSettingHandler(m_plugin.get(), m_broker->get()));
     QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
 }
 
 void tst_SettingsHandlers::init()
 {
-    m_replies.clear();
+    m_broker->clear();
     m_parameterRequests.clear();
 }
 
@@ -181,9 +180,10 @@ void tst_SettingsHandlers::cleanupTestCase()
 
 QStringList tst_SettingsHandlers::entries() const
 {
-    if (m_replies.size() != 1)
-        return {QStringLiteral("%1 replies").arg(m_replies.size())};
-    const QJsonObject page = m_replies.at(0).toJson();
+    const QList<Message> replies = m_broker->published();
+    if (replies.size() != 1)
+        return {QStringLiteral("%1 replies").arg(replies.size())};
+    const QJsonObject page = replies.at(0).toJson();
     QStringList result;
     const QJsonObject settings = page.value("settings").toObject();
     for (auto entry = settings.constBegin(); entry != settings.constEnd(); ++entry) {
@@ -245,7 +245,7 @@ void tst_SettingsHandlers::settings()
     QFETCH(QVariantMap, request);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, asked);
-    m_broker->publish(Message(constants::SETTINGS_GET, request));
+    m_broker->request(constants::SETTINGS_GET, request);
     QCOMPARE(entries(), expected);
     QCOMPARE(m_parameterRequests, asked);
 }
@@ -254,16 +254,17 @@ void tst_SettingsHandlers::entryKeysAreFresh()
 {
     const Message request(constants::SETTINGS_GET,
         {{"settings_type", "system"}, {"group", "dialog"}, {"name", "asrMaxFinalCount"}});
-    m_broker->publish(request);
-    m_broker->publish(request);
-    QCOMPARE(m_replies.size(), 2);
-    const QStringList first = m_replies.at(0).attributes().value("settings").toMap().keys();
-    const QStringList second = m_replies.at(1).attributes().value("settings").toMap().keys();
+    m_broker->get()->publish(request);
+    m_broker->get()->publish(request);
+    const QList<Message> replies = m_broker->published();
+    QCOMPARE(replies.size(), 2);
+    const QStringList first = replies.at(0).attributes().value("settings").toMap().keys();
+    const QStringList second = replies.at(1).attributes().value("settings").toMap().keys();
     QCOMPARE(first.size(), 1);
     QCOMPARE(second.size(), 1);
     QVERIFY(first != second);
-    QVERIFY(m_replies.at(0).id() != m_replies.at(1).id());
-    QVERIFY(m_replies.at(0).id() != request.id());
+    QVERIFY(replies.at(0).id() != replies.at(1).id());
+    QVERIFY(replies.at(0).id() != request.id());
 }
 
 void tst_SettingsHandlers::secretsReachNeitherThePageNorTheLog_data()
@@ -308,7 +309,7 @@ void tst_SettingsHandlers::secretsReachNeitherThePageNorTheLog()
     QFETCH(QStringList, asked);
     QFETCH(QStringList, keptBack);
     MessageCapture log;
-    m_broker->publish(Message(constants::SETTINGS_GET, request));
+    m_broker->request(constants::SETTINGS_GET, request);
     QCOMPARE(entries(), expected);
     QCOMPARE(m_parameterRequests, asked);
 
@@ -364,12 +365,12 @@ void tst_SettingsHandlers::secretWordsOfAKey()
     QFETCH(QString, name);
     QFETCH(bool, secret);
     MessageCapture log("kandril");
-    m_broker->publish(Message(
-        constants::SETTINGS_GET, {{"settings_type", "system"}, {"group", group}, {"name", name}}));
+    m_broker->request(
+        constants::SETTINGS_GET, {{"settings_type", "system"}, {"group", group}, {"name", name}});
     QCOMPARE(m_parameterRequests,
         secret ? QStringList() : QStringList {QStringLiteral("0 /%1/%2").arg(group, name)});
     QCOMPARE(log.warnings().size(), secret ? 1 : 0);
-    QCOMPARE(m_replies.size(), 1);
+    QCOMPARE(m_broker->published().size(), 1);
 }
 
 void tst_SettingsHandlers::environment()
