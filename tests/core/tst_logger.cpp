@@ -96,7 +96,7 @@ VELKARON_TEST_CHILD(formats)
     QMessageLogger(nullptr, 0, nullptr).warning("plain warning");
     const QMessageLogger sip(
         "/work/src/core/sip/sipmaster.cpp", 42, "void SIPMaster::call(const QString&)", "sip");
-    sip.info("text with %1 and\na line feed");
+    sip.info("%s", "text with %1 and\na line feed");
     sip.debug("Привет");
     const QMessageLogger levels("levels.cpp", 7, "f()", "levels");
     levels.debug("d");

@@ -264,8 +264,9 @@ Exchange tst_HandlerPage::exchange(
         }
         return result.replies.size() >= count;
     };
-    QTest::qWaitFor(collect, timeoutMs);
-    collect();
+    // What came within the time, also when fewer replies came than asked for.
+    if (!QTest::qWaitFor(collect, timeoutMs))
+        collect();
     return result;
 }
 
