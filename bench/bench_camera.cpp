@@ -1,9 +1,10 @@
 // The camera picture's cost and pace.
 //
-// 1. The producer's own step for one new 1280x720 frame in a real shared-memory area (read
-//    the header, convert the pixels to RGB32, present them to a surface) against a plain
-//    QImage::convertToFormat(Format_RGB32) of the same pixels: interleaved rounds, the best
-//    of each counts. Target: a ratio of at most 1.0.
+// 1. The producer's own step for one new 1280x720 frame in a real shared-memory area (look at
+//    the area's size, read the header, convert the pixels to RGB32, present them to a surface)
+//    against what it cannot do without: the area's size looked at (the writer may shrink it)
+//    and a plain QImage::convertToFormat(Format_RGB32) of the same pixels; interleaved rounds,
+//    the best of each counts. Target: a ratio of at most 1.0.
 // 2. The frames a second a visible 1280x720 Camera shows from the writer program at 30 a
 //    second, against the lower of the poll's 25 and the writer's measured rate. Target: at
 //    least 0.9.
@@ -104,6 +105,9 @@ bool frameStep()
             producer.step();
         });
         const double conversion = millisecondsOf([&] {
+            boost::interprocess::offset_t size = 0;
+            if (!area.get_size(size) || quint64(size) < mapping.get_size())
+                return;
             const QImage frame(pixels, frameSize.width(), frameSize.height(), frameSize.width() * 3,
                 QImage::Format_RGB888);
             converted = frame.convertToFormat(QImage::Format_RGB32);
@@ -116,7 +120,7 @@ bool frameStep()
         return false;
     }
     const double ratio = bestProducer / bestConversion;
-    std::printf("frame step, 1280x720:     producer %.3f ms, conversion alone %.3f ms: "
+    std::printf("frame step, 1280x720:     producer %.3f ms, size and conversion %.3f ms: "
                 "ratio %.3f (target <= 1.0) %s\n",
         bestProducer, bestConversion, ratio, ratio <= 1.0 ? "met" : "MISSED");
     return true;
