@@ -281,6 +281,9 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()
         << "the page's replica action";
     QTest::newRow("a refused script name") << QJsonObject {{"type", constants::SCRIPTS_CONTROL},
         {"start", text}} << "ScriptControlHandler: the script name";
+    QTest::newRow("a face id that is no number")
+        << QJsonObject {{"type", constants::FACE_RECOGNIZE_CONTROL}, {"del_face", text}}
+        << "FaceRecognizeControlHandler:";
 }
 
 // Every message, of every category, keeps the page's line break escaped: no line of the log

@@ -7,6 +7,7 @@
 #include "messagequeuebrocker.h"
 #include "pagevalues.h"
 
+#include <QDebug>
 #include <QImage>
 #include <QPixmap>
 
@@ -20,11 +21,14 @@ void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attri
         return;
     const std::optional<qint64> id = wholeNumber(*value);
     if (!id) {
+        // The page's value in its quoted form, which escapes a line break.
+        QString shown;
+        QDebug(&shown) << *value;
         qCWarning(kandril_debug).noquote()
             << QStringLiteral("FaceRecognizeControlHandler: \"%1\" names no face (a whole number "
                               "is needed), refused:")
                    .arg(key)
-            << *value;
+            << shown;
         return;
     }
     (plugin->*request)(*id);
