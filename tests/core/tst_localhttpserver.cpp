@@ -205,7 +205,7 @@ void TestLocalHttpServer::endlessBodyNeverEnds()
     loop.exec();
     QVERIFY(received.size() > 4 * 1024 * 1024);
     QVERIFY(reply->isRunning());
-    QVERIFY(m_server.bytesSent("/endless") > received.size());
+    QTRY_VERIFY(m_server.bytesSent("/endless") > received.size());
     QVERIFY(!reply->header(QNetworkRequest::ContentLengthHeader).isValid());
     QCOMPARE(received.left(3000), m_data.left(1000).repeated(3));
     QCOMPARE(received.mid(received.size() / 1000 * 1000 - 1000, 1000), m_data.left(1000));
@@ -237,7 +237,7 @@ void TestLocalHttpServer::recordsRequests()
     QCOMPARE(requests.at(0).body, QByteArray("payload"));
     QCOMPARE(received.at(0).at(0).value<HttpRequest>().target, requests.at(0).target);
     QCOMPARE(m_server.requestCount("/form"), 1);
-    QVERIFY(m_server.bytesSent("/form") > qint64(sizeof "HTTP/1.1 200 OK\r\n\r\ndone"));
+    QTRY_VERIFY(m_server.bytesSent("/form") > qint64(sizeof "HTTP/1.1 200 OK\r\n\r\ndone"));
     m_server.clearRequests();
     QCOMPARE(m_server.bytesSent("/form"), 0);
 }

@@ -127,6 +127,8 @@ public:
     int requestCount(const QString &path) const;
     // Bytes of the answers to requests for path (status line, headers and body) that the
     // system has taken from the server so far: how far a client let the server get ahead.
+    // Counted on the server's thread as the socket reports them, which may come after the
+    // client has read them.
     qint64 bytesSent(const QString &path) const;
     // Forgets the requests and the bytes sent.
     void clearRequests();
