@@ -2,6 +2,7 @@
 #include "locations.h"
 #include "logger_p.h"
 #include "standarderrorecho.h"
+#include "writeall.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -334,7 +335,7 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     if (QFile *file = d->fileOf(categoryOf(context))) {
         const int descriptor = file->handle();
         if (descriptor >= 0)
-            writeWhole(descriptor, line.data(), line.size());
+            velkaron::writeAll(descriptor, line.data(), line.size());
         else
             file->write(line.data(), line.size());
     }

@@ -1,7 +1,7 @@
 #include "standarderrorecho.h"
 #include "standarderrorecho_p.h"
+#include "writeall.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
@@ -34,21 +34,6 @@ qsizetype pieceEnd(const QByteArray &lines, qsizetype from)
 
 } // namespace
 
-bool writeWhole(int descriptor, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 StandardErrorEcho::StandardErrorEcho()
     : StandardErrorEcho(*new StandardErrorEchoPrivate)
 { }
@@ -75,7 +60,7 @@ bool StandardErrorEcho::echo(const char *data, qsizetype size)
     if (!d->started && !d->start()) {
         // Without a thread the echo can only be written here.
         lock.unlock();
-        writeWhole(STDERR_FILENO, data, size);
+        velkaron::writeAll(STDERR_FILENO, data, size);
         return true;
     }
     if (!d->pending.isEmpty() && d->pending.size() + size > backlogBytes)
@@ -131,7 +116,7 @@ void StandardErrorEchoPrivate::run()
         while (from < lines.size()) {
             const qsizetype end = pieceEnd(lines, from);
             // A failed write drops the piece: there is nowhere to report it.
-            writeWhole(STDERR_FILENO, lines.constData() + from, end - from);
+            velkaron::writeAll(STDERR_FILENO, lines.constData() + from, end - from);
             from = end;
             {
                 const std::lock_guard<std::mutex> lock(mutex);

@@ -42,7 +42,3 @@ private:
     Q_DISABLE_COPY(StandardErrorEcho)
     Q_DECLARE_PRIVATE(StandardErrorEcho)
 };
-
-// Writes the whole of data to the descriptor, however system calls cut it; false when a write
-// fails.
-bool writeWhole(int descriptor, const char *data, qsizetype size);

@@ -1,6 +1,7 @@
 #include "homeentry.h"
 
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/writeall.h>
 
 #include <QDir>
 #include <QFile>
@@ -64,22 +65,6 @@ QString belowHome(const QString &path, const QStringList &homes)
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool writeWhole(int fd, const QByteArray &content)
-{
-    const char *data = content.constData();
-    qint64 left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 } // namespace
@@ -291,19 +276,21 @@ bool HomeEntry::write(const QByteArray &content, QString *why) const
     if (!temporary.isValid())
         return fail(why, systemError(errno));
 
-    bool written = (!m_exists || fchmod(temporary.get(), m_status.st_mode & 0666) == 0)
-        && writeWhole(temporary.get(), content) && fsync(temporary.get()) == 0;
-    int error = errno;
-    if (::close(temporary.release()) != 0 && written) {
-        written = false;
+    int error = 0;
+    if (m_exists && fchmod(temporary.get(), m_status.st_mode & 0666) != 0)
         error = errno;
-    }
-    if (written
+    if (error == 0)
+        error = velkaron::writeAll(temporary.get(), content.constData(), content.size());
+    if (error == 0 && fsync(temporary.get()) != 0)
+        error = errno;
+    if (::close(temporary.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0
         && renameat(
                folder, temporaryName.constData(), folder, QFile::encodeName(m_name).constData())
             == 0)
         return true;
-    if (written)
+    if (error == 0)
         error = errno;
     unlinkat(folder, temporaryName.constData(), 0);
     return fail(why, systemError(error));

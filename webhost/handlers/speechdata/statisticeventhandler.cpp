@@ -3,6 +3,7 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include <qtvelkaron/velkaronhelpers.h>
+#include <qtvelkaron/writeall.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,23 +24,6 @@ bool acceptedTopic(const QString &topic)
     return !topic.isEmpty() && !topic.contains(QLatin1Char('/'))
         && !topic.contains(QDir::separator()) && !topic.contains(QStringLiteral(".."))
         && !velkaron::hasControlCharacter(topic);
-}
-
-// Writes all of the bytes however the system cuts the writes; 0, or the error that stopped it.
-int appendAll(int descriptor, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        data += written;
-        left -= written;
-    }
-    return 0;
 }
 
 } // namespace
@@ -102,7 +86,7 @@ void StatisticEventHandler::handle(Message message)
     // A message is appended whole or not at all: the next one must not be glued to half a
     // record.
     const qint64 before = file.size();
-    const int error = appendAll(file.handle(), bytes);
+    const int error = velkaron::writeAll(file.handle(), bytes.constData(), bytes.size());
     if (error == 0)
         return;
     if (::ftruncate(file.handle(), before) == 0)
