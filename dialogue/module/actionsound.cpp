@@ -27,9 +27,6 @@ constexpr double soundEndMargin = 1.0;
 void VelkaronDialogModulePrivate::watchSoundEnd()
 {
     Q_Q(VelkaronDialogModule);
-    if (sound_end_watched)
-        return;
-    sound_end_watched = true;
     QObject::connect(media_player, &QMediaPlayer::mediaStatusChanged, q,
         [this](QMediaPlayer::MediaStatus status) {
             if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
@@ -80,7 +77,6 @@ void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const b
     // The header's length is what the file claims, not what it holds.
     const double limit = seconds + soundEndMargin;
 
-    d->watchSoundEnd();
     startActionMicMute(limit);
     d->sound_mutes_mic = true;
     // Replacing a sound stops it: that is not the end of this one.

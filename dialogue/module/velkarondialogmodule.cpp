@@ -118,6 +118,7 @@ VelkaronDialogModule::VelkaronDialogModule(VelkaronDialogModulePrivate &dd, QObj
     d->led_speaking.load(Led::Location(0), Led::Type(3), 1.0, 255, 0, 150, 0);
 
     d->media_player = new QMediaPlayer(this);
+    d->watchSoundEnd();
 }
 
 VelkaronDialogModule::~VelkaronDialogModule()

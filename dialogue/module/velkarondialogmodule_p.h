@@ -137,8 +137,7 @@ public:
     void promoSpoken();
 
     // The end of the sound an action plays (its end of media, the player's error or stop)
-    // ends the waits for it and the microphone mute it started. Connected once, at the first
-    // sound.
+    // ends the waits for it and the microphone mute it started. Connected with the player.
     void watchSoundEnd();
     void endSound();
 
@@ -291,7 +290,6 @@ public:
     // The audio waits under way, innermost last; stop() and destruction end them, and so
     // does the end of the sound.
     QList<QEventLoop *> audio_waits;
-    bool sound_end_watched = false;
     // The microphone mute under way is the playing sound's, not a mute action's.
     bool sound_mutes_mic = false;
     // A new sound is being handed to the player, which stops the one it replaces.
