@@ -28,15 +28,20 @@ QByteArray pngChunk(const char type[4], const QByteArray &data)
 
 } // namespace
 
-QByteArray filledPng(const QColor &colour, const QSize &size)
+QByteArray pngOf(const QImage &image)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray filledPng(const QColor &colour, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return pngOf(image);
 }
 
 QByteArray blankPng(const QSize &size)
@@ -72,6 +77,15 @@ QByteArray blankPng(const QSize &size)
 
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
         + pngChunk("IDAT", compressed) + pngChunk("IEND", QByteArray());
+}
+
+QImage dataUrlPicture(const QString &url)
+{
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    if (!url.startsWith(prefix))
+        return {};
+    const QByteArray bytes = QByteArray::fromBase64(url.mid(prefix.size()).toLatin1());
+    return bytes.startsWith("\x89PNG") ? QImage::fromData(bytes, "PNG") : QImage();
 }
 
 QByteArray bmpHeader(const QSize &size)

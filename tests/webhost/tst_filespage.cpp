@@ -21,6 +21,7 @@
 #include <memory>
 
 namespace constants = kandril::constants;
+using velkaron::test::dataUrlPicture;
 using velkaron::test::DeviceRobot;
 using velkaron::test::EntrySwapper;
 using velkaron::test::fileContent;
@@ -42,11 +43,7 @@ const QByteArray hiddenKey = "-----BEGIN OPENSSH PRIVATE KEY-----";
 // The picture a "filesystem.control.response" carries; null without one.
 QImage picture(const QJsonObject &reply)
 {
-    const QString url = reply.value("file").toString();
-    const QString prefix = QStringLiteral("data:image/png;base64,");
-    if (!url.startsWith(prefix))
-        return QImage();
-    return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+    return dataUrlPicture(reply.value("file").toString());
 }
 
 QList<QJsonObject> ofType(const QList<QJsonObject> &messages, const QString &type)

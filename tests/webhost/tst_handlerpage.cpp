@@ -18,6 +18,7 @@
 #include "standinusersdatabase.h"
 #include "statisticeventhandler.h"
 #include "testdatabase.h"
+#include "testpictures.h"
 #include "webenginetestmain.h"
 #include "writerprocess.h"
 
@@ -31,6 +32,7 @@
 #include <memory>
 
 namespace constants = kandril::constants;
+using velkaron::test::dataUrlPicture;
 using velkaron::test::DeviceRobot;
 using velkaron::test::MessageCapture;
 using velkaron::test::ModuleBench;
@@ -78,14 +80,6 @@ QString text(const QList<QJsonObject> &objects)
     for (const QJsonObject &object : objects)
         lines << text(object);
     return lines.join('\n');
-}
-
-QImage dataUrlPicture(const QString &url)
-{
-    const QString prefix = QStringLiteral("data:image/png;base64,");
-    if (!url.startsWith(prefix))
-        return QImage();
-    return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
 }
 
 } // namespace

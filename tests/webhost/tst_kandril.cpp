@@ -7,10 +7,9 @@
 #include "messagequeuebrocker.h"
 #include "pagebench.h"
 #include "pagedriver.h"
+#include "testpictures.h"
 #include "webenginetestmain.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QtTest>
@@ -20,6 +19,7 @@
 using kandril::Kandril;
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::filledPng;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
 using velkaron::test::MessageCapture;
@@ -106,17 +106,6 @@ QByteArray cachedPage()
            "<body><img src=\"/cached/logo.png\"></body></html>";
 }
 
-QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 
 /*
@@ -173,7 +162,7 @@ void tst_Kandril::initTestCase()
             QStringLiteral("/app/harness.html"), HttpResponse::html(PageDriver::harnessPage()));
     m_server.route(QStringLiteral("/cached/page.html"), HttpResponse::html(cachedPage()));
     m_server.route(QStringLiteral("/cached/logo.png"),
-        HttpResponse::ok(pngBytes(), "image/png").setHeader("Cache-Control", "max-age=86400"));
+        HttpResponse::ok(filledPng(Qt::red, QSize(4, 4)), "image/png").setHeader("Cache-Control", "max-age=86400"));
 
     m_host = std::make_unique<Host>();
     QVERIFY(m_host->open(application()));

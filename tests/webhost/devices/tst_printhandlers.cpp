@@ -10,7 +10,6 @@
 #include "testpictures.h"
 #include "warningfreetest.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -38,11 +37,7 @@ QByteArray pngOf(const QColor &left, const QColor &right)
         for (int x = image.width() / 2; x < image.width(); ++x)
             image.setPixelColor(x, y, right);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return velkaron::test::pngOf(image);
 }
 
 QString dataUrl(const QByteArray &png)

@@ -13,6 +13,7 @@
 
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::dataUrlPicture;
 using velkaron::test::FileSizeLimit;
 using velkaron::test::filledPng;
 using velkaron::test::MessageCapture;
@@ -46,16 +47,6 @@ QStringList contents(const QString &folder)
     }
     entries.sort();
     return entries;
-}
-
-// The picture a data URL carries; a null image when it carries none.
-QImage picture(const QString &url)
-{
-    const QString prefix = QStringLiteral("data:image/png;base64,");
-    if (!url.startsWith(prefix))
-        return {};
-    const QByteArray bytes = QByteArray::fromBase64(url.mid(prefix.size()).toLatin1());
-    return bytes.startsWith("\x89PNG") ? QImage::fromData(bytes, "PNG") : QImage();
 }
 
 } // namespace
@@ -183,7 +174,7 @@ void tst_FilesystemHandler::loads()
         QCOMPARE(url, QStringLiteral("data:image/png;base64,"));
         return;
     }
-    const QImage image = picture(url);
+    const QImage image = dataUrlPicture(url);
     QCOMPARE(image.size(), size);
     const QColor middle = image.pixelColor(20, 15);
     QVERIFY2(middle.red() > 150 && middle.green() < 100 && middle.blue() < 100,
@@ -250,7 +241,7 @@ void tst_FilesystemHandler::bothCommandsLoadFirst()
     QCOMPARE(read(m_home + "/file"), green);
     const QList<QVariantMap> replies = send(both);
     QCOMPARE(replies.size(), 1);
-    QCOMPARE(picture(replies.at(0).value("file").toString()).size(), QSize(5, 4));
+    QCOMPARE(dataUrlPicture(replies.at(0).value("file").toString()).size(), QSize(5, 4));
 }
 
 void tst_FilesystemHandler::namesOutsideTheHomeAreRefused_data()
