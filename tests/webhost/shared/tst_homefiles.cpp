@@ -178,6 +178,8 @@ void tst_HomeFiles::names_data()
     row("read the robot's code", Read, "robot/plugin/module.so", "robot/plugin/module.so");
     row("read a link to a hidden file", Read, "shown.txt", "", "hidden file or folder");
     row("read a link into the robot's code", Read, "tool.so", "tool.so");
+    // A mail attachment or a call's sound: a pipe would hold the sender or the client up.
+    row("read a pipe", Read, "pipe", "", "not a regular file");
 }
 
 void tst_HomeFiles::names()
