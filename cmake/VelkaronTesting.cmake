@@ -1,6 +1,8 @@
 # velkaron_add_test(<name> SOURCES ... [LIBRARIES ...] [ENVIRONMENT VAR=value ...]
 #                   [LABELS ...] [TIMEOUT seconds] [RUN_SERIAL])
 #
+# TIMEOUT (180 when not given) is the program's limit on a quiet machine, see below.
+#
 # Builds one QtTest program and registers it with CTest. Every test program gets a private,
 # temporary HOME and XDG folders before main() runs (tests/support/testenvironment.cpp), so
 # nothing reads or writes the real home. Tests run headless with the offscreen platform,
@@ -12,6 +14,17 @@
 #   display   - DISPLAY of an Xvfb server
 # A labelled test run without its server's variable (plain ctest) fails at once with one line
 # that says to run it through scripts/with-services.sh.
+# A TIMEOUT is what the program may take on a quiet machine; CTest is given it times
+# VELKARON_TEST_TIMEOUT_SCALE, since a shared machine busy with other work runs the same
+# program several times slower. The limit is there to end a hang, not to time the code.
+set(VELKARON_TEST_TIMEOUT_SCALE 3 CACHE STRING "Factor from a test's quiet-machine time limit to its CTest time-out")
+
+# velkaron_test_timeout(<variable> <seconds>): the CTest time-out of a quiet-machine limit.
+function(velkaron_test_timeout variable seconds)
+    math(EXPR scaled "${seconds} * ${VELKARON_TEST_TIMEOUT_SCALE}")
+    set(${variable} ${scaled} PARENT_SCOPE)
+endfunction()
+
 function(velkaron_add_test name)
     cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -25,6 +38,7 @@ function(velkaron_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 180)
     endif()
+    velkaron_test_timeout(timeout ${ARG_TIMEOUT})
     set(environment
         QT_QPA_PLATFORM=offscreen
         LC_ALL=C.UTF-8
@@ -39,7 +53,7 @@ function(velkaron_add_test name)
         list(APPEND environment "VELKARON_TEST_SERVERS=${servers}")
     endif()
     set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
+        TIMEOUT ${timeout}
         ENVIRONMENT "${environment}")
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

@@ -80,7 +80,9 @@ QString screenshot(kandril::Kandril &widget, QWebEnginePage *page)
                 return shown != before;
             },
             stepTimeout);
-    host::evaluate(page, QStringLiteral("window.scrollTo(0, 0)"));
+    // Scrolled back, and drawn so: the next picture of the page must not show the commands.
+    if (scrolled && host::evaluate(page, QStringLiteral("window.scrollTo(0, 0); true")).toBool())
+        host::waitUntil([&] { return widget.grab().toImage() != shown; }, stepTimeout);
     const QString path = QDir(Locations::path(Locations::Home))
                              .filePath(QStringLiteral("web-application-commands.png"));
     return shown.save(path) ? path : QString();

@@ -32,6 +32,7 @@ QVariant host::evaluate(QWebEnginePage *page, const QString &script)
     // Shared with the callback, which may come after the wait has given up.
     const auto result = QSharedPointer<std::optional<QVariant>>::create();
     page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    waitUntil([&] { return result->has_value(); }, 5000);
+    // A busy machine's browser takes seconds even for a short script.
+    waitUntil([&] { return result->has_value(); }, 60000);
     return result->value_or(QVariant());
 }

@@ -31,10 +31,12 @@ using ChildScenario = std::function<int(int argc, char **argv)>;
 
 bool registerChild(const char *name, ChildScenario scenario);
 
-// Starts this program as "--child <name> <arguments...>" with the given environment.
+// Starts this program as "--child <name> <arguments...>" with the given environment. A child
+// that has not ended within the time is killed; a sanitized child that connects to a server
+// takes tens of seconds to start and end on a busy machine.
 ChildResult runChild(const QString &name, const QStringList &arguments = {},
                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                     int timeoutMs = 30000);
+                     int timeoutMs = 120000);
 
 // Runs the scenario named on the command line; -1 when this process is not a child.
 int runChildFromCommandLine(int argc, char **argv);

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QWebEngineProfile>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +55,26 @@ QList<QJsonObject> ofType(const QList<QJsonObject> &messages, const QString &typ
             found << message;
     }
     return found;
+}
+
+// The home as far as the page's requests could touch it: without the browser engine's own
+// storage, which the engine writes whenever it likes (its preferences a moment after a load),
+// nor the folders above it, which the engine makes when it first writes.
+QStringList reachableContents(const QString &home)
+{
+    const QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QStringList engineFolders {profile->persistentStoragePath() + QLatin1Char('/'),
+        profile->cachePath() + QLatin1Char('/')};
+    QStringList contents = folderContents(home);
+    const auto isTheEngines = [&](const QString &entry) {
+        // An entry is its path, a space and what it holds; the test's paths have no spaces.
+        const QString path = entry.section(QLatin1Char(' '), 0, 0) + QLatin1Char('/');
+        return std::any_of(engineFolders.begin(), engineFolders.end(), [&](const QString &folder) {
+            return path.startsWith(folder) || folder.startsWith(path);
+        });
+    };
+    contents.erase(std::remove_if(contents.begin(), contents.end(), isTheEngines), contents.end());
+    return contents;
 }
 
 } // namespace
@@ -190,7 +211,7 @@ void tst_FilesPage::linkTargetsFollowTheRules()
     QFETCH(QJsonObject, request);
     QFETCH(QString, reply);
     QFETCH(QJsonObject, attributes);
-    const QStringList homeBefore = folderContents(m_home);
+    const QStringList homeBefore = reachableContents(m_home);
     const int connectionsBefore = m_smtp->events("connect").size();
     MessageCapture log("kandril");
 
@@ -208,7 +229,7 @@ void tst_FilesPage::linkTargetsFollowTheRules()
     QTest::qWait(200);
     QCOMPARE(ofType(m_page->page.received(), reply).size(), reply.isEmpty() ? 0 : 1);
     QCOMPARE(m_smtp->events("connect").size(), connectionsBefore);
-    QCOMPARE(folderContents(m_home), homeBefore);
+    QCOMPARE(reachableContents(m_home), homeBefore);
     QCOMPARE(log.warnings().size(), 1);
 }
 

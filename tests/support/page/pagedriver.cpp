@@ -72,16 +72,16 @@ bool PageDriver::waitForBridge(int timeoutMs)
         [&] { return evaluate(QStringLiteral("window.bridge !== null")).toBool(); }, timeoutMs);
 }
 
-int PageDriver::send(const QJsonValue &value)
+int PageDriver::send(const QJsonValue &value, int timeoutMs)
 {
     const QByteArray json
         = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    return sendExpression(QString::fromUtf8(json));
+    return sendExpression(QString::fromUtf8(json), timeoutMs);
 }
 
-int PageDriver::sendExpression(const QString &expression)
+int PageDriver::sendExpression(const QString &expression, int timeoutMs)
 {
-    return evaluate(QStringLiteral("send(%1)").arg(expression)).toInt();
+    return evaluate(QStringLiteral("send(%1)").arg(expression), timeoutMs).toInt();
 }
 
 bool PageDriver::waitForReturn(int call, int timeoutMs)

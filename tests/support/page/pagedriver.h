@@ -43,15 +43,20 @@ public:
     static QUrl harnessFile();
     static QByteArray harnessPage();
 
+    // How long a script run in the page may take. A busy machine's page takes seconds to run
+    // even a short script, and the engine first copies a large one (a message of megabytes).
+    static constexpr int scriptTimeoutMs = 120000;
+
     // The value of a script run in the page; an invalid value when it gave none in time.
-    QVariant evaluate(const QString &script, int timeoutMs = 10000);
+    QVariant evaluate(const QString &script, int timeoutMs = scriptTimeoutMs);
     // Until the page's script has found the bridge object.
     bool waitForBridge(int timeoutMs = 30000);
 
-    // Calls sendMessage with the value (any JSON value, objects or not); the call's number.
-    int send(const QJsonValue &value);
-    // Calls sendMessage with a script expression; the call's number.
-    int sendExpression(const QString &expression);
+    // Calls sendMessage with the value (any JSON value, objects or not); the call's number, 0
+    // when the page did not run the call in time.
+    int send(const QJsonValue &value, int timeoutMs = scriptTimeoutMs);
+    // Calls sendMessage with a script expression; the call's number, or 0.
+    int sendExpression(const QString &expression, int timeoutMs = scriptTimeoutMs);
     bool waitForReturn(int call, int timeoutMs = 10000);
 
     // What the page recorded so far: {"received": message} or {"returned": value, "call": n}.
