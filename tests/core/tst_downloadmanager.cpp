@@ -520,6 +520,12 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue_data()
     trickle.pieces = HttpResponse::evenPieces(m_data.size(), 1);
     trickle.pieceDelayMs = 200;
     QTest::newRow("a byte at a time") << trickle;
+    // The mark moves on with every KiB: left at the start, each byte after the first KiB
+    // would restart the window.
+    HttpResponse fastThenTrickle = HttpResponse::ok(m_data);
+    fastThenTrickle.pieces = QList<int> {2000} + HttpResponse::evenPieces(m_data.size() - 2000, 1);
+    fastThenTrickle.pieceDelayMs = 200;
+    QTest::newRow("two KiB at once, then a byte at a time") << fastThenTrickle;
 }
 
 // A stalled transfer fails like any other and goes through the retry budget; the queue behind
@@ -546,8 +552,8 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
     QCOMPARE(entries(m_out), (QStringList {"stalling.bin", "two.txt"}));
     const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
     QCOMPARE(errors.size(), 6);
-    QCOMPARE(
-        errors.first(), QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+    for (const QString &error : errors)
+        QCOMPARE(error, QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
 }
 
 void TestDownloadManager::refusedWriteEndsTheDownload_data()
