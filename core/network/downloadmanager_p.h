@@ -72,7 +72,8 @@ public:
     // Writes a piece of the body; the reason when the disk does not take it whole, or when
     // it would leave less than the reserve free.
     QString save(const QByteArray &data);
-    // Ends the running download as a failure for the given reason.
+    // Ends the running download as a failure for the given reason on the next turn of the
+    // event loop, not inside the reply's own signals; nothing of the reply counts meanwhile.
     void fail(const QString &problem);
     void downloadFinished(QNetworkReply *reply);
     void discardOutput();
