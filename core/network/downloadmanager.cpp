@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 #include <sys/statvfs.h>
 
 Q_LOGGING_CATEGORY(downloadmanager, "downloadmanager")
@@ -87,6 +89,11 @@ DownloadManager::DownloadManager(DownloadManagerPrivate &dd, QObject *parent)
                         .arg(DownloadManagerPrivate::stallBytes)
                         .arg(d->limits.stallWindowMs / 1000.0));
         }
+    });
+    d->rateDeadline.setSingleShot(true);
+    connect(&d->rateDeadline, &QTimer::timeout, this, [d] {
+        if (d->currentReply)
+            d->holdRate();
     });
 }
 
@@ -261,6 +268,8 @@ void DownloadManagerPrivate::startNextDownload()
         received = 0;
         receivedAtDeadline = 0;
         stallDeadline.start();
+        running.start();
+        rateDeadline.start(limits.rateGraceMs);
         currentReply = manager.get(request);
         // Qt reads no further ahead of the disk than this: a fast body waits in the network.
         currentReply->setReadBufferSize(readBufferSize);
@@ -294,6 +303,7 @@ void DownloadManagerPrivate::receive()
         receivedAtDeadline = received;
         stallDeadline.start();
     }
+    holdRate();
 }
 
 QString DownloadManagerPrivate::save(const QByteArray &data)
@@ -324,6 +334,7 @@ void DownloadManagerPrivate::fail(const QString &problem)
         return;
     failure = problem;
     stallDeadline.stop();
+    rateDeadline.stop();
     // Nothing more of the reply counts. It is deleted, not aborted: an error of its own that
     // Qt has already under way (the server closed the connection, say) would come on the
     // aborted reply as a second one, and Qt warns of that.
@@ -335,6 +346,20 @@ void DownloadManagerPrivate::fail(const QString &problem)
                 downloadFinished(reply);
         },
         Qt::QueuedConnection);
+}
+
+void DownloadManagerPrivate::holdRate()
+{
+    const qint64 earnedMs = received * 1000 / limits.minimumRate;
+    const qint64 left = qMax<qint64>(limits.rateGraceMs, earnedMs) - running.elapsed();
+    if (left > 0) {
+        rateDeadline.start(int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+        return;
+    }
+    fail(QStringLiteral("Too slow: %1 bytes came in %2 s, less than %3 bytes a second")
+             .arg(received)
+             .arg(running.elapsed() / 1000)
+             .arg(limits.minimumRate));
 }
 
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
@@ -375,6 +400,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
     reply->deleteLater();
     currentReply = nullptr;
     stallDeadline.stop();
+    rateDeadline.stop();
     startNextDownload();
 }
 

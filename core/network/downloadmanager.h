@@ -26,9 +26,10 @@ class DownloadManagerPrivate;
  * not followed) is a failed download. Bodies are asked for as they are, without content
  * coding: one that ends before its announced length, or that the server codes all the same
  * (a content coding, or a transfer coding other than chunked), is a failed download. So is a
- * transfer that brings less than 1 KiB in 30 s, one whose write the disk refuses, and one
- * that would leave less than 256 MiB free on the disk of the output folder (a body without
- * end stops there). Failures are queued again while the budget shared by all URLs lasts (four
+ * transfer that brings less than 1 KiB in 30 s, one that after its first minute has brought
+ * less than 1 KiB for each second it has run, one whose write the disk refuses, and one that
+ * would leave less than 256 MiB free on the disk of the output folder (a body without end
+ * stops there). Failures are queued again while the budget shared by all URLs lasts (four
  * failures in a row); a missing page (404) counts as done. Failures are told only by the
  * counts and the log. Redirects are followed unless they lead from HTTPS to HTTP.
  */

@@ -66,6 +66,8 @@ private slots:
     void unsavableDownloadIsNotCounted();
     void stalledServerDoesNotHoldTheQueue_data();
     void stalledServerDoesNotHoldTheQueue();
+    void slowTransferEndsWithinTheBound_data();
+    void slowTransferEndsWithinTheBound();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void endlessBodyLeavesTheDiskReserve();
@@ -650,6 +652,65 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
     QCOMPARE(errors.size(), 6);
     for (const QString &error : errors)
         QCOMPARE(error, QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+}
+
+void TestDownloadManager::slowTransferEndsWithinTheBound_data()
+{
+    QTest::addColumn<int>("pieces"); // of 1100 bytes
+    QTest::addColumn<int>("pieceDelayMs");
+    QTest::addColumn<bool>("saved");
+
+    // Never stalls, yet brings about 2200 bytes a second; its body would last for minutes.
+    QTest::newRow("a trickle") << 1000 << 500 << false;
+    // Slow too, and longer than the grace, yet fast enough on average.
+    QTest::newRow("slow, above the rate") << 100 << 50 << true;
+}
+
+// However a transfer trickles, it ends within a bound, and the queue behind it goes on.
+void TestDownloadManager::slowTransferEndsWithinTheBound()
+{
+    QFETCH(int, pieces);
+    QFETCH(int, pieceDelayMs);
+    QFETCH(bool, saved);
+
+    const QByteArray content = randomText(pieces * 1100);
+    HttpResponse slow = HttpResponse::ok(content);
+    slow.framing = HttpResponse::Framing::CloseDelimited;
+    slow.pieces = HttpResponse::evenPieces(content.size(), 1100);
+    slow.pieceDelayMs = pieceDelayMs;
+    m_server.route("/files/slow.bin", slow);
+
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 10000;
+    limits.rateGraceMs = 3000;
+    limits.minimumRate = 4096;
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/slow.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    manager.append(m_server.url("/files/slow.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    const auto errors = [] { return s_log.filter(QStringLiteral("Download error:")); };
+    QTRY_VERIFY_WITH_TIMEOUT(!errors().isEmpty() || QFileInfo::exists(m_out + "/two.txt"), 30000);
+    const qint64 firstEnd = elapsed.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
+    manager.stop();
+
+    if (saved) {
+        QCOMPARE(readFile(file), content);
+        QCOMPARE(errors(), QStringList());
+        return;
+    }
+    QCOMPARE(spies.countList().mid(0, 3), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
+    QVERIFY2(errors().first().startsWith(QStringLiteral("Download error:Too slow:")),
+        qPrintable(errors().first()));
+    // Not before the grace is over.
+    QVERIFY2(firstEnd >= limits.rateGraceMs, qPrintable(QString::number(firstEnd)));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"slow.bin", "two.txt"}));
 }
 
 void TestDownloadManager::refusedWriteEndsTheDownload_data()
