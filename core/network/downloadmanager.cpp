@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
+
+#include <limits>
 
 #include <sys/statvfs.h>
 
@@ -18,17 +21,36 @@ bool isFileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// The body is asked for as it is, so that its bytes are the file and its length can be
-// checked. A coded body would have to be decoded, and a stream cut inside its coding could
-// not be told from a whole one: it is refused.
-QString refusedCoding(QNetworkReply *reply)
+// Why the reply, whatever its bytes, is not the file. Only a 200 brings the whole file: a 204
+// or 304 has no body, a 206 a part of it, and any other status something else (a redirect
+// that Qt follows never ends a download). The body is asked for as it is, so that its bytes
+// are the file and its length can be checked: a coded body would have to be decoded, and a
+// stream cut inside its coding could not be told from a whole one. Chunks are the one
+// transfer coding that Qt takes off itself; it passes any other on as the body.
+QString refusal(QNetworkReply *reply)
 {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        return QStringLiteral("Refused status %1 %2: only 200 brings the whole file")
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
-    if (coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0)
-        return QString();
-    return QStringLiteral(
-        "Refused a body with Content-Encoding \"%1\": only identity was asked for")
-        .arg(QString::fromLatin1(coding));
+    if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
+        return QStringLiteral(
+            "Refused a body with Content-Encoding \"%1\": only identity was asked for")
+            .arg(QString::fromLatin1(coding));
+    }
+    const QByteArray transfer = reply->rawHeader("Transfer-Encoding");
+    for (const QByteArray &name : transfer.split(',')) {
+        const QByteArray trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && trimmed.compare("chunked", Qt::CaseInsensitive) != 0) {
+            return QStringLiteral(
+                "Refused a body with Transfer-Encoding \"%1\": only chunked is understood")
+                .arg(QString::fromLatin1(transfer.trimmed()));
+        }
+    }
+    return QString();
 }
 
 // Qt may finish a reply whose connection closed mid-body as if it were complete: the body must
@@ -67,6 +89,11 @@ DownloadManager::DownloadManager(DownloadManagerPrivate &dd, QObject *parent)
                         .arg(DownloadManagerPrivate::stallBytes)
                         .arg(d->limits.stallWindowMs / 1000.0));
         }
+    });
+    d->rateDeadline.setSingleShot(true);
+    connect(&d->rateDeadline, &QTimer::timeout, this, [d] {
+        if (d->currentReply)
+            d->holdRate();
     });
 }
 
@@ -139,8 +166,15 @@ void DownloadManager::stop()
 {
     Q_D(DownloadManager);
     d->queue.clear();
-    if (d->currentReply)
-        d->currentReply->abort();
+    if (QNetworkReply *reply = d->currentReply) {
+        // Cancelled, whatever failure was on its way.
+        d->failure.clear();
+        reply->abort();
+        // A reply that failed reports to nobody: it ends here, cancelled, and the end that
+        // its failure queued finds it gone.
+        if (reply == d->currentReply)
+            d->downloadFinished(reply);
+    }
 }
 
 void DownloadManager::startNextDownload()
@@ -152,9 +186,10 @@ void DownloadManager::downloadProgress(qlonglong bytes_received, qlonglong bytes
 {
     Q_D(DownloadManager);
     // At its end a reply of unknown length reports what it received as its total: only a
-    // length that the server gave counts.
+    // length that the server gave counts. A reply that is refused brings no part of the file.
     if (sender() != d->currentReply || bytes_total <= 0
-        || !d->currentReply->header(QNetworkRequest::ContentLengthHeader).isValid()) {
+        || !d->currentReply->header(QNetworkRequest::ContentLengthHeader).isValid()
+        || !refusal(d->currentReply).isEmpty()) {
         return;
     }
     const int percent = int(qMin<qlonglong>(100, bytes_received * 100 / bytes_total));
@@ -233,6 +268,8 @@ void DownloadManagerPrivate::startNextDownload()
         received = 0;
         receivedAtDeadline = 0;
         stallDeadline.start();
+        running.start();
+        rateDeadline.start(limits.rateGraceMs);
         currentReply = manager.get(request);
         // Qt reads no further ahead of the disk than this: a fast body waits in the network.
         currentReply->setReadBufferSize(readBufferSize);
@@ -255,7 +292,7 @@ void DownloadManagerPrivate::receive()
     // An error page is no part of the file; the reply ends with its error.
     if (currentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
         return;
-    QString problem = refusedCoding(currentReply);
+    QString problem = refusal(currentReply);
     if (problem.isEmpty())
         problem = save(data);
     if (!problem.isEmpty()) {
@@ -266,6 +303,7 @@ void DownloadManagerPrivate::receive()
         receivedAtDeadline = received;
         stallDeadline.start();
     }
+    holdRate();
 }
 
 QString DownloadManagerPrivate::save(const QByteArray &data)
@@ -292,11 +330,36 @@ QString DownloadManagerPrivate::save(const QByteArray &data)
 void DownloadManagerPrivate::fail(const QString &problem)
 {
     Q_Q(DownloadManager);
+    if (!failure.isEmpty())
+        return;
     failure = problem;
-    // The aborted reply reports what it received, which was not saved.
-    QObject::disconnect(currentReply, &QNetworkReply::downloadProgress, q, nullptr);
-    // Ends the reply at once: downloadFinished() runs before this returns.
-    currentReply->abort();
+    stallDeadline.stop();
+    rateDeadline.stop();
+    // Nothing more of the reply counts. It is deleted, not aborted: an error of its own that
+    // Qt has already under way (the server closed the connection, say) would come on the
+    // aborted reply as a second one, and Qt warns of that.
+    currentReply->disconnect(q);
+    QMetaObject::invokeMethod(
+        q,
+        [this, reply = QPointer<QNetworkReply>(currentReply)] {
+            if (reply && reply == currentReply)
+                downloadFinished(reply);
+        },
+        Qt::QueuedConnection);
+}
+
+void DownloadManagerPrivate::holdRate()
+{
+    const qint64 earnedMs = received * 1000 / limits.minimumRate;
+    const qint64 left = qMax<qint64>(limits.rateGraceMs, earnedMs) - running.elapsed();
+    if (left > 0) {
+        rateDeadline.start(int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+        return;
+    }
+    fail(QStringLiteral("Too slow: %1 bytes came in %2 s, less than %3 bytes a second")
+             .arg(received)
+             .arg(running.elapsed() / 1000)
+             .arg(limits.minimumRate));
 }
 
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
@@ -309,7 +372,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
     if (problem.isEmpty() && reply->error() != QNetworkReply::NoError)
         problem = reply->errorString();
     if (problem.isEmpty())
-        problem = refusedCoding(reply);
+        problem = refusal(reply);
     if (problem.isEmpty())
         problem = save(reply->readAll());
     if (problem.isEmpty())
@@ -337,6 +400,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
     reply->deleteLater();
     currentReply = nullptr;
     stallDeadline.stop();
+    rateDeadline.stop();
     startNextDownload();
 }
 

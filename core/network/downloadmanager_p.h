@@ -4,6 +4,7 @@
 
 #include "downloadmanager.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,6 +21,11 @@ public:
         // A transfer that brings less than stallBytes within this time (nothing at all, or a
         // trickle) has stalled.
         int stallWindowMs = 30000;
+        // The bound on every transfer, however it trickles: once the grace is over, it must
+        // have brought minimumRate bytes for each second it has run, so that the queue moves
+        // on.
+        int rateGraceMs = 60000;
+        qint64 minimumRate = 1024;
         // What downloads leave free on the disk of their folder, for the robot's logs and
         // data: a body that never ends, or a file that does not fit, fails before the disk is
         // full.
@@ -56,6 +62,10 @@ public:
     // restarted, with received noted, each time it has brought them.
     QTimer stallDeadline;
     qint64 receivedAtDeadline = 0;
+    // Runs out when the running download falls behind the minimum average rate; each byte
+    // saved moves it on.
+    QTimer rateDeadline;
+    QElapsedTimer running;
     // Why the manager itself ended the running download; empty when stop() did.
     QString failure;
 
@@ -72,8 +82,12 @@ public:
     // Writes a piece of the body; the reason when the disk does not take it whole, or when
     // it would leave less than the reserve free.
     QString save(const QByteArray &data);
-    // Ends the running download as a failure for the given reason.
+    // Ends the running download as a failure for the given reason on the next turn of the
+    // event loop, not inside the reply's own signals; nothing of the reply counts meanwhile.
     void fail(const QString &problem);
+    // Moves the rate deadline on to the time that the bytes received so far have earned, or
+    // fails the download once that time has passed.
+    void holdRate();
     void downloadFinished(QNetworkReply *reply);
     void discardOutput();
 

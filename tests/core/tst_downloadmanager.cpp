@@ -2,6 +2,7 @@
 #include "downloadmanager_p.h"
 #include "filesizelimit.h"
 #include "localhttpserver.h"
+#include "messagecapture.h"
 
 #include <QDir>
 #include <QProcess>
@@ -14,6 +15,7 @@
 using velkaron::test::FileSizeLimit;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
+using velkaron::test::MessageCapture;
 
 Q_DECLARE_METATYPE(HttpResponse)
 
@@ -57,11 +59,15 @@ private slots:
     void sharedRetryBudget();
     void oldFileSurvivesAFailedOverwrite_data();
     void oldFileSurvivesAFailedOverwrite();
+    void onlyAWhole200IsAFile_data();
+    void onlyAWhole200IsAFile();
     void unopenableTargets_data();
     void unopenableTargets();
     void unsavableDownloadIsNotCounted();
     void stalledServerDoesNotHoldTheQueue_data();
     void stalledServerDoesNotHoldTheQueue();
+    void slowTransferEndsWithinTheBound_data();
+    void slowTransferEndsWithinTheBound();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void endlessBodyLeavesTheDiskReserve();
@@ -96,6 +102,7 @@ private:
     };
 
     static QByteArray gzip(const QByteArray &data);
+    static QByteArray randomText(int size);
     static QByteArray readFile(const QString &path);
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
@@ -143,11 +150,7 @@ void TestDownloadManager::initTestCase()
     m_server.route("/files/stalled.bin", stalled);
 
     // Coded bodies, sent whatever the client asked for.
-    QByteArray content;
-    QRandomGenerator random(7);
-    for (int i = 0; i < 200000; ++i)
-        content.append(char('a' + random.bounded(26)));
-    const QByteArray zipped = gzip(content);
+    const QByteArray zipped = gzip(randomText(200000));
     QVERIFY(zipped.size() > 1000);
     HttpResponse coded = HttpResponse::ok(zipped).setHeader("Content-Encoding", "gzip");
     m_server.route("/files/gzip.bin", coded);
@@ -157,6 +160,15 @@ void TestDownloadManager::initTestCase()
     // The length matches what is sent; the stream inside stops half-way.
     m_server.route("/files/gzip-unfinished.bin",
         HttpResponse::ok(zipped.left(zipped.size() / 2)).setHeader("Content-Encoding", "gzip"));
+}
+
+QByteArray TestDownloadManager::randomText(int size)
+{
+    QByteArray text;
+    QRandomGenerator random(7);
+    for (int i = 0; i < size; ++i)
+        text.append(char('a' + random.bounded(26)));
+    return text;
 }
 
 QByteArray TestDownloadManager::gzip(const QByteArray &data)
@@ -433,6 +445,92 @@ void TestDownloadManager::oldFileSurvivesAFailedOverwrite()
     QCOMPARE(entries(m_out), QStringList {QFileInfo(file).fileName()});
 }
 
+void TestDownloadManager::onlyAWhole200IsAFile_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<QString>("logged"); // first "Download error:" line; "" for a file saved
+
+    const QByteArray content = randomText(5000);
+    const QByteArray zipped = gzip(content);
+    HttpResponse noContent = HttpResponse::ok(QByteArray());
+    noContent.status = 204;
+    noContent.framing = HttpResponse::Framing::CloseDelimited;
+    QTest::newRow("204 No Content") << noContent << "Download error:Refused status 204 No Content";
+    HttpResponse notModified = HttpResponse::ok(QByteArray());
+    notModified.status = 304;
+    QTest::newRow("304 Not Modified to a GET without conditions")
+        << notModified << "Download error:Refused status 304 Not Modified";
+    HttpResponse partial = HttpResponse::ok(content.left(1000));
+    partial.status = 206;
+    partial.setHeader("Content-Range", "bytes 0-999/200000");
+    QTest::newRow("206 Partial Content to a GET without Range")
+        << partial << "Download error:Refused status 206 Partial Content";
+    HttpResponse choices = HttpResponse::ok(content);
+    choices.status = 300;
+    choices.reason = "Multiple Choices";
+    QTest::newRow("300 with a body") << choices << "Download error:Refused status 300";
+    HttpResponse nowhere = HttpResponse::error(301, "<html><body>Moved</body></html>");
+    QTest::newRow("301 without Location") << nowhere << "Download error:";
+    HttpResponse gzipChunked
+        = HttpResponse::ok(zipped).setHeader("Transfer-Encoding", "gzip, chunked");
+    gzipChunked.framing = HttpResponse::Framing::Chunked;
+    gzipChunked.pieces = HttpResponse::evenPieces(zipped.size(), 1000);
+    QTest::newRow("gzip, chunked")
+        << gzipChunked << "Download error:Refused a body with Transfer-Encoding \"gzip, chunked\"";
+    HttpResponse gzipClosed = HttpResponse::ok(zipped).setHeader("Transfer-Encoding", "gzip");
+    gzipClosed.framing = HttpResponse::Framing::CloseDelimited;
+    QTest::newRow("gzip, ended by closing")
+        << gzipClosed << "Download error:Refused a body with Transfer-Encoding \"gzip\"";
+    // Aborted inside its readyRead, the reply would also report the closed connection.
+    HttpResponse contentCoded = HttpResponse::ok(zipped).setHeader("Content-Encoding", "gzip");
+    contentCoded.cutAfter = zipped.size() / 2;
+    QTest::newRow("Content-Encoding gzip, cut short")
+        << contentCoded << "Download error:Refused a body with Content-Encoding \"gzip\"";
+    HttpResponse chunked = HttpResponse::ok(content);
+    chunked.framing = HttpResponse::Framing::Chunked;
+    chunked.pieces = HttpResponse::evenPieces(content.size(), 1000);
+    QTest::newRow("chunked: saved") << chunked << "";
+    QTest::newRow("length given: saved") << HttpResponse::ok(content) << "";
+}
+
+// Only a 200 with the body as it is replaces the file; any other status and any transfer
+// coding but chunked is refused like any failure: retried within the budget, the old file
+// kept.
+void TestDownloadManager::onlyAWhole200IsAFile()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(QString, logged);
+    m_server.route("/files/answer.bin", response);
+    // Qt complains of a reply aborted inside its own signals, and may then misbehave.
+    const MessageCapture qtMessages("default");
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/answer.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/answer.bin"));
+    QVERIFY(spies.finished.wait(20000));
+
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (logged.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}, {1, 1}}));
+        QCOMPARE(readFile(file), response.body);
+    } else {
+        QCOMPARE(errors.size(), 5);
+        QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+        QCOMPARE(spies.countList(), repeated(5, 0, 1) << qMakePair(0, 1));
+        // Qt may send a GET once more by itself when the server closes the connection.
+        QVERIFY2(m_server.requestCount("/files/answer.bin") >= 5,
+            qPrintable(QString::number(m_server.requestCount("/files/answer.bin"))));
+        QCOMPARE(readFile(file), QByteArray("previous"));
+        QCOMPARE(spies.progress.size(), 0);
+    }
+    QCOMPARE(entries(m_out), QStringList {"answer.bin"});
+    QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+}
+
 void TestDownloadManager::unopenableTargets_data()
 {
     QTest::addColumn<QString>("url"); // "@" stands for the server
@@ -520,6 +618,12 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue_data()
     trickle.pieces = HttpResponse::evenPieces(m_data.size(), 1);
     trickle.pieceDelayMs = 200;
     QTest::newRow("a byte at a time") << trickle;
+    // The mark moves on with every KiB: left at the start, each byte after the first KiB
+    // would restart the window.
+    HttpResponse fastThenTrickle = HttpResponse::ok(m_data);
+    fastThenTrickle.pieces = QList<int> {2000} + HttpResponse::evenPieces(m_data.size() - 2000, 1);
+    fastThenTrickle.pieceDelayMs = 200;
+    QTest::newRow("two KiB at once, then a byte at a time") << fastThenTrickle;
 }
 
 // A stalled transfer fails like any other and goes through the retry budget; the queue behind
@@ -546,8 +650,67 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
     QCOMPARE(entries(m_out), (QStringList {"stalling.bin", "two.txt"}));
     const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
     QCOMPARE(errors.size(), 6);
-    QCOMPARE(
-        errors.first(), QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+    for (const QString &error : errors)
+        QCOMPARE(error, QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
+}
+
+void TestDownloadManager::slowTransferEndsWithinTheBound_data()
+{
+    QTest::addColumn<int>("pieces"); // of 1100 bytes
+    QTest::addColumn<int>("pieceDelayMs");
+    QTest::addColumn<bool>("saved");
+
+    // Never stalls, yet brings about 2200 bytes a second; its body would last for minutes.
+    QTest::newRow("a trickle") << 1000 << 500 << false;
+    // Slow too, and longer than the grace, yet fast enough on average.
+    QTest::newRow("slow, above the rate") << 100 << 50 << true;
+}
+
+// However a transfer trickles, it ends within a bound, and the queue behind it goes on.
+void TestDownloadManager::slowTransferEndsWithinTheBound()
+{
+    QFETCH(int, pieces);
+    QFETCH(int, pieceDelayMs);
+    QFETCH(bool, saved);
+
+    const QByteArray content = randomText(pieces * 1100);
+    HttpResponse slow = HttpResponse::ok(content);
+    slow.framing = HttpResponse::Framing::CloseDelimited;
+    slow.pieces = HttpResponse::evenPieces(content.size(), 1100);
+    slow.pieceDelayMs = pieceDelayMs;
+    m_server.route("/files/slow.bin", slow);
+
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 10000;
+    limits.rateGraceMs = 3000;
+    limits.minimumRate = 4096;
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    const QString file = manager.saveFileName(m_server.url("/files/slow.bin"));
+    writeFile(file, "previous");
+    Signals spies(&manager);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    manager.append(m_server.url("/files/slow.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    const auto errors = [] { return s_log.filter(QStringLiteral("Download error:")); };
+    QTRY_VERIFY_WITH_TIMEOUT(!errors().isEmpty() || QFileInfo::exists(m_out + "/two.txt"), 30000);
+    const qint64 firstEnd = elapsed.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
+    manager.stop();
+
+    if (saved) {
+        QCOMPARE(readFile(file), content);
+        QCOMPARE(errors(), QStringList());
+        return;
+    }
+    QCOMPARE(spies.countList().mid(0, 3), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
+    QVERIFY2(errors().first().startsWith(QStringLiteral("Download error:Too slow:")),
+        qPrintable(errors().first()));
+    // Not before the grace is over.
+    QVERIFY2(firstEnd >= limits.rateGraceMs, qPrintable(QString::number(firstEnd)));
+    QCOMPARE(readFile(file), QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"slow.bin", "two.txt"}));
 }
 
 void TestDownloadManager::refusedWriteEndsTheDownload_data()
