@@ -760,14 +760,15 @@ void TestDownloadManager::endlessBodyLeavesTheDiskReserve()
     m_server.route("/files/endless.bin", endless);
 
     DownloadManagerPrivate::Limits limits;
-    // Other programs write and free space meanwhile: a few MiB more or less only move the
-    // point where the download stops.
+    // Other programs write and free space meanwhile: that only moves the point where the
+    // download stops, by hundreds of MiB on a shared machine, which a busy machine's download
+    // takes minutes to write.
     limits.diskReserve = QStorageInfo(m_dir->path()).bytesAvailable() - 8 * 1024 * 1024;
     LimitedDownloadManager manager(limits);
     manager.setOutputDir(m_out);
     Signals spies(&manager);
     manager.append(m_server.url("/files/endless.bin"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s_log.filter(QStringLiteral("Download error:")).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s_log.filter(QStringLiteral("Download error:")).isEmpty(), 300000);
     manager.stop();
 
     QVERIFY2(s_log.filter(QStringLiteral("Download error:"))
