@@ -8,15 +8,19 @@
  * Bounds of the robot's database connections, so that a server that is gone or hung costs
  * its caller a bounded wait rather than one as long as the outage: the whole connection
  * set-up, the server's own limit on one statement, TCP keep-alives on idle connections, and
- * the interview store's limit on a statement the server does not end itself (a server whose
- * processes are stopped answers nothing, keep-alives included, since the kernel still
- * answers for it).
+ * the interview store's limits on its calls, which hold for statements the server does not
+ * end itself (a server whose processes are stopped answers nothing, keep-alives included,
+ * since the kernel still answers for it).
  */
 namespace velkaron::database {
 
 constexpr int connectTimeoutSeconds = 3;
 constexpr int statementTimeoutMs = 4000;
+// The interview store cuts off the statements of a call this long after the call began...
 constexpr int statementDeadlineMs = statementTimeoutMs + 2000;
+// ...and, on a connection it opened again within the call (which takes at most the connect
+// time-out for each address of the server), this long: the whole call ends by then.
+constexpr int callDeadlineMs = statementDeadlineMs + connectTimeoutSeconds * 1000;
 
 /*
  * QSqlDatabase::setConnectOptions text for a PostgreSQL connection: the given options (the

@@ -26,7 +26,6 @@ const char getPreviousSignature[]
       "UserData&, const QDateTime&, const QDateTime&, const bool&)";
 
 using Binding = InterviewServicePrivate::Binding;
-using Trace = InterviewServicePrivate::Trace;
 
 QMap<QString, QVariant> valuesByName(std::initializer_list<Binding> bindings)
 {
@@ -65,7 +64,6 @@ InterviewServicePrivate::InterviewServicePrivate()
     , robot(RobotInfo::uuidRobot())
     , owner(RobotInfo::uuidOwner())
     , defaultVisitor(DatabaseDefaults::visitor())
-    , deadline(velkaron::database::statementDeadlineMs)
 {
     // The host's own options (sslmode, time-outs) stay in force, after the bounds it does not
     // set itself; the server is also told which part of the program the connection is.
@@ -90,11 +88,12 @@ InterviewServicePrivate::~InterviewServicePrivate()
 
 void InterviewServicePrivate::beginOperation()
 {
+    operationStart = std::chrono::steady_clock::now();
     mayReopen = true;
 }
 
 bool InterviewServicePrivate::execute(QSqlQuery *query, const char *signature,
-    const QString &statement, std::initializer_list<Binding> bindings, Trace trace)
+    const QString &statement, std::initializer_list<Binding> bindings)
 {
     QString reason;
     bool done = false;
@@ -117,7 +116,7 @@ bool InterviewServicePrivate::execute(QSqlQuery *query, const char *signature,
     const QString rendered = velkaron::database::queryToString(statement, valuesByName(bindings));
     if (!done)
         qCWarning(interviewservice) << signature << rendered << reason;
-    else if (trace == Trace::On)
+    else
         qCDebug(interviewservice) << signature << "executed query:" << rendered;
     return done;
 }
@@ -125,16 +124,27 @@ bool InterviewServicePrivate::execute(QSqlQuery *query, const char *signature,
 bool InterviewServicePrivate::run(QSqlQuery *query, const QString &statement,
     std::initializer_list<Binding> bindings, QString *reason)
 {
+    // Until the connection is opened again the operation leaves room for doing so (it takes
+    // at most the connect time-out) and for a rerun, within callDeadlineMs in all.
+    const int boundMs
+        = mayReopen ? velkaron::database::statementDeadlineMs : velkaron::database::callDeadlineMs;
+    const auto due = operationStart + std::chrono::milliseconds(boundMs);
+    if (std::chrono::steady_clock::now() >= due) {
+        *reason = QStringLiteral("not run: more than %1 ms have passed since the call began")
+                      .arg(boundMs);
+        return false;
+    }
     *query = QSqlQuery(db);
-    deadline.start(db);
+    deadline.start(db, due);
     bool done = query->prepare(statement);
     for (const Binding &binding : bindings)
         query->bindValue(QLatin1String(binding.placeholder), binding.value);
     done = done && query->exec();
     const bool cut = deadline.finish();
     if (!done)
-        *reason = cut ? QStringLiteral("no answer from the server within %1 ms: connection cut")
-                            .arg(deadline.limitMs())
+        *reason = cut ? QStringLiteral("no answer from the server within %1 ms of the call's "
+                                       "start: connection cut")
+                            .arg(boundMs)
                       : query->lastError().text();
     return done;
 }
@@ -218,27 +228,31 @@ bool InterviewService::insertAnswer(const InterviewItemPtr &item)
     d->beginOperation();
     const QUuid key = QUuid::createUuid();
     const QUuid visitor = d->visitor(item->user().info().id());
-    QSqlQuery query;
-    if (!d->execute(&query, insertAnswerSignature,
-            QStringLiteral("insert into questionary (primarykey, visitor, question, text, "
-                           "createtime, extradata) values (:primarykey, :visitor, :question, "
-                           ":text, :createtime, :extradata)"),
-            {{":primarykey", key}, {":visitor", visitor}, {":question", question->id().uuid()},
-                {":text", storableAnswer(*item)}, {":createtime", item->dateTime()},
-                {":extradata", extraDataBytes(item->extraData())}}))
-        return false;
-
     // Only the freshly made key goes into this command's text.
     const QString command = QStringLiteral("insert into velkaron_db_server.questionary (select * "
                                            "from questionary where primarykey='%1');")
                                 .arg(key.toString(QUuid::WithoutBraces));
-    // The answer stays stored when its replication row fails; the warning tells.
-    d->execute(&query, insertAnswerSignature,
-        QStringLiteral("insert into dbreplication (commandsql, replication, creator, createtime) "
-                       "values (:command, false, :creator, :createtime)"),
-        {{":command", command}, {":creator", d->owner},
-            {":createtime", QDateTime::currentDateTime()}},
-        Trace::Off);
+    // One statement stores the answer and its replication row, both or neither. The key is
+    // new to this call, so a row that has it already was stored by this statement, run before
+    // a lost connection took its reply: the rerun then stores nothing and the answer is kept,
+    // its replication row with it.
+    QSqlQuery query;
+    if (!d->execute(&query, insertAnswerSignature,
+            QStringLiteral("with answer as (insert into questionary (primarykey, visitor, "
+                           "question, text, createtime, extradata) values (:primarykey, "
+                           ":visitor, :question, :text, :createtime, :extradata) on conflict "
+                           "(primarykey) do nothing returning primarykey) insert into "
+                           "dbreplication (commandsql, replication, creator, createtime) select "
+                           ":command, false, :creator, :queued from answer"),
+            {{":primarykey", key}, {":visitor", visitor}, {":question", question->id().uuid()},
+                {":text", storableAnswer(*item)}, {":createtime", item->dateTime()},
+                {":extradata", extraDataBytes(item->extraData())}, {":command", command},
+                {":creator", d->owner}, {":queued", QDateTime::currentDateTime()}}))
+        return false;
+    if (query.numRowsAffected() == 0)
+        qCInfo(interviewservice).nospace()
+            << "the answer " << qPrintable(key.toString())
+            << " had been stored, with its replication row, before its reply was lost";
     return true;
 }
 

@@ -25,11 +25,14 @@ class InterviewServicePrivate;
  * RobotInfo::init() and DatabaseDefaults::init(). Only one store is meant to exist: a second
  * one takes the connection name over and the first one's statements then fail.
  *
- * The connection carries the bounds of connectionbounds.h, and a statement the server leaves
- * unanswered is cut off after velkaron::database::statementDeadlineMs: a server that is gone
- * or hung costs a call a bounded wait. A connection found closed (the server restarted) is
- * opened again, once per call, and the statement run once more; while the server is down,
- * a call fails as soon as the new connection is refused or its set-up times out.
+ * The connection carries the bounds of connectionbounds.h, and the statements of a call that
+ * the server leaves unanswered are cut off velkaron::database::statementDeadlineMs after the
+ * call began. A connection found closed (the server restarted, or a statement was cut off) is
+ * opened again, once per call, and the statement run once more, all within
+ * velkaron::database::callDeadlineMs of the call's start: a server that is gone, hung or slow
+ * costs a call at most that (a server name of several addresses adds the connect time-out for
+ * each further one). While the server is down, a call fails as soon as the new connection is
+ * refused or its set-up times out.
  *
  * Failed statements are logged as warnings (the statement with its values and the reason)
  * and swallowed. Answers of a face without a visitor record of this robot are stored against
@@ -44,8 +47,9 @@ public:
     explicit InterviewService(QObject *parent = nullptr);
     ~InterviewService() override;
 
-    // True when the answer row was stored, even if its replication row could not be. A null
-    // item, or one whose question is not an interview question, stores nothing.
+    // True when the answer was stored: its row and its replication row are stored together
+    // or not at all. A null item, or one whose question is not an interview question, stores
+    // nothing.
     bool insertAnswer(const InterviewItemPtr &item) override;
     /*
      * The answers of the user's visitor record, newest first; with `distinct` only the newest

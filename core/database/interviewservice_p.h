@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <chrono>
 #include <initializer_list>
 
 class QSqlQuery;
@@ -22,7 +23,6 @@ public:
         const char *placeholder;
         QVariant value;
     };
-    enum class Trace { On, Off };
 
     // Clones and opens the default connection and copies the robot records' uuids.
     InterviewServicePrivate();
@@ -35,24 +35,28 @@ public:
     // interview question of this robot; never null.
     ReplicaPtr replica(const QUuid &key);
 
-    // Starts an operation of the store: a closed connection may be opened again, once.
+    // Starts an operation of the store: its statements' deadlines count from now, and a
+    // closed connection may be opened again, once.
     void beginOperation();
     /*
      * Runs a statement on `query`: prepares it, binds the values by placeholder name and
-     * executes it, cut off after the statement deadline. When the connection is found closed
-     * (the server restarted, stopped or hung past the deadline) it is opened again, once per
+     * executes it, cut off at the operation's deadline (statementDeadlineMs after it began,
+     * callDeadlineMs once the connection has been opened again within it); a statement that
+     * would start after the deadline fails at once. When the connection is found closed (the
+     * server restarted, stopped or hung past the deadline) it is opened again, once per
      * operation, and the statement runs once more. A failure is logged as a warning: the
      * signature, the statement with its values and the reason; a success is traced at debug
-     * level unless told otherwise.
+     * level.
      */
     bool execute(QSqlQuery *query, const char *signature, const QString &statement,
-        std::initializer_list<Binding> bindings, Trace trace = Trace::On);
+        std::initializer_list<Binding> bindings);
 
     QSqlDatabase db;
     QUuid robot;
     QUuid owner;
     QUuid defaultVisitor;
     StatementDeadline deadline;
+    std::chrono::steady_clock::time_point operationStart;
     bool mayReopen = true;
     InterviewService *q_ptr = nullptr;
 

@@ -24,10 +24,6 @@ int socketOf(const QSqlDatabase &db)
 
 } // namespace
 
-StatementDeadlinePrivate::StatementDeadlinePrivate(int limitMs)
-    : limitMs(limitMs)
-{ }
-
 StatementDeadlinePrivate::~StatementDeadlinePrivate()
 {
     {
@@ -56,8 +52,8 @@ void StatementDeadlinePrivate::watch()
     }
 }
 
-StatementDeadline::StatementDeadline(int limitMs)
-    : StatementDeadline(*new StatementDeadlinePrivate(limitMs))
+StatementDeadline::StatementDeadline()
+    : StatementDeadline(*new StatementDeadlinePrivate)
 { }
 
 StatementDeadline::StatementDeadline(StatementDeadlinePrivate &dd)
@@ -68,12 +64,7 @@ StatementDeadline::StatementDeadline(StatementDeadlinePrivate &dd)
 
 StatementDeadline::~StatementDeadline() = default;
 
-int StatementDeadline::limitMs() const
-{
-    return d_ptr->limitMs;
-}
-
-void StatementDeadline::start(const QSqlDatabase &db)
+void StatementDeadline::start(const QSqlDatabase &db, std::chrono::steady_clock::time_point due)
 {
     StatementDeadlinePrivate *d = d_ptr.get();
     const int socket = socketOf(db);
@@ -84,7 +75,7 @@ void StatementDeadline::start(const QSqlDatabase &db)
         if (!d->watcher.joinable())
             d->watcher = std::thread([d] { d->watch(); });
         d->socket = socket;
-        d->due = std::chrono::steady_clock::now() + std::chrono::milliseconds(d->limitMs);
+        d->due = due;
         d->cut = false;
     }
     d->changed.notify_all();

@@ -12,14 +12,13 @@
 class StatementDeadlinePrivate
 {
 public:
-    explicit StatementDeadlinePrivate(int limitMs);
+    StatementDeadlinePrivate() = default;
     // Ends the watching thread.
     virtual ~StatementDeadlinePrivate();
 
     // The watching thread: shuts the watched socket down once its time is up.
     void watch();
 
-    const int limitMs;
     std::mutex mutex;
     std::condition_variable changed;
     std::thread watcher;

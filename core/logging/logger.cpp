@@ -198,6 +198,46 @@ bool isRemoved(QFile *file)
     return descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
 }
 
+// Writes the line to its category's file; why it did not reach the file, or nothing.
+QString writeToFile(LoggerPrivate *d, const char *category, const PreparedLine &line)
+{
+    QFile *file = d->fileOf(category);
+    if (!file)
+        return d->openFailure;
+    // The file takes the line in one system call at its descriptor, past QFile's bookkeeping
+    // (it is unbuffered, so QFile would only pass the bytes on), which leaves nothing to
+    // flush. A file without a descriptor (closed behind the logger's back) is left to QFile,
+    // which reports it.
+    const int descriptor = file->handle();
+    if (descriptor < 0) {
+        if (file->write(line.data(), line.size()) == line.size())
+            return QString();
+        return QStringLiteral("%1: not open").arg(file->fileName());
+    }
+    const int error = velkaron::writeAll(descriptor, line.data(), line.size());
+    return error == 0 ? QString()
+                      : QStringLiteral("%1: %2").arg(file->fileName(), qt_error_string(error));
+}
+
+// Tells standard error once that lines do not reach their files, and again only after a line
+// has reached its file since.
+void tellFileFailure(LoggerPrivate *d, const QString &failure, const QByteArray &stamp)
+{
+    if (failure.isEmpty()) {
+        d->fileFailureTold = false;
+        return;
+    }
+    if (d->fileFailureTold)
+        return;
+    d->fileFailureTold = true;
+    PreparedLine notice(QtWarningMsg, QMessageLogContext(nullptr, 0, nullptr, "default"),
+        QStringLiteral("Cannot write the log file %1; log lines reach standard error only "
+                       "until a log file takes them again")
+            .arg(failure));
+    notice.setStamp(stamp);
+    echoLine(d, notice, stamp);
+}
+
 } // namespace
 
 LoggerPrivate::LoggerPrivate()
@@ -208,16 +248,9 @@ LoggerPrivate::~LoggerPrivate() = default;
 
 QFile *LoggerPrivate::fileOf(const char *category)
 {
-    if (lastFile && lastCategory == category && !isRemoved(lastFile))
+    if (lastFile && lastCategory == category)
         return lastFile;
-    const QString name = QString::fromUtf8(category);
-    const auto found = files.constFind(name);
-    if (found != files.constEnd() && isRemoved(found.value().data())) {
-        // Made again below, with its day folder.
-        lastFile = nullptr;
-        files.remove(name);
-    }
-    QFile *file = getFile(name);
+    QFile *file = getFile(QString::fromUtf8(category));
     lastFile = file;
     lastCategory = file ? QByteArray(category) : QByteArray();
     return file;
@@ -249,6 +282,23 @@ void LoggerPrivate::openFile(const QString &category)
         // An entry may have been replaced: forget the file it named.
         lastCategory.clear();
         lastFile = nullptr;
+    } else {
+        openFailure = QStringLiteral("%1: %2").arg(file->fileName(), file->errorString());
+    }
+}
+
+void LoggerPrivate::dropRemovedFiles()
+{
+    for (auto file = files.begin(); file != files.end();) {
+        if (!isRemoved(file.value().data())) {
+            ++file;
+            continue;
+        }
+        if (file.value().data() == lastFile) {
+            lastFile = nullptr;
+            lastCategory.clear();
+        }
+        file = files.erase(file);
     }
 }
 
@@ -325,20 +375,15 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     PreparedLine line(type, context, message);
     writingMessage = true;
     d->mutex.lock();
+    const qint64 previousSecond = d->stampedSecond;
     const QByteArray &stamp = d->stamp(QDateTime::currentMSecsSinceEpoch());
     line.setStamp(stamp);
+    // Looked for once a second rather than for every line, which would cost a system call
+    // each: a file deleted behind the logger's back loses the rest of that second's lines.
+    if (d->stampedSecond != previousSecond)
+        d->dropRemovedFiles();
 
-    // The file takes the line in one system call at its descriptor, past QFile's bookkeeping
-    // (it is unbuffered, so QFile would only pass the bytes on), which leaves nothing to
-    // flush. A file without a descriptor (closed behind the logger's back) is left to QFile,
-    // which reports it.
-    if (QFile *file = d->fileOf(categoryOf(context))) {
-        const int descriptor = file->handle();
-        if (descriptor >= 0)
-            velkaron::writeAll(descriptor, line.data(), line.size());
-        else
-            file->write(line.data(), line.size());
-    }
+    tellFileFailure(d, writeToFile(d, categoryOf(context), line), stamp);
     // Standard error takes the line from the echo's thread: a reader that does not keep up
     // costs its echo, never the logging thread's time.
     echoLine(d, line, stamp);

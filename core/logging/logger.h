@@ -20,8 +20,11 @@ class LoggerPrivate;
  * and echoed to standard error. The file has the line before the next message is accepted. A
  * category's file is opened by its first message and kept open for the life of the process,
  * in the folder of the day it was opened; when the file or its folder is deleted meanwhile,
- * the next line makes them again (in the folder of that day). One mutex serialises whole
- * messages, so lines of different threads never interleave.
+ * the first line of a later second makes them again (in the folder of that day). A line that
+ * does not reach its file (its folder cannot be made, the disk refuses it) reaches standard
+ * error only; standard error is told so, with the file and the reason, once until a line
+ * reaches its file again. One mutex serialises whole messages, so lines of different threads
+ * never interleave.
  *
  * The echo is written by a thread of its own and never holds up a thread that logs: while
  * standard error lags far behind (a reader that stopped reading), lines are not echoed, and

@@ -17,13 +17,15 @@ public:
     virtual ~LoggerPrivate();
 
     // The file of a message's category. Consecutive messages of one category skip the
-    // look-up in the table; a file deleted behind the logger's back, or in a deleted folder,
-    // is made again with its folder.
+    // look-up in the table.
     QFile *fileOf(const char *category);
     // The open file of a category, opened first when the table has none; null when the file
     // cannot be opened (the next message of the category tries again).
     QFile *getFile(const QString &category);
     void openFile(const QString &category);
+    // Forgets the files deleted behind the logger's back, or in a deleted folder: the next
+    // line of their category makes them again, with their folder.
+    void dropRemovedFiles();
 
     // "] yyyy-MM-dd hh:mm:ss,zzz: " of the local time, in the local 8-bit encoding; valid
     // until the next call.
@@ -46,6 +48,10 @@ public:
     QByteArray secondStamp;
     // Lines whose echo standard error did not take since the last line it took.
     qint64 skippedEchoes = 0;
+    // The file that the last failed openFile() could not open, and why.
+    QString openFailure;
+    // Standard error has been told that lines do not reach their files, and none has since.
+    bool fileFailureTold = false;
 
     Q_DECLARE_PUBLIC(Logger)
 };

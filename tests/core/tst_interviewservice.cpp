@@ -233,7 +233,7 @@ void TestInterviewService::insertAnswer()
     const QDateTime queued = replication.value(QStringLiteral("createtime")).toDateTime();
     QVERIFY2(before <= queued && queued <= after, qPrintable(queued.toString(Qt::ISODateWithMs)));
 
-    // Two traces: the visitor's look-up and the answer; the replication row is not traced.
+    // Two traces: the visitor's look-up and the answer with its replication row.
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.at(0),
         visitorSignature
@@ -242,8 +242,9 @@ void TestInterviewService::insertAnswer()
                   .arg(faceId)
                   .arg(robotKey.toString()));
     QVERIFY2(log.at(1).startsWith(insertSignature
-                 + QStringLiteral(" executed query: \"insert into questionary (primarykey, "
-                                  "visitor, question, text, createtime, extradata) values (")
+                 + QStringLiteral(" executed query: \"with answer as (insert into questionary "
+                                  "(primarykey, visitor, question, text, createtime, extradata) "
+                                  "values (")
                  + storedKey.toString()),
         qPrintable(log.at(1)));
 }
@@ -383,9 +384,10 @@ void TestInterviewService::failedStatements_data()
     QTest::addColumn<bool>("replicated");
     QTest::addColumn<QString>("signature");
 
+    // The answer and its replication row are stored together or not at all.
     QTest::newRow("answer") << "questionary" << false << QUuid() << false << insertSignature;
     QTest::newRow("replication row")
-        << "dbreplication" << true << generalVisitor << false << insertSignature;
+        << "dbreplication" << false << QUuid() << false << insertSignature;
     QTest::newRow("visitor look-up")
         << "visitors" << true << defaultVisitor << true << visitorSignature;
 }
@@ -412,7 +414,7 @@ void TestInterviewService::failedStatements()
     }
     QVERIFY(m_database.execute(QStringLiteral("alter table away rename to %1").arg(table)));
 
-    // True exactly when the answer row was stored.
+    // True exactly when the answer was stored.
     QCOMPARE(result, stored);
     const QList<QSqlRecord> answers = rows(QStringLiteral("questionary"), QStringLiteral("1"));
     QCOMPARE(answers.size(), stored ? 1 : 0);

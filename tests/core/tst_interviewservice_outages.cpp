@@ -3,6 +3,7 @@
 #include "interviewservice.h"
 #include "messagecapture.h"
 #include "privatedatabaseserver.h"
+#include "replyholdingproxy.h"
 #include "robotinfo.h"
 #include "testdatabase.h"
 #include "velkaronhelpers.h"
@@ -13,9 +14,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <memory>
+
 using velkaron::test::CapturedMessage;
 using velkaron::test::MessageCapture;
 using velkaron::test::PrivateDatabaseServer;
+using velkaron::test::ReplyHoldingProxy;
 using velkaron::test::TestDatabase;
 
 namespace {
@@ -36,8 +40,7 @@ const qint64 faceId = 2001;
 // up to it stands for a full disk.
 const qint64 serverFileSizeLimit = 8 * 1024 * 1024;
 // A hang lasts this long unless the test ends it; a call must end far earlier, yet far later
-// than the store's own bounds (a statement cut after statementDeadlineMs, a new connection
-// given up after connectTimeoutSeconds).
+// than the store's own bound (callDeadlineMs for the whole call).
 const int hangMs = 60000;
 const int boundMs = 30000;
 
@@ -62,6 +65,21 @@ InterviewItemPtr answer(const QString &text)
     item->setAnswer(text);
     item->setDateTime(QDateTime::currentDateTime());
     return item;
+}
+
+// A store whose connection goes to this port of 127.0.0.1; the test's own stays on the
+// server.
+std::unique_ptr<InterviewService> storeOnPort(quint16 port)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const int serverPort = db.port();
+    db.close();
+    db.setPort(port);
+    auto store = std::make_unique<InterviewService>();
+    db.close();
+    db.setPort(serverPort);
+    db.open();
+    return store;
 }
 
 // The test's own connection, opened again when the server dropped it.
@@ -152,6 +170,9 @@ private slots:
     void stoppedServer();
     void hungServer_data();
     void hungServer();
+    void slowServer();
+    void lostReply();
+    void idleConnectionIsKept();
     void fullDisk();
 
 private:
@@ -251,8 +272,8 @@ void TestInterviewServiceOutages::stoppedServer()
                        "robot=%2")
             .arg(faceId)
             .arg(robotKey.toString()),
-        QStringLiteral("insert into questionary (primarykey, visitor, question, text, createtime, "
-                       "extradata) values ({"),
+        QStringLiteral("with answer as (insert into questionary (primarykey, visitor, question, "
+                       "text, createtime, extradata) values ({"),
     };
     const QStringList expected {
         statements.at(0), statements.at(1), statements.at(0), statements.at(0), statements.at(1)};
@@ -306,6 +327,75 @@ void TestInterviewServiceOutages::hungServer()
     QVERIFY(m_server.resume());
     QVERIFY(store.insertAnswer(answer(QStringLiteral("after"))));
     QCOMPARE(storedAnswers(), QStringList({"before (visitor)", "after (visitor)"}));
+}
+
+// A server that answers every statement late, though within its own limit, costs a call no
+// more than the call's bound, however many statements the call makes.
+void TestInterviewServiceOutages::slowServer()
+{
+    InterviewService store;
+    const int questions = 8;
+    for (int n = 0; n < questions; ++n)
+        QVERIFY(store.insertAnswer(answer(QStringLiteral("answer %1").arg(n))));
+    // Each question's look-up waits for the lock until the server ends it.
+    QSqlDatabase db = testConnection();
+    QVERIFY(db.transaction());
+    auto release = qScopeGuard([&db] { db.rollback(); });
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("lock table replica in access exclusive mode")));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QVector<InterviewItemPtr> previous = lastHour(store);
+    const qint64 elapsed = clock.elapsed();
+    // Without a bound on the whole call, every look-up would wait its own time.
+    QVERIFY2(
+        elapsed < 2 * velkaron::database::callDeadlineMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(previous.size(), questions);
+    release.dismiss();
+    QVERIFY(db.rollback());
+}
+
+// The reply to a stored answer is lost: the statement is cut off, and its rerun on a new
+// connection finds the answer stored with its replication row.
+void TestInterviewServiceOutages::lostReply()
+{
+    ReplyHoldingProxy proxy;
+    QVERIFY(proxy.start(m_server.port()));
+    const std::unique_ptr<InterviewService> store = storeOnPort(proxy.port());
+    proxy.holdReplyTo("held back", velkaron::database::statementDeadlineMs + 1000);
+
+    MessageCapture capture("interviewservice");
+    QVERIFY(store->insertAnswer(answer(QStringLiteral("held back"))));
+    QVERIFY(proxy.hasHeld());
+    QCOMPARE(storedAnswers(), QStringList({"held back (visitor)"}));
+    QSqlQuery query(testConnection());
+    QVERIFY(query.exec(QStringLiteral("select count(*) from questionary, dbreplication where "
+                                      "commandsql like '%' || primarykey || '%'")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
+    QCOMPARE(replicationRows(), 1);
+    QCOMPARE(ofType(capture, QtWarningMsg).size(), 0);
+    const QList<CapturedMessage> notes = ofType(capture, QtInfoMsg);
+    QCOMPARE(notes.size(), 2);
+    QVERIFY2(notes.at(1).text.endsWith(
+                 QStringLiteral(" had been stored, with its replication row, before its reply "
+                                "was lost")),
+        qPrintable(notes.at(1).text));
+}
+
+// Nothing is left watching a connection between calls: one left idle past the call's bound
+// is kept, not found cut and opened again.
+void TestInterviewServiceOutages::idleConnectionIsKept()
+{
+    InterviewService store;
+    QVERIFY(store.insertAnswer(answer(QStringLiteral("first"))));
+    QTest::qWait(velkaron::database::callDeadlineMs + 2000);
+
+    MessageCapture capture("interviewservice");
+    QVERIFY(store.insertAnswer(answer(QStringLiteral("second"))));
+    QCOMPARE(storedAnswers(), QStringList({"first (visitor)", "second (visitor)"}));
+    QCOMPARE(ofType(capture, QtInfoMsg).size(), 0);
+    QCOMPARE(ofType(capture, QtWarningMsg).size(), 0);
 }
 
 // An answer the server has no room for is reported and leaves no replication row behind; the

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "filesizelimit.h"
 #include "locations.h"
 #include "logger.h"
 #include "logger_p.h"
@@ -75,6 +76,21 @@ const int stalledLinesPerThread = 8000;
 // Where the child saves what its standard error received, in its home.
 const char capturedErrorName[] = "captured-stderr";
 
+// What the reader of standard error takes before it goes away, and the lines logged after.
+const int vanishingReaderBytes = 1000;
+const int linesAfterTheReader = 100;
+
+// Makes standard error the write end of a new pipe; its read end, or -1.
+int standardErrorToPipe()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return -1;
+    const bool moved = dup2(ends[1], STDERR_FILENO) >= 0;
+    close(ends[1]);
+    return moved ? ends[0] : -1;
+}
+
 } // namespace
 
 // Logs one message of every level and of several categories, with and without source
@@ -144,7 +160,8 @@ VELKARON_TEST_CHILD(threads)
     return 0;
 }
 
-// The day folder is blocked by a regular file until the middle of the run.
+// The log files cannot be written twice: first the day folder is blocked by a regular file,
+// then, once lines reached their files again, no file may grow.
 VELKARON_TEST_CHILD(blockedFolder)
 {
     RobotApp app;
@@ -162,6 +179,15 @@ VELKARON_TEST_CHILD(blockedFolder)
         return 4;
     logger.info("kept");
     QMessageLogger(nullptr, 0, nullptr).info("kept default");
+    {
+        const velkaron::test::FileSizeLimit full(1);
+        if (!full.isSet())
+            return 5;
+        logger.info("lost again");
+        QMessageLogger(nullptr, 0, nullptr).info("lost default again");
+    }
+    logger.info("kept again");
+    QMessageLogger(nullptr, 0, nullptr).info("kept default again");
     return 0;
 }
 
@@ -171,17 +197,16 @@ VELKARON_TEST_CHILD(stalledStandardError)
 {
     RobotApp app;
     printStdout(QStringLiteral("day=%1").arg(logDay()));
-    int ends[2];
-    if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0)
+    const int readEnd = standardErrorToPipe();
+    if (readEnd < 0)
         return 3;
-    close(ends[1]);
     Logger::init();
     logFromThreads("stalled.cpp", "stalled", stalledThreads, stalledLinesPerThread);
 
     // The reader outlives this function: it is left blocked in its read when the child ends.
     static std::mutex mutex;
     static QByteArray captured;
-    std::thread([descriptor = ends[0]] {
+    std::thread([descriptor = readEnd] {
         char buffer[65536];
         ssize_t size;
         while ((size = read(descriptor, buffer, sizeof buffer)) > 0) {
@@ -211,7 +236,35 @@ VELKARON_TEST_CHILD(stalledStandardError)
     return saved.open(QIODevice::WriteOnly) && saved.write(captured) == captured.size() ? 0 : 4;
 }
 
-// The file of a category, or the whole day folder, is deleted while the logger runs.
+// Standard error is a pipe whose reader goes away after its first bytes while threads log;
+// more lines follow once it is gone for certain.
+VELKARON_TEST_CHILD(vanishedReader)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    const int readEnd = standardErrorToPipe();
+    if (readEnd < 0)
+        return 3;
+    std::thread reader([descriptor = readEnd] {
+        char buffer[vanishingReaderBytes];
+        size_t taken = 0;
+        ssize_t size = 0;
+        while (taken < sizeof buffer
+            && (size = read(descriptor, buffer + taken, sizeof buffer - taken)) > 0)
+            taken += size_t(size);
+        close(descriptor);
+    });
+    Logger::init();
+    logFromThreads("vanished.cpp", "vanished", threadCount, linesPerThread);
+    reader.join();
+    const QMessageLogger logger("vanished.cpp", 9, "after()", "vanished");
+    for (int n = 0; n < linesAfterTheReader; ++n)
+        logger.info("after the reader %d", n);
+    return 0;
+}
+
+// The file of a category, or the whole day folder, is deleted while the logger runs; the
+// child logs until the file is there again.
 VELKARON_TEST_CHILD(removedLogFile)
 {
     RobotApp app;
@@ -220,11 +273,19 @@ VELKARON_TEST_CHILD(removedLogFile)
     const QMessageLogger gone("gone.cpp", 1, "f()", "gone");
     gone.info("before");
     QMessageLogger(nullptr, 0, nullptr).info("default before");
-    const bool removed = qstrcmp(argv[1], "folder") == 0
-        ? QDir(dayFolder()).removeRecursively()
-        : QFile::remove(dayFolder() + QStringLiteral("/robotapp.gone.log"));
+    const QString goneFile = dayFolder() + QStringLiteral("/robotapp.gone.log");
+    const bool removed = qstrcmp(argv[1], "folder") == 0 ? QDir(dayFolder()).removeRecursively()
+                                                         : QFile::remove(goneFile);
     if (!removed)
         return 3;
+    printStdout(QStringLiteral("removed=%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    int waiting = 0;
+    const QDeadlineTimer deadline(20000);
+    while (!QFile::exists(goneFile) && !deadline.hasExpired()) {
+        gone.info("waiting %d", waiting++);
+        QThread::msleep(50);
+    }
+    printStdout(QStringLiteral("waiting=%1").arg(waiting));
     gone.info("after one");
     gone.info("after two");
     QMessageLogger(nullptr, 0, nullptr).info("default after");
@@ -264,7 +325,8 @@ class TestLogger : public QObject
 private slots:
     void linesAndFiles();
     void threadsNeverInterleave();
-    void blockedDayFolderFallsBackToStandardError();
+    void vanishedReaderOfStandardError();
+    void filesThatCannotBeWrittenAreTold();
     void removedFileIsMadeAgain_data();
     void removedFileIsMadeAgain();
     void stalledStandardErrorSkipsEchoes();
@@ -382,54 +444,108 @@ void TestLogger::linesAndFiles()
     QCOMPARE(withoutStamps(run.result.standardError, before, after), expectedError);
 }
 
+// The lines of logFromThreads(file, category, threadCount, linesPerThread): each whole, and
+// each thread's in the order it logged them.
+static void verifyThreadLines(
+    const QList<QByteArray> &lines, const char *file, const char *category)
+{
+    const QRegularExpression linePattern(
+        QStringLiteral(
+            "^\\[%1\\]\\[INFO\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d\\d\\d: thread "
+            "(\\d) line (\\d+) ([a-h]{300}) \\(%2:(\\d), run\\(\\)\\)$")
+            .arg(QLatin1String(category), QRegularExpression::escape(QLatin1String(file))));
+    QCOMPARE(lines.size(), threadCount * linesPerThread);
+    QVector<int> next(threadCount, 0);
+    for (const QByteArray &line : lines) {
+        const QRegularExpressionMatch match = linePattern.match(QString::fromUtf8(line));
+        QVERIFY2(match.hasMatch(), line.constData());
+        const int thread = match.captured(1).toInt();
+        QCOMPARE(match.captured(4).toInt(), thread);
+        QCOMPARE(match.captured(3), QString(300, QLatin1Char('a' + thread)));
+        QCOMPARE(match.captured(2).toInt(), next[thread]++);
+    }
+    QCOMPARE(next, QVector<int>(threadCount, linesPerThread));
+}
+
+// The lines of a text that ends with a line feed.
+static QList<QByteArray> linesOf(const QByteArray &text)
+{
+    if (!text.endsWith('\n'))
+        return {text};
+    return text.left(text.size() - 1).split('\n');
+}
+
 void TestLogger::threadsNeverInterleave()
 {
     const Run run = runLogging("threads");
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
 
-    static const QRegularExpression linePattern(QStringLiteral(
-        "^\\[threads\\]\\[INFO\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d\\d\\d: thread "
-        "(\\d) line (\\d+) ([a-h]{300}) \\(worker.cpp:(\\d), run\\(\\)\\)$"));
     for (const QByteArray &output :
         {logFile(run, QStringLiteral("threads")), run.result.standardError}) {
         QVERIFY(output.endsWith('\n'));
-        const QList<QByteArray> lines = output.left(output.size() - 1).split('\n');
-        QCOMPARE(lines.size(), threadCount * linesPerThread);
-        QVector<int> next(threadCount, 0);
-        for (const QByteArray &line : lines) {
-            const QRegularExpressionMatch match = linePattern.match(QString::fromUtf8(line));
-            QVERIFY2(match.hasMatch(), line.constData());
-            const int thread = match.captured(1).toInt();
-            QCOMPARE(match.captured(4).toInt(), thread);
-            QCOMPARE(match.captured(3), QString(300, QLatin1Char('a' + thread)));
-            QCOMPARE(match.captured(2).toInt(), next[thread]++);
-        }
-        QCOMPARE(next, QVector<int>(threadCount, linesPerThread));
+        verifyThreadLines(linesOf(output), "worker.cpp", "threads");
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
-void TestLogger::blockedDayFolderFallsBackToStandardError()
+// A write to a pipe whose reader is gone costs the echo, not the process: the files get
+// every line, those logged after the reader went included.
+void TestLogger::vanishedReaderOfStandardError()
+{
+    const Run run = runLogging("vanishedReader");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.result.exitCode, 0);
+
+    QList<QByteArray> lines = linesOf(logFile(run, QStringLiteral("vanished")));
+    QVERIFY(lines.size() >= linesAfterTheReader);
+    const QList<QByteArray> after = lines.mid(lines.size() - linesAfterTheReader);
+    lines.erase(lines.end() - linesAfterTheReader, lines.end());
+    verifyThreadLines(lines, "vanished.cpp", "vanished");
+    for (int n = 0; n < linesAfterTheReader; ++n)
+        QVERIFY2(after.at(n).contains(": after the reader " + QByteArray::number(n) + " ("),
+            after.at(n).constData());
+}
+
+// Lines that cannot reach their files reach standard error, which is told so once for each
+// time the files stop taking them.
+void TestLogger::filesThatCannotBeWrittenAreTold()
 {
     const Run run = runLogging("blockedFolder");
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
 
-    const QByteArray error
-        = withoutStamps(run.result.standardError, 0, QDateTime::currentMSecsSinceEpoch());
-    QCOMPARE(error,
-        QByteArray("[blocked][INFO] <time>: lost one (blocked.cpp:1, f())\n"
-                   "[blocked][INFO] <time>: lost two (blocked.cpp:1, f())\n"
-                   "[default][INFO] <time>: lost default (:0, )\n"
-                   "[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"
-                   "[default][INFO] <time>: kept default (:0, )\n"));
+    const QString file = QStringLiteral("%1/%2/robotapp.blocked.log")
+                             .arg(run.logFolder, run.values.value(QStringLiteral("day")));
+    const auto notice = [&file](const char *reason) {
+        return QStringLiteral("[default][WARNING] <time>: Cannot write the log file %1: %2; log "
+                              "lines reach standard error only until a log file takes them "
+                              "again (:0, )\n")
+            .arg(file, QLatin1String(reason))
+            .toUtf8();
+    };
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(withoutStamps(run.result.standardError, 0, now),
+        notice("Not a directory")
+            + "[blocked][INFO] <time>: lost one (blocked.cpp:1, f())\n"
+              "[blocked][INFO] <time>: lost two (blocked.cpp:1, f())\n"
+              "[default][INFO] <time>: lost default (:0, )\n"
+              "[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"
+              "[default][INFO] <time>: kept default (:0, )\n"
+            + notice("File too large")
+            + "[blocked][INFO] <time>: lost again (blocked.cpp:1, f())\n"
+              "[default][INFO] <time>: lost default again (:0, )\n"
+              "[blocked][INFO] <time>: kept again (blocked.cpp:1, f())\n"
+              "[default][INFO] <time>: kept default again (:0, )\n");
     // Once the folder could be made, the next line of each category opened its file.
-    QCOMPARE(withoutStamps(
-                 logFile(run, QStringLiteral("blocked")), 0, QDateTime::currentMSecsSinceEpoch()),
-        QByteArray("[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"));
-    QCOMPARE(withoutStamps(
-                 logFile(run, QStringLiteral("default")), 0, QDateTime::currentMSecsSinceEpoch()),
-        QByteArray("[default][INFO] <time>: kept default (:0, )\n"));
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("blocked")), 0, now),
+        QByteArray("[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"
+                   "[blocked][INFO] <time>: kept again (blocked.cpp:1, f())\n"));
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), 0, now),
+        QByteArray("[default][INFO] <time>: kept default (:0, )\n"
+                   "[default][INFO] <time>: kept default again (:0, )\n"));
 }
 
 void TestLogger::removedFileIsMadeAgain_data()
@@ -444,7 +560,8 @@ void TestLogger::removedFileIsMadeAgain_data()
                                         "[default][INFO] <time>: default after (:0, )\n");
 }
 
-// Lines written after the deletion reach a file made again, not a deleted one.
+// The file is looked for once a second: lines of the second it was deleted in may be lost,
+// every line of a later second reaches a file made again, not a deleted one.
 void TestLogger::removedFileIsMadeAgain()
 {
     QFETCH(QString, removed);
@@ -453,12 +570,42 @@ void TestLogger::removedFileIsMadeAgain()
     const Run run = runLogging("removedLogFile", {removed});
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
+    const int waiting = run.values.value(QStringLiteral("waiting")).toInt();
+    const qint64 removedAt = run.values.value(QStringLiteral("removed")).toLongLong();
+    QVERIFY(removedAt > 0);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("gone")), 0, now),
-        QByteArray("[gone][INFO] <time>: after one (gone.cpp:1, f())\n"
-                   "[gone][INFO] <time>: after two (gone.cpp:1, f())\n"));
+
+    // The file made again holds the lines since some waiting line, and no earlier one.
+    const QList<QByteArray> made
+        = linesOf(withoutStamps(logFile(run, QStringLiteral("gone")), 0, now));
+    QVERIFY2(made.size() >= 2, made.join('\n').constData());
+    QCOMPARE(made.mid(made.size() - 2),
+        QList<QByteArray>({"[gone][INFO] <time>: after one (gone.cpp:1, f())",
+            "[gone][INFO] <time>: after two (gone.cpp:1, f())"}));
+    const int first = waiting - (made.size() - 2);
+    QVERIFY(first >= 0);
+    for (int n = first; n < waiting; ++n)
+        QCOMPARE(made.at(n - first),
+            "[gone][INFO] <time>: waiting " + QByteArray::number(n) + " (gone.cpp:1, f())");
+
+    // The lines not in it were all stamped in the second of the deletion.
+    static const QRegularExpression waitingLine(
+        QStringLiteral("^\\[gone\\]\\[INFO\\] (.{23}): waiting (\\d+) "));
+    int echoedWaiting = 0;
+    for (const QByteArray &line : linesOf(run.result.standardError)) {
+        const QRegularExpressionMatch match = waitingLine.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        ++echoedWaiting;
+        const qint64 stamped
+            = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz"))
+                  .toMSecsSinceEpoch();
+        if (match.captured(2).toInt() < first)
+            QVERIFY2(stamped / 1000 <= removedAt / 1000, line.constData());
+    }
+    QCOMPARE(echoedWaiting, waiting);
     QCOMPARE(withoutStamps(logFile(run, QStringLiteral("default")), 0, now), defaultLines);
-    QCOMPARE(run.result.standardError.count('\n'), 5);
+    QCOMPARE(run.result.standardError.count('\n'), 5 + waiting);
 }
 
 // Threads keep logging while nobody reads standard error: the files get every line, standard
@@ -529,11 +676,15 @@ void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
     const QList<QByteArray> lines
         = withoutStamps(run.result.standardError, 0, QDateTime::currentMSecsSinceEpoch())
               .split('\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QVERIFY2(lines.at(0).contains("QIODevice::write"), lines.at(0).constData());
+    // The line did not reach the closed file, which standard error is told.
+    QVERIFY2(lines.at(1).startsWith("[default][WARNING] <time>: Cannot write the log file ")
+            && lines.at(1).contains("/robotapp.default.log: not open; "),
+        lines.at(1).constData());
     QCOMPARE(
-        lines.at(1), QByteArray("[default][INFO] <time>: outer message (outer.cpp:5, outer())"));
-    QCOMPARE(lines.at(2), QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())"));
+        lines.at(2), QByteArray("[default][INFO] <time>: outer message (outer.cpp:5, outer())"));
+    QCOMPARE(lines.at(3), QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())"));
     // The nested message reached no file; the logger goes on working after it.
     QVERIFY(!logFile(run, QStringLiteral("default")).contains("QIODevice"));
     QCOMPARE(
