@@ -2,7 +2,10 @@
 
 #include "velkaron_export.h"
 
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace velkaron {
 
@@ -13,5 +16,13 @@ namespace velkaron {
  * with the reason in `refusal`.
  */
 VELKARON_EXPORT QString musicFile(const QString &name, QString *refusal = nullptr);
+
+/*
+ * That file opened read-only, for a player to read from: opened without waiting for a writer
+ * and checked as opened, so that a pipe or folder put in its place after the check is refused
+ * instead of blocking the caller. Null, with the reason in `refusal`, when refused.
+ */
+VELKARON_EXPORT std::unique_ptr<QFile> openMusicFile(
+    const QString &name, QString *refusal = nullptr);
 
 } // namespace velkaron

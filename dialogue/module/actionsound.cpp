@@ -4,10 +4,10 @@
 #include "velkarondialogmodule_p.h"
 
 #include <qtvelkaron/escapedforlog.h>
-#include <qtvelkaron/mediaduration.h>
 #include <qtvelkaron/musicfile.h>
 #include <qtvelkaron/soundvolume.h>
 #include <qtvelkaron/velkaronhelpers.h>
+#include <qtvelkaronwidgets/playedfile.h>
 
 #include <QDebug>
 #include <QEventLoop>
@@ -18,9 +18,11 @@
 namespace {
 
 constexpr int playVolume = 60;
-// The player's end of the sound ends its wait and mute; the length its header claims, plus
-// this, is only the limit for a player that never reports one.
+// The player's end of the sound ends its wait and mute. The length the player reads from the
+// file, plus the margin, only limits them for a player that never reports the end; until it
+// has read the length, the time it may take to do so does.
 constexpr double soundEndMargin = 1.0;
+constexpr double soundLengthWait = 10.0;
 
 } // namespace
 
@@ -45,6 +47,26 @@ void VelkaronDialogModulePrivate::watchSoundEnd()
                     << media_player->errorString();
             endSound();
         });
+    // No other program measures the sound: the player reads its length from the file it plays.
+    QObject::connect(media_player, &QMediaPlayer::durationChanged, q, [this](qint64 duration) {
+        if (duration > 0)
+            limitSound(duration / 1000.0);
+    });
+    sound_limit_timer = new QTimer(q);
+    sound_limit_timer->setObjectName(QStringLiteral("sound_limit_timer"));
+    sound_limit_timer->setSingleShot(true);
+    QObject::connect(sound_limit_timer, &QTimer::timeout, q, [this] { endSound(); });
+}
+
+void VelkaronDialogModulePrivate::limitSound(double seconds)
+{
+    // An ended sound stays ended.
+    if (!sound_limit_timer->isActive())
+        return;
+    const double limit = seconds + soundEndMargin;
+    startTimer(sound_limit_timer, limit);
+    if (sound_mutes_mic)
+        startTimer(mic_mute_timer, limit);
 }
 
 void VelkaronDialogModulePrivate::endSound()
@@ -52,6 +74,7 @@ void VelkaronDialogModulePrivate::endSound()
     Q_Q(VelkaronDialogModule);
     if (sound_starting)
         return;
+    sound_limit_timer->stop();
     for (QEventLoop *wait : qAsConst(audio_waits))
         wait->quit();
     if (!sound_mutes_mic)
@@ -65,23 +88,19 @@ void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const b
 {
     Q_D(VelkaronDialogModule);
     QString refusal;
-    const QString path = velkaron::musicFile(filename, &refusal);
-    if (path.isEmpty()) {
+    std::unique_ptr<QFile> file = velkaron::openMusicFile(filename, &refusal);
+    if (!file) {
         qWarning().noquote() << QStringLiteral("play action: \"%1\" is skipped: %2")
                                     .arg(velkaron::escapedForLog(filename), refusal);
         return;
     }
-    const double seconds = velkaron::getDuration(QUrl(filename));
-    if (!(seconds > 0))
-        return;
-    // The header's length is what the file claims, not what it holds.
-    const double limit = seconds + soundEndMargin;
 
-    startActionMicMute(limit);
+    startActionMicMute(soundLengthWait);
     d->sound_mutes_mic = true;
+    d->startTimer(d->sound_limit_timer, soundLengthWait);
     // Replacing a sound stops it: that is not the end of this one.
     d->sound_starting = true;
-    d->media_player->setMedia(QUrl::fromLocalFile(path));
+    velkaron::playOpenedFile(d->media_player, std::move(file));
     d->media_player->setVolume(playVolume);
     d->media_player->play();
     d->sound_starting = false;
@@ -95,10 +114,6 @@ void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const b
     // Speech follows the sound: the caller goes on once it is over, or once the module is
     // stopped or destroyed meanwhile, which the callers look at before going on.
     QEventLoop wait;
-    QTimer end;
-    end.setSingleShot(true);
-    connect(&end, &QTimer::timeout, &wait, &QEventLoop::quit);
-    end.start(DialogSettings::milliseconds(limit));
     // The interaction must not time out meanwhile.
     QTimer keepInteraction;
     connect(

@@ -140,6 +140,8 @@ public:
     // ends the waits for it and the microphone mute it started. Connected with the player.
     void watchSoundEnd();
     void endSound();
+    // The sound under way is that long: its wait and mute end a margin after it at the latest.
+    void limitSound(double seconds);
 
     // Null only when the default handler is gone too: calls to it are then skipped.
     QPointer<QuestionHandler> question_handler;
@@ -294,6 +296,8 @@ public:
     bool sound_mutes_mic = false;
     // A new sound is being handed to the player, which stops the one it replaces.
     bool sound_starting = false;
+    // Ends the sound under way for a player that never reports its end (child of the module).
+    QTimer *sound_limit_timer = nullptr;
 
     VelkaronDialogModule *q_ptr = nullptr;
 

@@ -1,9 +1,11 @@
 #include "dialoguebench.h"
+#include "eventloopwatch.h"
 #include "locations.h"
 #include "lyingflac.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
 #include "soundserver.h"
+#include "testfiles.h"
 #include "warningfreetest.h"
 
 #include <QDir>
@@ -23,6 +25,7 @@ namespace {
 constexpr double toneSeconds = 0.6;
 constexpr double longSeconds = 3.0;
 constexpr double endlessSeconds = 12.0;
+constexpr double okSeconds = 1.5;
 // The limit of a sound's wait and mute beyond the length its header claims.
 constexpr int endMargin = 1000;
 
@@ -58,6 +61,8 @@ private slots:
     void stopOrDestructionDuringTheSound();
     void theSoundsEndEndsTheWaitAndTheMute_data();
     void theSoundsEndEndsTheWaitAndTheMute();
+    void onlyThePlayedFileCounts_data();
+    void onlyThePlayedFileCounts();
 
 private:
     std::unique_ptr<OwnMicrophone> m_microphone;
@@ -77,11 +82,17 @@ void tst_ActionSound::initTestCase()
     QVERIFY(lying.open(QIODevice::WriteOnly));
     QVERIFY(lying.write(velkaron::test::lyingFlac()) == 42);
     lying.close();
-    // What the module measures is what the header claims.
+    // The header claims hours.
     QCOMPARE(qRound(velkaron::getDuration(QUrl(QStringLiteral("lying.flac")))),
         qRound(velkaron::test::lyingFlacSeconds));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), toneSeconds));
+    // A picture of the same name as a sound, and a list that keeps ffmpeg reading.
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/ok.wav"), okSeconds));
+    QVERIFY(velkaron::test::writeFile(
+        Locations::path(Locations::Pictures) + QStringLiteral("/ok.wav"), "not a picture"));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/self.wav"), velkaron::test::selfConcat("self.wav")));
 }
 
 void tst_ActionSound::cleanupTestCase()
@@ -212,8 +223,9 @@ void tst_ActionSound::detachedSoundDoesNotWait()
     // The speech was asked for while the sound of three seconds still plays.
     QVERIFY(bench.module->isAudioPlaying());
     QVERIFY(m_microphone->isMuted());
-    QCOMPARE(bench.timer("mic_mute_timer")->interval(), 3000 + endMargin);
     QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Слушайте")});
+    // Once the player has read the sound's length.
+    QTRY_COMPARE(bench.timer("mic_mute_timer")->interval(), 3000 + endMargin);
     QTRY_VERIFY(playerOf(*bench.module)->position() > 0);
 }
 
@@ -343,6 +355,54 @@ void tst_ActionSound::theSoundsEndEndsTheWaitAndTheMute()
     QVERIFY(!bench.timer("mic_mute_timer")->isActive());
     QVERIFY(bench.state().audio_waits.isEmpty());
     QCOMPARE(player->state(), QMediaPlayer::StoppedState);
+}
+
+void tst_ActionSound::onlyThePlayedFileCounts_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<int>("shortest");
+    for (const bool answer : {false, true}) {
+        const char *road = answer ? "an answer's" : "a replica's";
+        // It plays, and the speech waits for it.
+        QTest::addRow("%s sound named like a picture", road)
+            << answer << "ok.wav" << int(okSeconds * 1000) - 200;
+        // ffmpeg would read it for seconds; the player gives up on it.
+        QTest::addRow("%s list of itself", road) << answer << "self.wav" << 0;
+    }
+}
+
+// What the speech waits for is the file of the music folder that the player plays, as the
+// player reads it: no other folder's file of that name, and no other program's measure,
+// which would hold the event loop meanwhile.
+void tst_ActionSound::onlyThePlayedFileCounts()
+{
+    QFETCH(bool, answer);
+    QFETCH(QString, sound);
+    QFETCH(int, shortest);
+    DialogueBench bench;
+    bench.module->start();
+    MessageCapture messages;
+    const QString actions = QStringLiteral("play:") + sound;
+    const AnswerPtr reply = DialogueBench::answer(QStringLiteral("Послушайте"), 1);
+    reply->replica()->setActions(actions);
+    velkaron::test::EventLoopWatch watch;
+    QElapsedTimer clock;
+    clock.start();
+    if (answer)
+        bench.module->setAnswerResult(reply, true);
+    else
+        bench.module->processReplica(DialogueBench::replica(QStringLiteral("Послушайте"), actions));
+    const qint64 waited = clock.elapsed();
+
+    QVERIFY2(watch.longestHold() < 1000,
+        qPrintable(QStringLiteral("the event loop was held %1 ms").arg(watch.longestHold())));
+    QVERIFY2(waited >= shortest, qPrintable(QString::number(waited)));
+    QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Послушайте")});
+    QCOMPARE(velkaron::test::openedFilePath(playerOf(*bench.module)->mediaStream()),
+        QFileInfo(Locations::path(Locations::Music) + QLatin1Char('/') + sound)
+            .canonicalFilePath());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 15000);
 }
 
 QTEST_MAIN(tst_ActionSound)

@@ -271,11 +271,11 @@ void tst_DialogueModule::timers_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("singleShot");
-    for (const char *name :
-        {"asr_check_next_timer", "promo_text_timer", "asr_check_timer", "wait_final_timer",
-            "pub_led_timer", "asr_interrupt_timer", "mic_mute_timer", "low_wifi_timer",
-            "low_battery_timer", "speak_sorry_timer", "head_reset_timer", "action_sleep_timer",
-            "unlock_general_timer", "reset_anchor_timer", "script_retry_timer"})
+    for (const char *name : {"asr_check_next_timer", "promo_text_timer", "asr_check_timer",
+             "wait_final_timer", "pub_led_timer", "asr_interrupt_timer", "mic_mute_timer",
+             "low_wifi_timer", "low_battery_timer", "speak_sorry_timer", "head_reset_timer",
+             "action_sleep_timer", "unlock_general_timer", "reset_anchor_timer",
+             "script_retry_timer", "sound_limit_timer"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("update_interaction_timer")
         << QStringLiteral("update_interaction_timer") << false;
@@ -287,7 +287,7 @@ void tst_DialogueModule::timers()
     QFETCH(bool, singleShot);
     DialogueBench bench;
     QCOMPARE(
-        bench.module->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly).size(), 16);
+        bench.module->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly).size(), 17);
     const QList<QTimer *> named
         = bench.module->findChildren<QTimer *>(name, Qt::FindDirectChildrenOnly);
     QCOMPARE(named.size(), 1);

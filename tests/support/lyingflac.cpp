@@ -15,3 +15,12 @@ QByteArray velkaron::test::lyingFlac()
     bytes += QByteArray(16, '\0');
     return bytes;
 }
+
+QByteArray velkaron::test::selfConcat(const QString &name)
+{
+    QByteArray list = "ffconcat version 1.0\n";
+    const QByteArray comment = "# " + QByteArray(61, 'x') + '\n';
+    for (int line = 0; line < 16384; ++line)
+        list += comment;
+    return list + "file " + name.toUtf8() + '\n';
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-// A sound file that lies about its length, for tests of what waits for a sound.
+// Sound files that lie, for tests of what waits for a sound.
 
 #include <QByteArray>
+#include <QString>
 
 namespace velkaron::test {
 
@@ -12,5 +13,11 @@ constexpr double lyingFlacSeconds = 68719476735.0 / 8000;
 // A FLAC file of 42 bytes: the stream header alone, claiming lyingFlacSeconds (about 2386
 // hours) of 8000 Hz mono sound, and not one frame. It decodes to nothing.
 QByteArray lyingFlac();
+
+// An ffmpeg concat list whose only entry is the list itself, saved under `name`: ffmpeg
+// measuring it opens it again and again, until it is killed or has no file descriptor left.
+// A mebibyte of comment lines, read again at every level, makes that seconds whatever the
+// limit of open files. No player decodes it.
+QByteArray selfConcat(const QString &name);
 
 } // namespace velkaron::test

@@ -20,6 +20,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         && file.write(bytes) == bytes.size();
 }
 
+QString openedFilePath(const QIODevice *device)
+{
+    const auto *file = qobject_cast<const QFile *>(device);
+    if (!file || file->handle() < 0)
+        return QString();
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(file->handle())).symLinkTarget();
+}
+
 QStringList folderContents(const QString &folder)
 {
     QStringList entries;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace velkaron::test {
 
 // A file's bytes; "(missing)" when it cannot be read.
@@ -18,5 +20,9 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // Every entry below the folder, hidden ones too, sorted, each with what it is: a link with
 // its target, a file with its bytes in hex, a folder with nothing more.
 QStringList folderContents(const QString &folder);
+
+// The path of the file that a QFile device has open, as the system names it now; an empty
+// text for any other device or none.
+QString openedFilePath(const QIODevice *device);
 
 } // namespace velkaron::test

@@ -1,3 +1,5 @@
+#include "entryswapper.h"
+#include "eventloopwatch.h"
 #include "formchecks.h"
 #include "handlerbench.h"
 #include "kandrilconstants.h"
@@ -11,10 +13,16 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QMediaPlayer>
 #include <QSysInfo>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace constants = kandril::constants;
 namespace mediahome = velkaron::test::mediahome;
@@ -45,7 +53,8 @@ QString text(const QJsonObject &object)
  * default handler set: the sound files of SIP calls and the media of the player (only files
  * of the robot's home, the player also http(s) streams; a FIFO never opened), the robot's
  * parameters (secrets kept back whatever their spelling) and the environment (the host name
- * read without a process).
+ * read without a process). A sound's name swapped for a FIFO by a local process never holds
+ * the host.
  */
 class tst_MediaSettingsPage : public QObject
 {
@@ -62,6 +71,8 @@ private slots:
     void thePlayerPlaysFilesOfTheHomeAndStreams();
     void thePlayerRefusesOtherMedia_data();
     void thePlayerRefusesOtherMedia();
+    void aSwappedSoundNeverHoldsTheHost_data();
+    void aSwappedSoundNeverHoldsTheHost();
     void settingsKeepSecretsBack_data();
     void settingsKeepSecretsBack();
     void theEnvironmentNamesTheHostWithoutAProcess();
@@ -240,6 +251,69 @@ void tst_MediaSettingsPage::thePlayerRefusesOtherMedia()
     QVERIFY(!QFile::exists(mediahome::home() + "/written.wav"));
     QVERIFY(send(QJsonObject {{"type", constants::SIP_CONTROL}, {"call_stop", true}}));
     QCOMPARE(robotRequests(), QStringList {"signalSipHangup()"});
+}
+
+void tst_MediaSettingsPage::aSwappedSoundNeverHoldsTheHost_data()
+{
+    QTest::addColumn<bool>("inReplica");
+    QTest::newRow("the page's player") << false;
+    QTest::newRow("a replica's sound") << true;
+}
+
+// A local process swaps a sound's name between the file and a FIFO without a writer while the
+// page has it played: each request plays the file that was checked or is refused, and the
+// host's event loop goes on. Should a player block in opening the FIFO, a thread opens its
+// other end after seconds: the test then fails instead of hanging.
+void tst_MediaSettingsPage::aSwappedSoundNeverHoldsTheHost()
+{
+    QFETCH(bool, inReplica);
+    const QString song = Locations::path(Locations::Music) + QStringLiteral("/song.wav");
+    const QString fifo = Locations::path(Locations::Music) + QStringLiteral("/song-fifo");
+    if (!QFileInfo::exists(song)) {
+        QVERIFY(velkaron::test::makeTone(song, 0.2));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+    const QList<QByteArray> names {QFile::encodeName(song), QFile::encodeName(fifo)};
+    velkaron::test::EventLoopWatch watch(
+        [names] {
+            for (const QByteArray &name : names) {
+                // Without a reader blocked in its opening this fails at once (ENXIO).
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        },
+        3000);
+    auto *modulePlayer = m_dialogue->module->findChild<QMediaPlayer *>();
+    QSignalSpy moduleStates(modulePlayer, &QMediaPlayer::stateChanged);
+    // The refusals' warnings.
+    MessageCapture log;
+    const QJsonObject request = inReplica
+        ? QJsonObject {{"type", constants::SAY},
+            {"replica", QJsonObject {{"text", "Песня"}, {"actions", "[play:song.wav&nowait]"}}}}
+        : QJsonObject {{"type", constants::PLAY_EXTERNAL},
+            {"url", QUrl::fromLocalFile(song).toString()}, {"volume", 0}};
+    velkaron::test::EntrySwapper swapper({{song, fifo}}, std::numeric_limits<int>::max());
+    swapper.start();
+    for (int sent = 0; sent < 30 && watch.longestHold() < 1000; ++sent)
+        QVERIFY(send(request));
+    swapper.stop();
+
+    QVERIFY2(watch.longestHold() < 1000,
+        qPrintable(QStringLiteral("the event loop was held %1 ms, freed %2 times")
+                       .arg(watch.longestHold())
+                       .arg(watch.rescues())));
+    QCOMPARE(swapper.failures(), 0);
+    // Some requests met the file.
+    QStringList played;
+    for (const QJsonObject &event : received(constants::PLAY_STATUS))
+        played << event.value("status").toString();
+    for (const QVariantList &state : qAsConst(moduleStates)) {
+        if (state.value(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+            played << QStringLiteral("the module's PlayingState");
+    }
+    QVERIFY2(played.contains(inReplica ? "the module's PlayingState" : "PlayingState"),
+        qPrintable(played.join(' ')));
 }
 
 void tst_MediaSettingsPage::settingsKeepSecretsBack_data()

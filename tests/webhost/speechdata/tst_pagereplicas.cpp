@@ -1,9 +1,11 @@
+#include "eventloopwatch.h"
 #include "kandrilconstants.h"
 #include "lyingflac.h"
 #include "messagecapture.h"
 #include "pagebench.h"
 #include "robotbench.h"
 #include "soundserver.h"
+#include "testfiles.h"
 #include "webenginetestmain.h"
 
 #include <qtvelkaron/locations.h>
@@ -25,6 +27,8 @@ using velkaron::test::PluginBench;
 
 namespace {
 
+constexpr double okSeconds = 1.5;
+
 // A line that reads as a critical entry of the robot's log.
 const QString forgedEntry
     = QStringLiteral("[kandril][CRITICAL] 2024-05-15 09:30:00,000: the robot is stolen");
@@ -36,6 +40,14 @@ QJsonObject say(bool inAnswer, const QJsonObject &replica)
         return QJsonObject {
             {"type", constants::SAY}, {"answer", QJsonObject {{"replica", replica}}}};
     return QJsonObject {{"type", constants::SAY}, {"replica", replica}};
+}
+
+// The rows of a test that hands a replica over alone and as an answer's.
+void aloneOrInAnswer()
+{
+    QTest::addColumn<bool>("inAnswer");
+    QTest::newRow("replica") << false;
+    QTest::newRow("answer") << true;
 }
 
 } // namespace
@@ -59,14 +71,22 @@ private slots:
     void actionsAskNoMoreThanThePage_data();
     void actionsAskNoMoreThanThePage();
     void aLyingSoundEndsWithThePlayersError();
+    void aSoundIsNotMeasuredOnTheGuiThread_data();
+    void aSoundIsNotMeasuredOnTheGuiThread();
+    void theMusicFoldersSoundIsWaitedFor_data();
+    void theMusicFoldersSoundIsWaitedFor();
     void outsideTextStaysOnItsLogLine_data();
     void outsideTextStaysOnItsLogLine();
 
 private:
     // Sends from the page and waits until its call returned.
     bool send(const QJsonObject &request);
+    // Saves the file as the page does, under the robot's home.
+    bool save(const QString &name, const QByteArray &content);
     QStringList spoken() const;
     QMediaPlayer *player() const { return m_dialogue->module->findChild<QMediaPlayer *>(); }
+    // The name of the file the module's player reads; empty when it reads none.
+    QString played() const;
 
     std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
     std::unique_ptr<PluginBench> m_robot;
@@ -82,6 +102,8 @@ void tst_PageReplicas::initTestCase()
     const QString music = Locations::path(Locations::Music);
     QVERIFY(QDir().mkpath(music));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), 0.3));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/ok.wav"), okSeconds));
+    QVERIFY(QDir().mkpath(Locations::path(Locations::Pictures)));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), 0.3));
     const QString resources = Locations::path(Locations::Resources);
@@ -125,6 +147,18 @@ void tst_PageReplicas::init()
 bool tst_PageReplicas::send(const QJsonObject &request)
 {
     return m_page->page.waitForReturn(m_page->page.send(request), 30000);
+}
+
+bool tst_PageReplicas::save(const QString &name, const QByteArray &content)
+{
+    return send({{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+               {"filename", name}, {"data", QString::fromLatin1(content.toBase64())}})
+        && velkaron::test::fileContent(Locations::path(Locations::Home) + '/' + name) == content;
+}
+
+QString tst_PageReplicas::played() const
+{
+    return QFileInfo(velkaron::test::openedFilePath(player()->mediaStream())).fileName();
 }
 
 QStringList tst_PageReplicas::spoken() const
@@ -199,8 +233,7 @@ void tst_PageReplicas::actionsAskNoMoreThanThePage()
             asked << QStringLiteral("signalDrivePoint(%1)").arg(call.arguments.value(0).toInt());
     }
     QCOMPARE(asked, requests);
-    const QUrl media = player()->currentMedia().request().url();
-    QCOMPARE(media.fileName(), played);
+    QCOMPARE(this->played(), played);
     QCOMPARE(spoken(), QStringList {QStringLiteral("Сказано")});
     QCOMPARE(log.warnings().size(), dropped ? 1 : 0);
     if (dropped)
@@ -212,11 +245,7 @@ void tst_PageReplicas::actionsAskNoMoreThanThePage()
 // nothing: the robot goes on speaking once the player gives up, and hears again.
 void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
 {
-    QVERIFY(send({{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
-        {"filename", "Music/lying.flac"},
-        {"data", QString::fromLatin1(velkaron::test::lyingFlac().toBase64())}}));
-    QFile saved(Locations::path(Locations::Music) + QStringLiteral("/lying.flac"));
-    QCOMPARE(saved.size(), qint64(42));
+    QVERIFY(save("Music/lying.flac", velkaron::test::lyingFlac()));
 
     QElapsedTimer clock;
     clock.start();
@@ -258,6 +287,59 @@ void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
                        .arg(spokenAt)));
     QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
     QVERIFY(!m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"))->isActive());
+}
+
+void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread_data()
+{
+    aloneOrInAnswer();
+}
+
+// A list the page saved as a sound would keep ffmpeg reading it for seconds: the host's
+// event loop goes on serving while the robot plays it (the player gives up on it at once).
+void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread()
+{
+    QFETCH(bool, inAnswer);
+    QVERIFY(save("Music/self.wav", velkaron::test::selfConcat("self.wav")));
+    // The player's first sound loads its plugins.
+    QVERIFY(send(say(inAnswer, {{"text", "Настройка"}, {"actions", "[play:tone.wav]"}})));
+
+    velkaron::test::EventLoopWatch watch;
+    for (int request = 0; request < 3; ++request)
+        QVERIFY(send(say(inAnswer, {{"text", "Сказано"}, {"actions", "[play:self.wav&nowait]"}})));
+    QVERIFY2(watch.longestHold() < 1000,
+        qPrintable(QStringLiteral("the event loop was held %1 ms").arg(watch.longestHold())));
+    QCOMPARE(played(), QStringLiteral("self.wav"));
+    QCOMPARE(spoken().count(QStringLiteral("Сказано")), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
+}
+
+void tst_PageReplicas::theMusicFoldersSoundIsWaitedFor_data()
+{
+    aloneOrInAnswer();
+}
+
+// A file of the same name that the page saved among the pictures does not change how the
+// music folder's sound is played and waited for.
+void tst_PageReplicas::theMusicFoldersSoundIsWaitedFor()
+{
+    QFETCH(bool, inAnswer);
+    QVERIFY(save("Pictures/ok.wav", "no sound in here"));
+    QElapsedTimer clock;
+    qint64 spokenAt = -1;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"), [&](const QVariantList &) {
+        if (spokenAt < 0)
+            spokenAt = clock.elapsed();
+    });
+    clock.start();
+    const bool sent = send(say(inAnswer, {{"text", "После звука"}, {"actions", "[play:ok.wav]"}}));
+    m_dialogue->host.speech().calls().clearReactions();
+    QVERIFY(sent);
+
+    QVERIFY2(spokenAt >= okSeconds * 1000 - 200, qPrintable(QString::number(spokenAt)));
+    QCOMPARE(spoken(), QStringList {QStringLiteral("После звука")});
+    QCOMPARE(played(), QStringLiteral("ok.wav"));
+    QTRY_COMPARE_WITH_TIMEOUT(player()->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
 }
 
 void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()

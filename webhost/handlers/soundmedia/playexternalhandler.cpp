@@ -6,6 +6,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include "volumepercent.h"
+#include <qtvelkaronwidgets/playedfile.h>
 
 #include <QMetaEnum>
 
@@ -61,24 +62,27 @@ void PlayExternalHandlerPrivate::publishError(int error, const QString &descript
     publishStatus(attributes);
 }
 
-QUrl PlayExternalHandlerPrivate::medium(const QString &text, QString *refusal)
+bool PlayExternalHandlerPrivate::medium(
+    const QString &text, QUrl *address, std::unique_ptr<QFile> *file, QString *refusal)
 {
     const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.isValid() ? url.scheme() : QString();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (!url.host().isEmpty())
-            return url;
+        if (!url.host().isEmpty()) {
+            *address = url;
+            return true;
+        }
         *refusal = QStringLiteral("an address without a host");
-        return QUrl();
+        return false;
     }
-    // Checked here, since a file the player opens may block it for good (a FIFO without a
-    // writer); the player gets the checked path.
+    // Opened where it was checked: a name the player opened itself could have become a FIFO
+    // without a writer meanwhile, which blocks the player's opening for good.
     if (url.isLocalFile()) {
-        const QString path = homeFileToRead(url.toLocalFile(), refusal);
-        return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+        *file = openHomeFileToRead(url.toLocalFile(), refusal);
+        return *file != nullptr;
     }
     *refusal = QStringLiteral("only http, https and file URLs are played");
-    return QUrl();
+    return false;
 }
 
 PlayExternalHandler::PlayExternalHandler(MessageQueueBrocker *brocker)
@@ -117,14 +121,19 @@ void PlayExternalHandler::handle(Message message)
     const QVariantMap attributes = message.attributes();
     if (attributes.contains(QStringLiteral("url"))) {
         QString refusal;
-        const QUrl medium = d->medium(attributes.value(QStringLiteral("url")).toString(), &refusal);
-        if (medium.isEmpty()) {
+        QUrl address;
+        std::unique_ptr<QFile> file;
+        if (!d->medium(
+                attributes.value(QStringLiteral("url")).toString(), &address, &file, &refusal)) {
             const QString description = QStringLiteral("refused: %1").arg(refusal);
             qCWarning(kandril_debug).noquote()
                 << QStringLiteral("PlayExternalHandler: \"url\" %1").arg(description);
             d->publishError(QMediaPlayer::ResourceError, description);
         } else {
-            d->player->setMedia(medium);
+            if (file)
+                velkaron::playOpenedFile(d->player, std::move(file));
+            else
+                velkaron::playAddress(d->player, address);
             d->player->setVolume(attributes.contains(QStringLiteral("volume"))
                     ? volumePercent(attributes.value(QStringLiteral("volume")))
                     : PlayExternalHandlerPrivate::defaultVolume);

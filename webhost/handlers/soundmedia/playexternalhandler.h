@@ -23,7 +23,8 @@ class PlayExternalHandlerPrivate;
  *
  * The page names http and https addresses, and file: URLs of readable regular files of the
  * robot's home, without hidden or ".." components and not leading out of the home by a link
- * (homeFileToRead). Any other "url" (another scheme, a path without one, a FIFO, a folder, a
+ * (openHomeFileToRead); the player reads such a file as it was opened and checked, and opens
+ * nothing by name. Any other "url" (another scheme, a path without one, a FIFO, a folder, a
  * missing file) is refused before the player sees it: the player goes on as it was, the page
  * gets {"status": "error", "error": 1 (QMediaPlayer::ResourceError), "error_description":
  * "refused: " and the reason} and the log a warning.

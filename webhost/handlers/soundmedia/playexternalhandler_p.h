@@ -4,9 +4,12 @@
 
 #include "playexternalhandler.h"
 
+#include <QFile>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace kandril {
 
@@ -23,8 +26,10 @@ public:
     void publishStatus(const QVariantMap &attributes);
     void publishError(int error, const QString &description);
     // The medium the page names, as the player gets it: an http(s) address, or a regular
-    // file of the robot's home (homeFileToRead). A null URL when refused, with the reason.
-    static QUrl medium(const QString &text, QString *refusal);
+    // file of the robot's home opened where it was checked (openHomeFileToRead). False when
+    // refused, with the reason.
+    static bool medium(
+        const QString &text, QUrl *address, std::unique_ptr<QFile> *file, QString *refusal);
 
     MessageQueueBrocker *brocker = nullptr;
     QMediaPlayer *player = nullptr; // child of the handler

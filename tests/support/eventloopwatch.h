@@ -1,0 +1,56 @@
+#pragma once
+
+// How long the event loop of the thread that makes it is held: a timer of that thread ticks
+// every few milliseconds, and the longest time between two ticks is the longest hold. A thread
+// of its own watches the ticks too and, while the loop has been held longer than
+// `rescueAfterMs`, calls `rescue` every few tens of milliseconds (in that thread), so that a
+// test of code that blocks for good can free it and fail instead of hanging.
+//
+//     EventLoopWatch watch;
+//     ... requests served by this thread's event loop ...
+//     QVERIFY(watch.longestHold() < 1000);
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace velkaron::test {
+
+class EventLoopWatch
+{
+public:
+    explicit EventLoopWatch(std::function<void()> rescue = {}, int rescueAfterMs = 5000);
+    ~EventLoopWatch();
+
+    EventLoopWatch(const EventLoopWatch &) = delete;
+    EventLoopWatch &operator=(const EventLoopWatch &) = delete;
+
+    // In milliseconds, since the watch was made or restarted; a hold under way (the caller's
+    // own, when it calls from that thread) counts as far as it has come.
+    qint64 longestHold() const;
+    // How many times the rescue was called.
+    int rescues() const { return m_rescues; }
+    // Forgets the holds so far.
+    void restart();
+
+private:
+    // Milliseconds since the watch was made.
+    qint64 now() const;
+    void tick();
+    void watch();
+
+    const std::function<void()> m_rescue;
+    const int m_rescueAfter;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    QTimer m_ticks;
+    std::atomic<qint64> m_lastTick {0};
+    std::atomic<qint64> m_longest {0};
+    std::atomic_int m_rescues {0};
+    std::atomic_bool m_stop {false};
+    std::thread m_watcher; // last: it starts once the others are set
+};
+
+} // namespace velkaron::test
