@@ -1,6 +1,7 @@
 #include "homefiles.h"
 
 #include "homeentry.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
@@ -25,17 +26,11 @@ bool refuse(QString *refusal, const QString &name, const char *why)
     return refuse(refusal, name, QLatin1String(why));
 }
 
-// Control characters are written as escapes, so that the reason stays one line.
+// Line breaks and other hidden characters are written as escapes, so that the reason stays
+// one line in a reply and in the log.
 QString printable(const QString &name)
 {
-    QString text;
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            text += c;
-    }
-    return text;
+    return velkaron::escapedForLog(name);
 }
 
 // The part of the name below the home folder, checked component by component.

@@ -4,6 +4,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QUuid>
 
@@ -66,8 +67,9 @@ bool secret(const QString &key)
 
 void warnSecret(const QString &key)
 {
-    qCWarning(kandril_debug) << "GetSettingHandler: the parameter" << key
-                             << "holds a secret and is not sent to the page";
+    qCWarning(kandril_debug).noquote()
+        << "GetSettingHandler: the parameter" << velkaron::debugFormForLog(key)
+        << "holds a secret and is not sent to the page";
 }
 
 } // namespace
