@@ -1,5 +1,7 @@
 #include "velkaronhelpers.h"
 
+#include "escapedforlog.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -209,7 +211,7 @@ namespace velkaron {
 
 void addLog(const QString &text)
 {
-    helperLogger.info() << text;
+    helperLogger.info().noquote() << debugFormForLog(text);
 }
 
 bool compareWords(const QString &word, const QString &pattern)

@@ -14,7 +14,8 @@ class QObject;
  */
 namespace velkaron {
 
-// One info message holding the text.
+// One info message holding the text, quoted, with the debug stream's escapes and its line
+// separators escaped too: the text may hold what a visitor said or a page sent.
 VELKARON_EXPORT void addLog(const QString &text);
 
 // Compares a word with a pattern of the filtered-word list. Only the pattern's first and last

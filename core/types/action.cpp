@@ -1,6 +1,8 @@
 #include "action.h"
 #include "action_p.h"
 
+#include "escapedforlog.h"
+
 #include <QHash>
 
 namespace {
@@ -149,7 +151,7 @@ void ActionPrivate::parse(const QString &text)
 
     const auto known = keywords().constFind(keyword);
     if (keyword.isEmpty() || known == keywords().constEnd()) {
-        qWarning() << "unknown action:" << raw;
+        qWarning().noquote() << "unknown action:" << velkaron::debugFormForLog(raw);
         return;
     }
     type = known.value();
@@ -309,5 +311,8 @@ QDebug operator<<(QDebug debug, const Action &action)
 {
     if (!action.isValid())
         return debug << "Invalid";
-    return debug << "type:" << int(action.type()) << "| data:" << action.data();
+    // The data holds the outside text of the action.
+    const QDebugStateSaver saver(debug);
+    return debug.noquote() << "type:" << int(action.type())
+                           << "| data:" << velkaron::debugFormForLog(action.data());
 }

@@ -1,6 +1,8 @@
 #include "faceinfo.h"
 #include "faceinfo_p.h"
 
+#include "escapedforlog.h"
+
 FaceInfo::FaceInfo()
     : FaceInfo(*new FaceInfoPrivate)
 {
@@ -147,15 +149,17 @@ void FaceInfo::clear()
 
 QDebug operator<<(QDebug debug, const FaceInfo &info)
 {
-    debug << "type:" << int(info.type()) << "\n"
-          << "is tracked:" << info.isTracking() << "\n"
-          << "track:" << info.idTrack() << "\n"
-          << "id:" << info.id() << "\n"
-          << "gender:" << int(info.gender()) << "\n"
-          << "age:" << info.age() << "\n"
-          << "emotion:" << info.emotion() << "\n"
-          << "is fake:" << info.isFakeFace() << "\n"
-          << "matches:";
+    // One field a line: the emotion, which a page may give, is escaped to stay on its own.
+    const QDebugStateSaver saver(debug);
+    debug.noquote() << "type:" << int(info.type()) << "\n"
+                    << "is tracked:" << info.isTracking() << "\n"
+                    << "track:" << info.idTrack() << "\n"
+                    << "id:" << info.id() << "\n"
+                    << "gender:" << int(info.gender()) << "\n"
+                    << "age:" << info.age() << "\n"
+                    << "emotion:" << velkaron::debugFormForLog(info.emotion()) << "\n"
+                    << "is fake:" << info.isFakeFace() << "\n"
+                    << "matches:";
     for (const FaceInfo::FaceScore &match : info.matches())
         debug << "\n\t" << match.id;
     return debug;

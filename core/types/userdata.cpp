@@ -1,6 +1,7 @@
 #include "userdata.h"
 #include "userdata_p.h"
 
+#include "escapedforlog.h"
 #include "locations.h"
 
 #include <QDir>
@@ -267,17 +268,19 @@ void UserData::load(const QJsonObject &json)
 
 QDebug operator<<(QDebug debug, const UserData &user)
 {
-    debug << "info:"
-          << "\n====\n"
-          << user.info() << "\n====\n"
-          << "name:" << user.name() << "\n"
-          << "birthday:" << user.birthday() << "\n"
-          << "phone:" << user.phone() << "\n"
-          << "email:" << user.email() << "\n"
-          << "acquaintanceDate:" << user.acquaintanceDate() << "\n"
-          << "lastVisit:" << user.lastVisit() << "\n"
-          << "extraData:" << user.extraData() << "\n"
-          << "untouch:" << user.untouch() << "\n"
-          << "action:" << int(user.action());
+    // One field a line: the texts, which pages write too, are escaped to stay on theirs.
+    const QDebugStateSaver saver(debug);
+    debug.noquote() << "info:"
+                    << "\n====\n"
+                    << user.info() << "\n====\n"
+                    << "name:" << velkaron::debugFormForLog(user.name()) << "\n"
+                    << "birthday:" << user.birthday() << "\n"
+                    << "phone:" << velkaron::debugFormForLog(user.phone()) << "\n"
+                    << "email:" << velkaron::debugFormForLog(user.email()) << "\n"
+                    << "acquaintanceDate:" << user.acquaintanceDate() << "\n"
+                    << "lastVisit:" << user.lastVisit() << "\n"
+                    << "extraData:" << velkaron::debugFormForLog(user.extraData()) << "\n"
+                    << "untouch:" << user.untouch() << "\n"
+                    << "action:" << int(user.action());
     return debug;
 }

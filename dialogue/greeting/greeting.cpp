@@ -2,6 +2,7 @@
 #include "greeting_p.h"
 
 #include <qtvelkaron/databasedefaults.h>
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -209,7 +210,7 @@ void Greeting::involveUser(UserData const &person)
                           << "Greeting::noReplicaGenerated";
         return;
     }
-    qCDebug(greeting) << "GREETING: " << replica->text();
+    qCDebug(greeting).noquote() << "GREETING: " << velkaron::debugFormForLog(replica->text());
     qCDebug(greeting) << "queue:" << flag(d->use_queue) << "ready?" << flag(d->check_is_ready);
     if (d->use_queue)
         d->greeting_queue.insert(person.info().id(), replica);

@@ -52,7 +52,7 @@ void VelkaronDialogModule::setVariant(
     d->asr_interrupt_timer->stop();
 
     if (d->continue_word_wait) {
-        qDebug() << "continue speech" << text;
+        qDebug().noquote() << "continue speech" << velkaron::debugFormForLog(text);
         if (!d->continue_patterns.firstMatch(text).isNull()) {
             velkaron::addLog(
                 QStringLiteral("Continue speaking last sentence by continue word: %1").arg(text));
@@ -72,7 +72,7 @@ void VelkaronDialogModule::setVariant(
     if (d->continue_reply_wait || (handler && handler->inWork()))
         return;
 
-    qDebug() << "interrupt speech" << text;
+    qDebug().noquote() << "interrupt speech" << velkaron::debugFormForLog(text);
     if (!d->interrupt_patterns.firstMatch(text).isNull()) {
         velkaron::addLog(QStringLiteral("Stop speaking by interrupt word: %1").arg(text));
         d->ignore_asr_result = true;
@@ -216,7 +216,7 @@ void VelkaronDialogModule::waitToContinueProcess(QString &reply, const QString &
     }
 
     const bool goOn = signalAnswersCompare(QString::fromUtf8(continuePattern), text);
-    qDebug() << "srv_yes << question" << goOn << text;
+    qDebug().noquote() << "srv_yes << question" << goOn << velkaron::debugFormForLog(text);
     d->continue_reply_wait = false;
 
     // Without a replica to go on with, the reply is a question like any other.

@@ -3,6 +3,7 @@
 #include "velkarondialogmodule.h"
 #include "velkarondialogmodule_p.h"
 
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDateTime>
@@ -156,7 +157,7 @@ void VelkaronDialogModule::setFaceInfo(const QVector<FaceInfoPtr> &faces)
 
     emit signalUsernames(present.values().toVector());
     const QString names = getNames(present);
-    qDebug() << ">>>>> Names:" << names;
+    qDebug().noquote() << ">>>>> Names:" << velkaron::debugFormForLog(names);
     if (d->macros_replacer) {
         d->macros_replacer->setUserName(
             d->settings.boolean(DialogSettings::SpeakWithAll) ? names : d->main_user.name());

@@ -1,6 +1,8 @@
 #include "dialogquestionhandler.h"
 #include "dialogquestionhandler_p.h"
 
+#include <qtvelkaron/escapedforlog.h>
+
 #include <QDebug>
 
 DialogQuestionHandler::DialogQuestionHandler(QObject *parent)
@@ -31,8 +33,9 @@ void DialogQuestionHandler::setQuestion(const QString &text, const QStringList &
 {
     Q_D(DialogQuestionHandler);
     if (!d->dialog) {
-        qWarning() << "DialogQuestionHandler: the question dialog is gone, question not asked:"
-                   << text;
+        qWarning().noquote()
+            << "DialogQuestionHandler: the question dialog is gone, question not asked:"
+            << velkaron::debugFormForLog(text);
         return;
     }
     d->in_work = true;

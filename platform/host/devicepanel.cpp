@@ -211,6 +211,23 @@ bool DevicePanel::play(kandril::Kandril &widget)
         photo = lastOn("camera.control.response").value(QStringLiteral("file")).toString();
     }
     m_out << "  photo: " << (photo.isEmpty() ? QStringLiteral("none") : photo) << Qt::endl;
+    // The page shows it by its file: URL: its size once loaded, or that it is not shown.
+    QString shown;
+    if (!photo.isEmpty()) {
+        waitUntil(
+            [&] {
+                shown = evaluate(page,
+                    QStringLiteral("(function () { var photo = document.getElementById("
+                                   "'device-photo'); if (!photo.src || !photo.complete) return "
+                                   "''; return photo.naturalWidth ? photo.naturalWidth + 'x' + "
+                                   "photo.naturalHeight : 'not shown'; })()"))
+                            .toString();
+                return !shown.isEmpty();
+            },
+            answerTimeout);
+        m_out << "  photo on the page: " << (shown.isEmpty() ? QStringLiteral("not shown") : shown)
+              << Qt::endl;
+    }
     played = played && !photo.isEmpty() && ask("cameraStop", nullptr, nullptr)
         && ask("mail", "mail.sender.response", "status");
 

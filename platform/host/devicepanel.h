@@ -23,7 +23,8 @@ namespace host {
  * stand-in devices play what real ones report; the receipt printer puts the tickets out
  * into the robot home's folder "printed" (PNG copied, HTML as PDF). Each request is printed
  * before it goes (the replies and events are printed as they reach the page), then the
- * paths of the tickets and the photo, what the mail server in VELKARON_MAIL_SINK_EVENTS (its
+ * paths of the tickets and the photo, the photo's size as the page shows it by its file: URL
+ * (or "not shown"), what the mail server in VELKARON_MAIL_SINK_EVENTS (its
  * events file) received, where the panel and the page's data panel lie on the screen and the
  * path of a picture of them.
  */

@@ -359,13 +359,13 @@ void TestHelpers::logMessagesCarryNoSourceLocation()
     new QObject(title);
 
     MessageCapture capture;
-    velkaron::addLog(QStringLiteral("say \"hi\"\n"));
+    velkaron::addLog(QStringLiteral("say \"hi\"\n") + QChar(0x2028));
     dumpStructure(&root, 0);
 
     const QList<CapturedMessage> messages = capture.messages();
     QCOMPARE(messages.size(), 4);
     const QList<QPair<QtMsgType, QString>> expected {
-        {QtInfoMsg, QStringLiteral("\"say \\\"hi\\\"\\n\"")},
+        {QtInfoMsg, QStringLiteral("\"say \\\"hi\\\"\\n\\u2028\"")},
         {QtDebugMsg, QStringLiteral("\"QObject : main\"")},
         {QtDebugMsg, QStringLiteral("\"    QTimer : title\"")},
         {QtDebugMsg, QStringLiteral("\"        QObject : \"")},

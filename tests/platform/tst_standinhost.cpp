@@ -626,6 +626,9 @@ void tst_StandinHost::playsTheDevicePanel()
     QVERIFY2(photo.startsWith(m_robotHome + QStringLiteral("/Pictures/Photo/JS/photo_")),
         qPrintable(photo));
     QCOMPARE(QImage(photo).size(), QSize(1280, 720));
+    // The application, loaded from its folder, shows the photo from the robot's home.
+    QVERIFY2(lines.contains(QStringLiteral("  photo on the page: 1280x720")),
+        qPrintable(played.join(QLatin1Char('\n'))));
     const QString received = QStringLiteral(
         "  mail server received: from robot@velkaron.invalid to visitor@example.org, subject "
         "\"Ваше фото с роботом\", attachment %1 (%2 bytes)")

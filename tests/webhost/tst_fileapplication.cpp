@@ -1,7 +1,18 @@
+#include "areaholders.h"
+#include "cameracontrolhandler.h"
+#include "cameracontrolhandler_p.h"
+#include "kandrilconstants.h"
+#include "kandrilmessagehandler.h"
+#include "kandrilproxy.h"
+#include "mediafiles.h"
 #include "messagecapture.h"
 #include "pagebench.h"
 #include "pagedriver.h"
+#include "soundserver.h"
 #include "webenginetestmain.h"
+#include "writerprocess.h"
+
+#include <qtvelkaron/locations.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +22,7 @@
 
 #include <memory>
 
+namespace constants = kandril::constants;
 using velkaron::test::MessageCapture;
 using velkaron::test::PageBench;
 using velkaron::test::PageDriver;
@@ -18,10 +30,30 @@ using velkaron::test::PageDriver;
 namespace {
 
 const QByteArray secret = "robot secret 7c1e";
+const QString cameraArea = QStringLiteral("ImageSharedMemory");
+
+// The camera handler with its hidden camera open to the test.
+class OpenCameraHandler : public kandril::CameraControlHandler
+{
+public:
+    using CameraControlHandler::CameraControlHandler;
+    Camera *camera() const { return d_ptr->camera.get(); }
+};
+
+QString home(const QString &name)
+{
+    return Locations::path(Locations::Home) + QLatin1Char('/') + name;
+}
+
+QString homeUrl(const QString &name)
+{
+    return QUrl::fromLocalFile(home(name)).toString();
+}
 
 // What the page script reads and loads with: files read by XHR, whose text or failure lands
 // in window.reads[url] ("read <text>" or "refused"), and sub-resources whose fate lands in
-// window.loads[name] ("loaded" or "failed").
+// window.loads[name] ("loaded" or "failed"; a sound or video has loaded once its length is
+// known), each element in window.elements[name].
 const QString pageTools = QStringLiteral(R"(
 window.reads = {};
 window.read = function (url) {
@@ -32,11 +64,18 @@ window.read = function (url) {
     request.send();
 };
 window.loads = {};
+window.elements = {};
 window.attach = function (name, tag, url) {
     var element = document.createElement(tag);
+    window.elements[name] = element;
     element.onload = function () { window.loads[name] = 'loaded'; };
     element.onerror = function () { window.loads[name] = 'failed'; };
-    if (tag === 'link') {
+    if (tag === 'audio' || tag === 'video') {
+        element.onloadedmetadata = function () { window.loads[name] = 'loaded'; };
+        element.preload = 'metadata';
+        element.src = url;
+        document.body.appendChild(element);
+    } else if (tag === 'link') {
         element.rel = 'stylesheet';
         element.href = url;
         document.head.appendChild(element);
@@ -63,7 +102,8 @@ bool writeFile(const QString &path, const QByteArray &content)
  * harness as its page, with its data, script, style and picture beside it, and the robot's
  * files around its folder. The page keeps to its folder whichever way it asks for a file
  * outside: a path through "..", an absolute one, a link in its folder, a folder named like
- * its own.
+ * its own. Only pictures, sounds and videos of the robot's home that a page may load show
+ * besides: the photo the camera handler took from the camera writer's area among them.
  */
 class tst_FileApplication : public QObject
 {
@@ -84,14 +124,21 @@ private slots:
     void navigationOutsideIsRefused_data();
     void navigationOutsideIsRefused();
     void theFolderIsTheLoadedApplications();
+    void homeMediaShow_data();
+    void homeMediaShow();
+    void thePhotoTheRobotTookShows();
 
 private:
     QString path(const QString &name) const { return m_root.filePath(name); }
     QUrl application() const { return QUrl::fromLocalFile(path("app/index.html")); }
     QString read(const QString &url);
+    // Attaches the element and waits for its fate: "loaded" or "failed".
+    QString attach(const QString &tag, const QString &url);
     QStringList warnings() const { return m_log->warnings(); }
 
     QTemporaryDir m_root;
+    velkaron::test::AreaGuard m_areaGuard {QLatin1Char('/') + cameraArea};
+    velkaron::test::WriterProcess m_writer;
     std::unique_ptr<PageBench> m_bench;
     std::unique_ptr<MessageCapture> m_log;
 };
@@ -119,6 +166,25 @@ void tst_FileApplication::initTestCase()
     QVERIFY(writeFile(path("app-other/index.html"), PageDriver::harnessPage()));
     QVERIFY(QFile::link(path("secret.txt"), path("app/link.json")));
     QVERIFY(QFile::link(path("app-other"), path("app/linked")));
+    // The robot's home: what a page may load there, and what it may not.
+    QVERIFY(QDir().mkpath(home("Pictures")) && QDir().mkpath(home("Music"))
+        && QDir().mkpath(home("Movies")) && QDir().mkpath(home(".velkaron")));
+    QVERIFY(picture.save(home("Pictures/shown.png")));
+    QVERIFY(QFile::link(home("Pictures/shown.png"), home("Pictures/linked.png")));
+    QVERIFY(velkaron::test::makeTone(home("Music/tone.wav"), 0.5));
+    QVERIFY(velkaron::test::makeMedia(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1", "-c:v", "libvpx"},
+        home("Movies/clip.webm")));
+    QVERIFY(picture.save(home(".secret.png")));
+    QVERIFY(picture.save(home(".velkaron/secret.png")));
+    QVERIFY(QFile::link(home(".secret.png"), home("Pictures/hidden-link.png")));
+    QVERIFY(picture.save(home("Pictures/run.png")));
+    QVERIFY(QFile::setPermissions(
+        home("Pictures/run.png"), QFile::permissions(home("Pictures/run.png")) | QFile::ExeOwner));
+    QVERIFY(QFile::copy(home("Music/tone.wav"), home(".secret.wav")));
+    QVERIFY(writeFile(home("shown.js"), "window.homeScript = true;"));
+    QVERIFY(writeFile(home("shown.css"), "body { background-color: rgb(7, 8, 9); }"));
+    QVERIFY(writeFile(home("notes.txt"), secret));
 
     m_bench = std::make_unique<PageBench>();
 }
@@ -134,6 +200,14 @@ void tst_FileApplication::init()
 void tst_FileApplication::cleanup()
 {
     m_log.reset();
+}
+
+QString tst_FileApplication::attach(const QString &tag, const QString &url)
+{
+    m_bench->page.evaluate(QStringLiteral("attach('tried', '%1', '%2')").arg(tag, url));
+    PageDriver::waitFor(
+        [&] { return m_bench->page.evaluate("window.loads.tried").isValid(); }, 30000);
+    return m_bench->page.evaluate("window.loads.tried").toString();
 }
 
 QString tst_FileApplication::read(const QString &url)
@@ -196,6 +270,9 @@ void tst_FileApplication::filesOutsideAreRefused_data()
     QTest::newRow("a folder named like its own") << "../app-other/secret.json";
     QTest::newRow("a link to a file outside") << "link.json";
     QTest::newRow("a link to a folder outside") << "linked/secret.json";
+    QTest::newRow("a name with a line separator") << "../secret%E2%80%A8[kandril].txt";
+    QTest::newRow("a file of the home") << homeUrl("notes.txt");
+    QTest::newRow("a picture of the home") << homeUrl("Pictures/shown.png");
 }
 
 void tst_FileApplication::filesOutsideAreRefused()
@@ -209,6 +286,9 @@ void tst_FileApplication::filesOutsideAreRefused()
     QCOMPARE(warnings().size(), 1);
     QVERIFY2(warnings().first().startsWith("Refused a file outside the application's folder:"),
         qPrintable(warnings().first()));
+    // The page's name stays on the warning's line.
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{85}\\x{2028}\\x{2029}]"));
+    QVERIFY2(!warnings().first().contains(lineBreak), qPrintable(warnings().first()));
     // The page goes on.
     QCOMPARE(read("data.json"), QStringLiteral(R"(read {"own": true})"));
 }
@@ -234,6 +314,24 @@ void tst_FileApplication::subresourcesOutsideAreRefused_data()
                                              "=== null || document.querySelector('iframe')"
                                              ".contentDocument.body.innerText.indexOf('%1') < 0")
                                   .arg(QString::fromLatin1(secret));
+    // The robot's home shows the page only pictures, sounds and videos a page may load.
+    QTest::newRow("a hidden picture of the home") << "img" << homeUrl(".secret.png") << "true";
+    QTest::newRow("a picture in a hidden folder of the home")
+        << "img" << homeUrl(".velkaron/secret.png") << "true";
+    QTest::newRow("a link to a hidden picture of the home")
+        << "img" << homeUrl("Pictures/hidden-link.png") << "true";
+    QTest::newRow("an executable picture of the home")
+        << "img" << homeUrl("Pictures/run.png") << "true";
+    QTest::newRow("a hidden sound of the home") << "audio" << homeUrl(".secret.wav") << "true";
+    QTest::newRow("a script of the home")
+        << "script" << homeUrl("shown.js") << "window.homeScript === undefined";
+    QTest::newRow("a style of the home")
+        << "link" << homeUrl("shown.css")
+        << "getComputedStyle(document.body).backgroundColor !== 'rgb(7, 8, 9)'";
+    QTest::newRow("a picture of the home as a frame")
+        << "iframe" << homeUrl("Pictures/shown.png")
+        << "document.querySelector('iframe').contentDocument === null || "
+           "document.querySelector('iframe').contentDocument.images.length === 0";
 }
 
 void tst_FileApplication::subresourcesOutsideAreRefused()
@@ -241,16 +339,14 @@ void tst_FileApplication::subresourcesOutsideAreRefused()
     QFETCH(QString, tag);
     QFETCH(QString, url);
     QFETCH(QString, untouched);
-    m_bench->page.evaluate(QStringLiteral("attach('outside', '%1', '%2')").arg(tag, url));
-    QVERIFY(PageDriver::waitFor(
-        [&] { return m_bench->page.evaluate("window.loads.outside").isValid(); }));
+    const QString fate = attach(tag, url);
     // A frame shows the engine's error page instead.
     if (tag != QLatin1String("iframe"))
-        QCOMPARE(
-            m_bench->page.evaluate("window.loads.outside").toString(), QStringLiteral("failed"));
+        QCOMPARE(fate, QStringLiteral("failed"));
     QCOMPARE(m_bench->page.evaluate(untouched), QVariant(true));
     QCOMPARE(warnings().size(), 1);
-    QVERIFY2(warnings().first().contains(path(url.mid(3))), qPrintable(warnings().first()));
+    const QString file = application().resolved(QUrl(url)).toLocalFile();
+    QVERIFY2(warnings().first().contains(file), qPrintable(warnings().first()));
 }
 
 void tst_FileApplication::navigationOutsideIsRefused_data()
@@ -261,6 +357,8 @@ void tst_FileApplication::navigationOutsideIsRefused_data()
     QTest::newRow("link") << QStringLiteral("var a = document.createElement('a'); a.href = '%1'; "
                                             "document.body.appendChild(a); a.click()")
                                  .arg(outside);
+    QTest::newRow("a picture of the home")
+        << QStringLiteral("location.href = '%1'").arg(homeUrl("Pictures/shown.png"));
 }
 
 void tst_FileApplication::navigationOutsideIsRefused()
@@ -287,6 +385,66 @@ void tst_FileApplication::theFolderIsTheLoadedApplications()
     QCOMPARE(read("secret.json"), QStringLiteral("read ") + QString::fromLatin1(secret));
     QCOMPARE(read("../app/data.json"), QStringLiteral("refused"));
     QCOMPARE(warnings().size(), 1);
+}
+
+void tst_FileApplication::homeMediaShow_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a picture") << "img"
+                               << "Pictures/shown.png";
+    QTest::newRow("a picture through a link") << "img"
+                                              << "Pictures/linked.png";
+    QTest::newRow("a sound") << "audio"
+                             << "Music/tone.wav";
+    QTest::newRow("a video") << "video"
+                             << "Movies/clip.webm";
+}
+
+void tst_FileApplication::homeMediaShow()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, name);
+    QCOMPARE(attach(tag, homeUrl(name)), QStringLiteral("loaded"));
+    if (tag == QLatin1String("img"))
+        QCOMPARE(m_bench->page.evaluate("elements.tried.naturalWidth"), QVariant(4));
+    else
+        QVERIFY(m_bench->page.evaluate("elements.tried.duration > 0").toBool());
+    QVERIFY2(warnings().isEmpty(), qPrintable(warnings().join('\n')));
+}
+
+// As the sample application shows its photo: taken on the page's request, named in the reply
+// and shown by its file: URL.
+void tst_FileApplication::thePhotoTheRobotTookShows()
+{
+    const QString held = velkaron::test::claimArea(m_areaGuard.name);
+    QVERIFY2(held.isEmpty(), qPrintable(held));
+    QVERIFY2(m_writer.start({"--name", cameraArea, "--size", "320x240", "--rate", "50"}),
+        qPrintable(m_writer.output()));
+    kandril::Kandril &widget = m_bench->widget;
+    new kandril::KandrilMessageHandler(widget.findChild<kandril::KandrilProxy *>());
+    auto *camera = new OpenCameraHandler(nullptr, widget.brocker());
+    widget.registerEventHandler(constants::CAMERA_CONTROL_REQUEST, camera);
+
+    PageDriver &page = m_bench->page;
+    // The reply, which comes within the request.
+    const auto answer = [&](const QString &command) {
+        const int before = page.received().size();
+        if (!page.waitForReturn(page.send(QJsonObject {
+                                    {"type", constants::CAMERA_CONTROL_REQUEST}, {command, true}}),
+                30000))
+            return QJsonObject();
+        const QList<QJsonObject> received = page.received();
+        return received.size() > before ? received.last() : QJsonObject();
+    };
+    QCOMPARE(answer("start_camera").value("start_camera"), QJsonValue(true));
+    QVERIFY(PageDriver::waitFor([&] { return !camera->camera()->frame().isNull(); }, 30000));
+    const QString photo = answer("make_photo").value("file").toString();
+    QVERIFY2(photo.startsWith(Locations::path(Locations::Photo)), qPrintable(photo));
+
+    QCOMPARE(attach("img", QStringLiteral("file://") + photo), QStringLiteral("loaded"));
+    QCOMPARE(m_bench->page.evaluate("elements.tried.naturalWidth"), QVariant(320));
+    QVERIFY2(warnings().isEmpty(), qPrintable(warnings().join('\n')));
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_FileApplication, [] {})

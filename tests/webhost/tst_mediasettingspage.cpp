@@ -37,9 +37,13 @@ const QVariantMap emailGroup {{"host", "127.0.0.1"}, {"port", 25}, {"sequrity", 
 const QVariantMap serviceGroup {{"endpoint", "https://example.invalid"}, {"api-key", "key-4f1e"},
     {"access-key", "access-9c2d"}, {"private_key", "private-77b0"}, {"auth", "auth-12aa"},
     {"pin", "7391"}, {"bearer", "bearer-e5d1"}, {"pwd", "pwd-0c3b"},
-    {"credentials", "credentials-a8f2"}, {"pass", "pass-61d9"}};
+    {"credentials", "credentials-a8f2"}, {"pass", "pass-61d9"}, {"pw", "pw-3e8a"},
+    {"totp", "totp-9f01"}, {"hmac", "hmac-52c7"}, {"salt", "salt-d4b6"},
+    {"clientCertificate", "certificate-1a93"}, {"cert", "cert-7e2f"}, {"signing", "signing-c0d8"},
+    {"keyfile", "keyfile-68ab"}};
 const QStringList secretValues {"m4il-Pa55", "key-4f1e", "access-9c2d", "private-77b0", "auth-12aa",
-    "7391", "bearer-e5d1", "pwd-0c3b", "credentials-a8f2", "pass-61d9"};
+    "7391", "bearer-e5d1", "pwd-0c3b", "credentials-a8f2", "pass-61d9", "pw-3e8a", "totp-9f01",
+    "hmac-52c7", "salt-d4b6", "certificate-1a93", "cert-7e2f", "signing-c0d8", "keyfile-68ab"};
 
 QString text(const QJsonObject &object)
 {

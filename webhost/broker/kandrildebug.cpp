@@ -1,6 +1,7 @@
 #include "kandrildebug.h"
 
 #include "message.h"
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QJsonDocument>
 
@@ -23,7 +24,8 @@ QString kandril::jsonLogText(const QJsonObject &json)
         text.truncate(end);
         text.append("...");
     }
-    return QStringLiteral("QJsonObject(%1)").arg(QString::fromUtf8(text));
+    return QStringLiteral("QJsonObject(%1)")
+        .arg(velkaron::escapedFormForLog(QString::fromUtf8(text)));
 }
 
 QString kandril::handlerLogLine(const char *className, const Message &message)

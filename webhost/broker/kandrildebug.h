@@ -16,7 +16,8 @@ KANDRIL_EXPORT const QLoggingCategory &kandril_debug();
 namespace kandril {
 
 // A JSON object as Qt's debug stream writes one ("QJsonObject({...})"), cut at 64 KiB of
-// JSON: pages send whole files as data URLs, and a log line should not carry them.
+// JSON: pages send whole files as data URLs, and a log line should not carry them. The page's
+// line breaks and other hidden characters in it are JSON escapes (velkaron::escapedFormForLog).
 KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
 
 // The line a topic handler logs for each message it receives: its class name, a blank and

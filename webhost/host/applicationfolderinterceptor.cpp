@@ -1,6 +1,8 @@
 #include "applicationfolderinterceptor.h"
 
+#include "homefiles.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QFileInfo>
 
@@ -38,11 +40,12 @@ void ApplicationFolderInterceptor::setApplication(const QUrl &application)
 void ApplicationFolderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const QUrl url = info.requestUrl();
-    if (!m_confined || !url.isLocalFile() || admits(url))
+    if (!m_confined || !url.isLocalFile() || admits(url) || shows(info))
         return;
     info.block(true);
-    qCWarning(kandril_debug) << "Refused a file outside the application's folder:"
-                             << url.toString(QUrl::PreferLocalFile).left(loggedUrlLength);
+    qCWarning(kandril_debug).noquote()
+        << "Refused a file outside the application's folder:"
+        << velkaron::debugFormForLog(url.toString(QUrl::PreferLocalFile).left(loggedUrlLength));
 }
 
 bool ApplicationFolderInterceptor::admits(const QUrl &url) const
@@ -54,6 +57,18 @@ bool ApplicationFolderInterceptor::admits(const QUrl &url) const
     if (path.isEmpty())
         return false;
     return path == m_page || (!m_folder.isEmpty() && path.startsWith(m_folder));
+}
+
+// Only what the page shows: a script, a style, a frame or a read would hand the page the file's
+// content, and a home file gives nothing to a picture or player that cannot decode it.
+bool ApplicationFolderInterceptor::shows(const QWebEngineUrlRequestInfo &info)
+{
+    const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
+    if (type != QWebEngineUrlRequestInfo::ResourceTypeImage
+        && type != QWebEngineUrlRequestInfo::ResourceTypeMedia)
+        return false;
+    const QUrl url = info.requestUrl();
+    return url.host().isEmpty() && !homeFileToShow(url.toLocalFile()).isEmpty();
 }
 
 } // namespace kandril

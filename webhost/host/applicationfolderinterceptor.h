@@ -10,9 +10,11 @@ namespace kandril {
 
 /*
  * Set on the host widget's page: while the application was loaded from a file: URL, the page
- * reaches file: URLs only inside the application's folder (that of its page, links resolved);
- * any other file: request, as a sub-resource, read by a script or navigated to, is refused
- * with one warning. An application from elsewhere keeps the engine's own rules. Page
+ * reaches file: URLs only inside the application's folder (that of its page, links resolved),
+ * and besides shows as pictures, sounds and videos the files of the robot's home that a page
+ * may load (homeFileToShow: the photo the camera took, a picture the page saved). Any other
+ * file: request, as a sub-resource of another kind, read by a script or navigated to, is
+ * refused with one warning. An application from elsewhere keeps the engine's own rules. Page
  * interceptors are called on the GUI thread.
  */
 class ApplicationFolderInterceptor : public QWebEngineUrlRequestInterceptor
@@ -30,6 +32,7 @@ public:
 
 private:
     bool admits(const QUrl &url) const;
+    static bool shows(const QWebEngineUrlRequestInfo &info);
 
     bool m_confined = false;
     // Canonical and ending in "/"; empty when the folder cannot be resolved.

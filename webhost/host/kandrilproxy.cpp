@@ -5,6 +5,7 @@
 #include "message.h"
 #include "messagequeuebrocker.h"
 #include "pageorigin.h"
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QDebug>
 
@@ -61,8 +62,9 @@ bool KandrilProxy::sendMessage(QJsonObject data)
         return false;
     }
     if (d->brocker->handlerCount(message.type()) == 0) {
-        qCWarning(kandril_debug) << "Page message dropped, no handler serves"
-                                 << message.type().left(loggedTopicLength);
+        qCWarning(kandril_debug).noquote()
+            << "Page message dropped, no handler serves"
+            << velkaron::debugFormForLog(message.type().left(loggedTopicLength));
         return false;
     }
     d->brocker->publish(message);
@@ -74,16 +76,14 @@ void KandrilProxy::log_json(QString message, QJsonObject data)
     Q_D(KandrilProxy);
     if (!d->admitsPage())
         return;
-    QDebug line = qDebug();
-    line << message;
-    line.noquote() << jsonLogText(data);
+    qDebug().noquote() << velkaron::debugFormForLog(message) << jsonLogText(data);
 }
 
 void KandrilProxy::log_string(QString message)
 {
     Q_D(KandrilProxy);
     if (d->admitsPage())
-        qDebug() << message;
+        qDebug().noquote() << velkaron::debugFormForLog(message);
 }
 
 MessageQueueBrocker *KandrilProxy::brocker() const

@@ -9,8 +9,10 @@
 #include "webenginetestmain.h"
 
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/logger.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QRegularExpression>
@@ -344,49 +346,143 @@ void tst_PageReplicas::theMusicFoldersSoundIsWaitedFor()
 
 void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()
 {
+    // The bridge's function the page calls: "sendMessage" with the request, "log_string" with
+    // the outside text, "log_json" with the text and the request.
+    QTest::addColumn<QString>("call");
     QTest::addColumn<QJsonObject>("request");
-    // The start of the log message that carries the outside text.
-    QTest::addColumn<QString>("message");
+    // The starts of the log messages that carry the outside text.
+    QTest::addColumn<QStringList>("messages");
 
-    const QString text = QStringLiteral("Привет\n") + forgedEntry;
-    QTest::newRow("a replica's text")
-        << say(false, {{"text", text}, {"screen_text", text}}) << "processReplica:";
-    QTest::newRow("an answer's question") << QJsonObject {{"type", constants::SAY},
-        {"answer",
-            QJsonObject {
-                {"question", text}, {"pattern", text}, {"replica", QJsonObject {{"text", "Да"}}}}}}
-                                          << "answer:";
-    QTest::newRow("a page's answer, taken as the visitor's words")
-        << QJsonObject {{"type", constants::QUESTION_ANSWER}, {"text", text}} << ">>> ASR result";
-    QTest::newRow("a refused action")
-        << say(false, {{"text", "Да"}, {"actions", "[script:/bin/" + text + "]"}})
-        << "the page's replica action";
-    QTest::newRow("a refused script name") << QJsonObject {{"type", constants::SCRIPTS_CONTROL},
-        {"start", text}} << "ScriptControlHandler: the script name";
-    QTest::newRow("a face id that is no number")
-        << QJsonObject {{"type", constants::FACE_RECOGNIZE_CONTROL}, {"del_face", text}}
-        << "FaceRecognizeControlHandler:";
+    // What a reader of the log file may take for the end of a line.
+    const QList<QPair<const char *, QString>> breaks {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"},
+        {"VT", "\v"}, {"FF", "\f"}, {"FS", QString(QChar(0x1c))}, {"GS", QString(QChar(0x1d))},
+        {"RS", QString(QChar(0x1e))}, {"NEL", QString(QChar(0x85))}, {"LS", QString(QChar(0x2028))},
+        {"PS", QString(QChar(0x2029))}};
+    for (const auto &[name, lineBreak] : breaks) {
+        const QString text = QStringLiteral("Привет") + lineBreak + forgedEntry;
+        const auto row = [name = name](const char *place) -> QTestData & {
+            return QTest::addRow("%s, %s", place, name);
+        };
+        const QString send = QStringLiteral("sendMessage");
+        row("a replica's text") << send << say(false, {{"text", text}, {"screen_text", text}})
+                                << QStringList {"QJsonObject(", "ReplicEventHandler QJsonObject(",
+                                       "replic_map", "processReplica:", "\">>> speakThis:"};
+        row("an answer's question") << send
+                                    << QJsonObject {{"type", constants::SAY},
+                                           {"answer",
+                                               QJsonObject {{"question", text}, {"pattern", text},
+                                                   {"replica", QJsonObject {{"text", "Да"}}}}}}
+                                    << QStringList {"answer_map", "answer:", "\">>> Answer result"};
+        row("a page's answer, taken as the visitor's words")
+            << send << QJsonObject {{"type", constants::QUESTION_ANSWER}, {"text", text}}
+            << QStringList {">>> ASR result"};
+        row("a refused action") << send
+                                << say(false,
+                                       {{"text", "Да"}, {"actions", "[script:/bin/" + text + "]"}})
+                                << QStringList {"the page's replica action"};
+        row("a refused script name")
+            << send << QJsonObject {{"type", constants::SCRIPTS_CONTROL}, {"start", "../" + text}}
+            << QStringList {"ScriptControlHandler: the script name"};
+        row("a face id that is no number")
+            << send << QJsonObject {{"type", constants::FACE_RECOGNIZE_CONTROL}, {"del_face", text}}
+            << QStringList {"FaceRecognizeControlHandler:"};
+        row("a point that is no number")
+            << send << QJsonObject {{"type", constants::DRIVE_CONTROL}, {"drive_point", text}}
+            << QStringList {"DriveControlHandler:"};
+        row("a macro and a step") << send
+                                  << QJsonObject {{"type", constants::SAY},
+                                         {"macroses", QJsonObject {{"name", text}}}, {"step", text}}
+                                  << QStringList {"ReplicContext putMacrosValue",
+                                         "ReplicContext getAppReplic"};
+        row("a statistic topic") << send
+                                 << QJsonObject {{"type", constants::STATISTIC},
+                                        {"topic", "../" + text}, {"data", "1;2"}}
+                                 << QStringList {"StatisticEventHandler: statistic topic"};
+        row("a secret's name") << send
+                               << QJsonObject {{"type", constants::SETTINGS_GET},
+                                      {"settings_type", "system"}, {"group", "password"},
+                                      {"name", text}}
+                               << QStringList {"GetSettingHandler: the parameter"};
+        row("a topic no handler serves") << send << QJsonObject {{"type", "none." + text}}
+                                         << QStringList {"Page message dropped"};
+        row("the page's log") << send
+                              << QJsonObject {{"type", constants::LOG}, {"level", "warning"},
+                                     {"message", text}}
+                              << QStringList {"\"Привет"};
+        row("the page's log line")
+            << "log_string" << QJsonObject {{"text", text}} << QStringList {"\"Привет"};
+        row("the page's log object")
+            << "log_json" << QJsonObject {{"text", text}} << QStringList {"\"Привет"};
+    }
 }
 
-// Every message, of every category, keeps the page's line break escaped: no line of the log
-// file could read as an entry of its own.
+// Every message, of every category, keeps the page's line breaks escaped: written by the
+// robot's logger, it stays one entry of the log file, and no line of the file reads as an
+// entry of its own.
 void tst_PageReplicas::outsideTextStaysOnItsLogLine()
 {
+    QFETCH(QString, call);
     QFETCH(QJsonObject, request);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     MessageCapture log;
-    QVERIFY(send(request));
-
-    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{85}\\x{2028}\\x{2029}]"));
-    bool carried = false;
-    for (const QString &text : log.texts()) {
-        const QStringList lines = text.split(lineBreak);
-        for (const QString &line : lines.mid(1))
-            QVERIFY2(!line.trimmed().startsWith(QLatin1String("[kandril]")), qPrintable(text));
-        carried
-            = carried || (text.startsWith(message) && text.contains(QStringLiteral("\\n[kandril")));
+    if (call == QLatin1String("sendMessage")) {
+        QVERIFY(send(request));
+    } else {
+        const QString text = request.value("text").toString();
+        const QByteArray quoted = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+        const QString argument = QString::fromUtf8(quoted.mid(1).chopped(1));
+        m_page->page.evaluate(call == QLatin1String("log_string")
+                ? QStringLiteral("bridge.log_string(%1); true").arg(argument)
+                : QStringLiteral("bridge.log_json(%1, {text: %1}); true").arg(argument));
+        // The page's log calls return nothing; a round trip after them shows they were served.
+        QVERIFY(send(QJsonObject {{"type", constants::LOG}}));
     }
-    QVERIFY2(carried, qPrintable(log.texts().join('\n')));
+    const QList<velkaron::test::CapturedMessage> written = log.messages();
+
+    // An action ends at the forged entry's first "]".
+    for (const QString &start : messages) {
+        const bool carried = std::any_of(
+            written.cbegin(), written.cend(), [&](const velkaron::test::CapturedMessage &message) {
+                return message.text.startsWith(start)
+                    && message.text.contains(QStringLiteral("Привет"))
+                    && message.text.contains(QStringLiteral("[kandril"));
+            });
+        QVERIFY2(carried, qPrintable(start + QStringLiteral(" in:\n") + log.texts().join('\n')));
+    }
+
+    const QString folder = Locations::path(Locations::Log);
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        Logger logger;
+        for (const velkaron::test::CapturedMessage &message : written) {
+            const QByteArray file = message.file.toUtf8();
+            const QByteArray function = message.function.toUtf8();
+            const QByteArray category = message.category.toUtf8();
+            const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(),
+                message.line, function.isEmpty() ? nullptr : function.constData(),
+                category.constData());
+            logger.handleMessage(message.type, context, message.text);
+        }
+    }
+    QString content;
+    QDirIterator files(
+        folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content += QString::fromLocal8Bit(file.readAll());
+    }
+    static const QRegularExpression lineBreak(
+        QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{1c}-\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression entry(QStringLiteral(
+        "^\\[[\\w.]+\\]\\[[A-Z]+\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3}: "));
+    int entries = 0;
+    for (const QString &line : content.split(lineBreak)) {
+        QVERIFY2(!line.trimmed().startsWith(forgedEntry), qPrintable(content));
+        if (entry.match(line).hasMatch())
+            ++entries;
+    }
+    QCOMPARE(entries, written.size());
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_PageReplicas, [] {})

@@ -340,17 +340,21 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
         QTest::addRow("%s", name) << "general" << name << false;
     // Short secret words count as whole words only.
     for (const char *name : {"keyboard", "keyboardLayout", "spinner", "passage", "bypass",
-             "compass", "author", "authorName", "monkey", "pinch", "turnkey"})
+             "compass", "author", "authorName", "monkey", "pinch", "turnkey", "concert", "certain",
+             "uncertainty", "consultant", "basalt", "upward", "pwm", "signature", "useSigns"})
         QTest::addRow("%s", name) << "general" << name << false;
     QTest::newRow("a readable group") << "keyboard"
                                       << "layout" << false;
 
-    for (const char *name :
-        {"pass", "pwd", "pin", "private_key", "credentials", "auth", "bearer", "api-key",
-            "access-key", "PIN", "userPin", "mail.pass", "db/pwd", "privateKey", "AccessKey",
-            "ACCESS_KEY", "APIKey", "license_key", "key", "smtpPassword", "mailpassword",
-            "password2", "pin4", "Authorization", "authToken", "oauth", "jwt", "otp", "creds",
-            "client-credential", "passphrase", "passcode", "session_cookie", "mail pass"})
+    for (const char *name : {"pass", "pwd", "pin", "private_key", "credentials", "auth", "bearer",
+             "api-key", "access-key", "PIN", "userPin", "mail.pass", "db/pwd", "privateKey",
+             "AccessKey", "ACCESS_KEY", "APIKey", "license_key", "key", "smtpPassword",
+             "mailpassword", "password2", "pin4", "Authorization", "authToken", "oauth", "jwt",
+             "otp", "creds", "client-credential", "passphrase", "passcode", "session_cookie",
+             "mail pass", "pw", "db_pw", "mailPW", "totp", "totpSeed", "googletotp", "hmac",
+             "webhookhmac", "salt", "hashSalt", "certificate", "clientCertificate",
+             "sslcertificate", "cert", "sslCert", "client-cert", "certs", "signing", "codesigning",
+             "requestSigning", "keyfile", "sslkeyfile", "KEYFILE_PATH"})
         QTest::addRow("%s", name) << "general" << name << true;
     QTest::newRow("a group of secrets") << "auth"
                                         << "user" << true;

@@ -7,6 +7,7 @@
 #include "pagejson.h"
 #include "pagesale.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
@@ -33,7 +34,7 @@ bool PaymentTerminalHandlerPrivate::operation(
         return false;
     }
     const QJsonObject object = pagejson::fromVariantMap(value.toMap());
-    qDebug() << "sale_map" << object;
+    qDebug().noquote() << "sale_map" << velkaron::debugFormForLog(object);
     const std::optional<payment::Sale> sale = saleFromPage(object);
     if (!sale) {
         refuse(key, "NO_STRUCTURE");

@@ -5,6 +5,7 @@
 #include "handlerplugin_p.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
@@ -12,9 +13,10 @@ void DriveControlHandlerPrivate::driveToPoint(const QVariant &point)
 {
     const std::optional<unsigned short> id = drivePoint(point);
     if (!id) {
-        qCWarning(kandril_debug) << "DriveControlHandler: \"drive_point\" names no navigation "
-                                    "point (a whole number from 0 to 65535), not driven:"
-                                 << point;
+        qCWarning(kandril_debug).noquote()
+            << "DriveControlHandler: \"drive_point\" names no navigation point (a whole number "
+               "from 0 to 65535), not driven:"
+            << velkaron::debugFormForLog(point);
         return;
     }
     emit plugin->signalDrivePoint(*id);

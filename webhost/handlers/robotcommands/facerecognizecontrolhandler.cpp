@@ -6,6 +6,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include "pagevalues.h"
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QDebug>
 #include <QImage>
@@ -21,14 +22,11 @@ void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attri
         return;
     const std::optional<qint64> id = wholeNumber(*value);
     if (!id) {
-        // The page's value in its quoted form, which escapes a line break.
-        QString shown;
-        QDebug(&shown) << *value;
         qCWarning(kandril_debug).noquote()
             << QStringLiteral("FaceRecognizeControlHandler: \"%1\" names no face (a whole number "
                               "is needed), refused:")
                    .arg(key)
-            << shown;
+            << velkaron::debugFormForLog(*value);
         return;
     }
     (plugin->*request)(*id);

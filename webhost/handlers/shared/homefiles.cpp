@@ -1,6 +1,7 @@
 #include "homefiles.h"
 
 #include "homeentry.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
@@ -12,6 +13,12 @@ namespace kandril {
 namespace {
 
 using Use = HomeEntry::Use;
+
+// How a name that starts with a separator is read.
+enum class Absolute {
+    BelowHome, // the separator only doubles: a picture to load, as pages have always named it
+    InsideHome, // a path that must lie inside the home folder
+};
 
 bool refuse(QString *refusal, const QString &name, const QString &why)
 {
@@ -25,22 +32,16 @@ bool refuse(QString *refusal, const QString &name, const char *why)
     return refuse(refusal, name, QLatin1String(why));
 }
 
-// Control characters are written as escapes, so that the reason stays one line.
+// Line breaks and other hidden characters are written as escapes, so that the reason stays
+// one line in a reply and in the log.
 QString printable(const QString &name)
 {
-    QString text;
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            text += c;
-    }
-    return text;
+    return velkaron::escapedForLog(name);
 }
 
 // The part of the name below the home folder, checked component by component.
-bool relativePart(const QString &name, Use use, const QString &home, const QString &canonicalHome,
-    QString *relative, QString *refusal)
+bool relativePart(const QString &name, Absolute absolute, const QString &home,
+    const QString &canonicalHome, QString *relative, QString *refusal)
 {
     const QString shown = printable(name);
     if (name.isEmpty())
@@ -52,7 +53,7 @@ bool relativePart(const QString &name, Use use, const QString &home, const QStri
         return refuse(refusal, shown, "\"..\" in the name");
 
     QString below = name;
-    if (use != Use::Load && QDir::isAbsolutePath(name)) {
+    if (absolute == Absolute::InsideHome && QDir::isAbsolutePath(name)) {
         bool inside = false;
         for (const QString &root : {home, canonicalHome}) {
             if (!root.isEmpty() && name.startsWith(root + QLatin1Char('/'))) {
@@ -76,7 +77,8 @@ bool relativePart(const QString &name, Use use, const QString &home, const QStri
 }
 
 // The entry the name leads to, found for that use; its path as named. False with the refusal.
-bool find(const QString &name, Use use, HomeEntry *entry, QString *path, QString *refusal)
+bool find(const QString &name, Use use, Absolute absolute, HomeEntry *entry, QString *path,
+    QString *refusal)
 {
     const QString home = QDir::cleanPath(Locations::path(Locations::Home));
     const QString canonicalHome = QFileInfo(home).canonicalFilePath();
@@ -84,7 +86,7 @@ bool find(const QString &name, Use use, HomeEntry *entry, QString *path, QString
     if (canonicalHome.isEmpty() || canonicalHome == QLatin1String("/"))
         return refuse(refusal, shown, "the home folder is missing");
     QString relative;
-    if (!relativePart(name, use, home, canonicalHome, &relative, refusal))
+    if (!relativePart(name, absolute, home, canonicalHome, &relative, refusal))
         return false;
     QString why;
     if (!entry->find({canonicalHome, home}, relative.split(QLatin1Char('/')), use, &why))
@@ -94,10 +96,11 @@ bool find(const QString &name, Use use, HomeEntry *entry, QString *path, QString
 }
 
 // The file opened where it was checked, and its path as named.
-std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal, QString *path)
+std::unique_ptr<QFile> open(
+    const QString &name, Use use, Absolute absolute, QString *refusal, QString *path)
 {
     HomeEntry entry;
-    if (!find(name, use, &entry, path, refusal))
+    if (!find(name, use, absolute, &entry, path, refusal))
         return nullptr;
     QString why;
     Descriptor descriptor = entry.open(&why);
@@ -114,10 +117,10 @@ std::unique_ptr<QFile> open(const QString &name, Use use, QString *refusal, QStr
     return file;
 }
 
-QString pathToOpen(const QString &name, Use use, QString *refusal)
+QString pathToOpen(const QString &name, Use use, Absolute absolute, QString *refusal)
 {
     QString path;
-    return open(name, use, refusal, &path) ? path : QString();
+    return open(name, use, absolute, refusal, &path) ? path : QString();
 }
 
 } // namespace
@@ -125,20 +128,20 @@ QString pathToOpen(const QString &name, Use use, QString *refusal)
 std::unique_ptr<QFile> openHomeFileToLoad(const QString &name, QString *refusal)
 {
     QString path;
-    return open(name, Use::Load, refusal, &path);
+    return open(name, Use::Load, Absolute::BelowHome, refusal, &path);
 }
 
 std::unique_ptr<QFile> openHomeFileToRead(const QString &name, QString *refusal)
 {
     QString path;
-    return open(name, Use::Read, refusal, &path);
+    return open(name, Use::Read, Absolute::InsideHome, refusal, &path);
 }
 
 HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *reason)
 {
     HomeEntry entry;
     QString path;
-    if (!find(name, Use::Save, &entry, &path, reason))
+    if (!find(name, Use::Save, Absolute::InsideHome, &entry, &path, reason))
         return HomeSave::Refused;
     QString why;
     if (!entry.write(content, &why)) {
@@ -150,19 +153,28 @@ HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *r
 
 QString homeFileToLoad(const QString &name, QString *refusal)
 {
-    return pathToOpen(name, Use::Load, refusal);
+    return pathToOpen(name, Use::Load, Absolute::BelowHome, refusal);
 }
 
 QString homeFileToSave(const QString &name, QString *refusal)
 {
     HomeEntry entry;
     QString path;
-    return find(name, Use::Save, &entry, &path, refusal) ? path : QString();
+    return find(name, Use::Save, Absolute::InsideHome, &entry, &path, refusal) ? path : QString();
 }
 
 QString homeFileToRead(const QString &name, QString *refusal)
 {
-    return pathToOpen(name, Use::Read, refusal);
+    return pathToOpen(name, Use::Read, Absolute::InsideHome, refusal);
+}
+
+QString homeFileToShow(const QString &path, QString *refusal)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        refuse(refusal, printable(path), "outside the home folder");
+        return QString();
+    }
+    return pathToOpen(path, Use::Load, Absolute::InsideHome, refusal);
 }
 
 } // namespace kandril

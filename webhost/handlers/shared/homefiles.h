@@ -71,4 +71,12 @@ KANDRIL_EXPORT QString homeFileToSave(const QString &name, QString *refusal = nu
 // The path of the file openHomeFileToRead() would open, or an empty text.
 KANDRIL_EXPORT QString homeFileToRead(const QString &name, QString *refusal = nullptr);
 
+/*
+ * The path of a file the page shows (a picture, sound or video of an application loaded from
+ * a file: URL), or an empty text: an absolute path inside the home folder (by either of its
+ * names) held to the rules of a picture to load, as openHomeFileToLoad() holds a name. The
+ * file is opened and checked without blocking, then closed.
+ */
+KANDRIL_EXPORT QString homeFileToShow(const QString &path, QString *refusal = nullptr);
+
 } // namespace kandril

@@ -3,6 +3,7 @@
 #include "pageforms.h"
 #include "pagevalues.h"
 #include <qtvelkaron/databasedefaults.h>
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QDebug>
 
@@ -25,7 +26,7 @@ ReplicaSelection ReplicaSelection::read(const QVariantMap &attributes)
     const auto face = attributes.constFind(QStringLiteral("face"));
     if (face != attributes.constEnd()) {
         const QJsonObject form = jsonObject(*face);
-        qDebug() << "face_map" << form;
+        qDebug().noquote() << "face_map" << velkaron::debugFormForLog(form);
         selection.face = pageforms::faceRecordFrom(form);
     }
     return selection;

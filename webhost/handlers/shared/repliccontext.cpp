@@ -2,6 +2,7 @@
 #include "repliccontext_p.h"
 
 #include "kandrildebug.h"
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QMutexLocker>
 
@@ -51,7 +52,9 @@ void ReplicContext::setPlugin(PluginInterface *plugin)
 void ReplicContext::putMacrosValue(QString key, QString value)
 {
     Q_D(ReplicContext);
-    qCDebug(kandril_debug) << "ReplicContext putMacrosValue" << key << value;
+    qCDebug(kandril_debug).noquote()
+        << "ReplicContext putMacrosValue" << velkaron::debugFormForLog(key)
+        << velkaron::debugFormForLog(value);
     QMutexLocker locker(&d->mutex);
     d->values.insert(key, value);
     if (const QSharedPointer<IMacrosReplacer> replacer = d->currentReplacer("putMacrosValue"))
@@ -70,7 +73,8 @@ void ReplicContext::clear()
     if (!replacer)
         return;
     for (auto value = d->values.constBegin(); value != d->values.constEnd(); ++value) {
-        qCDebug(kandril_debug) << "ReplicContext remove" << value.key();
+        qCDebug(kandril_debug).noquote()
+            << "ReplicContext remove" << velkaron::debugFormForLog(value.key());
         replacer->removeMacrosValue(value.key());
     }
     d->values.clear();
@@ -92,7 +96,8 @@ ReplicaPtr ReplicContext::getAppReplic(const QString &step, const QVariant &cate
     const bool &use_general, const bool &use_biometry, const FaceInfo &info)
 {
     Q_D(ReplicContext);
-    qCDebug(kandril_debug) << "ReplicContext getAppReplic" << step;
+    qCDebug(kandril_debug).noquote()
+        << "ReplicContext getAppReplic" << velkaron::debugFormForLog(step);
     if (!d->plugin) {
         qCWarning(kandril_debug) << "ReplicContext getAppReplic: no plugin to ask, no replica";
         return {};

@@ -4,6 +4,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkaron/escapedforlog.h>
 
 #include <QUuid>
 
@@ -46,19 +47,22 @@ QStringList words(const QString &key)
     return result;
 }
 
-// Keys ("/group/name") of parameters that hold credentials. Long words count wherever they
-// stand ("smtppassword"), short ones only as whole words ("pin", not "spinner").
+// Keys ("/group/name") of parameters that hold credentials. Words no harmless word holds count
+// wherever they stand ("smtppassword", "sslkeyfile"), the others only as whole words ("pin",
+// not "spinner"; "cert", not "concert"; "salt", not "consultant").
 bool secret(const QString &key)
 {
     for (const char *part : {"password", "passwd", "passphrase", "passcode", "secret", "token",
-             "apikey", "api_key", "privatekey", "accesskey", "credential", "bearer", "cookie"}) {
+             "apikey", "api_key", "privatekey", "accesskey", "credential", "bearer", "cookie",
+             "totp", "hmac", "certificate", "signing", "keyfile"}) {
         if (key.contains(QLatin1String(part), Qt::CaseInsensitive))
             return true;
     }
     static const QStringList wholeWords {QStringLiteral("pass"), QStringLiteral("pwd"),
         QStringLiteral("pin"), QStringLiteral("key"), QStringLiteral("keys"),
         QStringLiteral("auth"), QStringLiteral("authorization"), QStringLiteral("oauth"),
-        QStringLiteral("otp"), QStringLiteral("creds"), QStringLiteral("jwt")};
+        QStringLiteral("otp"), QStringLiteral("creds"), QStringLiteral("jwt"), QStringLiteral("pw"),
+        QStringLiteral("salt"), QStringLiteral("cert"), QStringLiteral("certs")};
     const QStringList keyWords = words(key);
     return std::any_of(keyWords.cbegin(), keyWords.cend(),
         [](const QString &word) { return wholeWords.contains(word); });
@@ -66,8 +70,9 @@ bool secret(const QString &key)
 
 void warnSecret(const QString &key)
 {
-    qCWarning(kandril_debug) << "GetSettingHandler: the parameter" << key
-                             << "holds a secret and is not sent to the page";
+    qCWarning(kandril_debug).noquote()
+        << "GetSettingHandler: the parameter" << velkaron::debugFormForLog(key)
+        << "holds a secret and is not sent to the page";
 }
 
 } // namespace

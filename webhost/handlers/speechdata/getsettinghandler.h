@@ -19,12 +19,13 @@ class MessageQueueBrocker;
  *
  * Secrets never reach the page: a parameter whose key ("/group/name") holds a secret word is
  * left out of a group and not asked for alone, with a warning that names the key and never
- * the value. The long words count wherever they stand, in any case: "password", "passwd",
+ * the value. These words count wherever they stand, in any case: "password", "passwd",
  * "passphrase", "passcode", "secret", "token", "apikey", "api_key", "privatekey",
- * "accesskey", "credential", "bearer", "cookie". The short ones count as whole words of the
- * key, split at every character that is no letter or digit, between letters and digits and
- * where the case changes ("userPin", "api-key", "ACCESS_KEY"): "pass", "pwd", "pin", "key",
- * "keys", "auth", "authorization", "oauth", "otp", "creds", "jwt".
+ * "accesskey", "credential", "bearer", "cookie", "totp", "hmac", "certificate", "signing",
+ * "keyfile". These count as whole words of the key, split at every character that is no
+ * letter or digit, between letters and digits and where the case changes ("userPin",
+ * "api-key", "ACCESS_KEY"): "pass", "pwd", "pw", "pin", "key", "keys", "auth",
+ * "authorization", "oauth", "otp", "creds", "jwt", "salt", "cert", "certs".
  *
  * The plugin and the broker are not owned and must outlive the handler.
  */

@@ -2,6 +2,7 @@
 
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
@@ -18,16 +19,19 @@ void LogEventHandler::handle(Message message)
 {
     const QVariantMap attributes = message.attributes();
     const QString level = attributes.value(QStringLiteral("level")).toString().toLower();
-    const QString text = attributes.value(QStringLiteral("message")).toString();
+    // Built only for a level the category writes.
+    const auto text = [&attributes] {
+        return velkaron::debugFormForLog(attributes.value(QStringLiteral("message")).toString());
+    };
     // Never fatal: a page must not end the robot's process.
     if (level == QLatin1String("debug"))
-        qCDebug(kandril_debug) << text;
+        qCDebug(kandril_debug).noquote() << text();
     else if (level == QLatin1String("info"))
-        qCInfo(kandril_debug) << text;
+        qCInfo(kandril_debug).noquote() << text();
     else if (level == QLatin1String("warning"))
-        qCWarning(kandril_debug) << text;
+        qCWarning(kandril_debug).noquote() << text();
     else if (level == QLatin1String("critical"))
-        qCCritical(kandril_debug) << text;
+        qCCritical(kandril_debug).noquote() << text();
 }
 
 } // namespace kandril

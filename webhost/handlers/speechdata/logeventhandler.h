@@ -8,8 +8,9 @@ namespace kandril {
 /*
  * "system.log": writes the page's "message" on the "kandril" logging category at its
  * "level", "debug", "info", "warning" or "critical" in any case; any other level writes
- * nothing. The message is written as a quoted string with the debug stream's escapes, so a
- * page cannot forge log lines of its own. Nothing else is logged and nothing replied.
+ * nothing. The message is written as a quoted string with the debug stream's escapes and its
+ * line separators escaped too (velkaron::debugFormForLog), so a page cannot forge log lines of
+ * its own. Nothing else is logged and nothing replied.
  */
 class KANDRIL_EXPORT LogEventHandler : public MessageHandler
 {

@@ -8,6 +8,7 @@
 #include "replicaselection.h"
 #include "repliccontext.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkarondialogmodule/velkarondialogmodule.h>
 
 namespace kandril {
@@ -51,15 +52,16 @@ void ReplicEventHandler::handle(Message message)
             m_dialogModule->processReplica(replica, terminate);
             emit m_plugin->signalAnswersAnchor(replica->anchor());
         } else {
-            qCDebug(kandril_debug) << "Replic" << name << "is empty";
+            qCDebug(kandril_debug).noquote()
+                << "Replic" << velkaron::debugFormForLog(name) << "is empty";
         }
     }
 
     const auto given = attributes.constFind(QStringLiteral("replica"));
     if (given != attributes.constEnd()) {
         const QJsonObject form = jsonObject(*given);
-        qDebug() << "attributes[\"replica\"]" << *given;
-        qDebug() << "replic_map" << form;
+        qDebug().noquote() << "attributes[\"replica\"]" << velkaron::debugFormForLog(*given);
+        qDebug().noquote() << "replic_map" << velkaron::debugFormForLog(form);
         const ReplicaPtr replica = pageforms::replicaFrom(form);
         dropRefusedPageActions(*replica);
         m_dialogModule->processReplica(replica, terminate);
@@ -69,7 +71,7 @@ void ReplicEventHandler::handle(Message message)
     const auto answer = attributes.constFind(QStringLiteral("answer"));
     if (answer != attributes.constEnd()) {
         const QJsonObject form = jsonObject(*answer);
-        qDebug() << "answer_map" << form;
+        qDebug().noquote() << "answer_map" << velkaron::debugFormForLog(form);
         const AnswerPtr result = pageforms::answerFrom(form);
         if (const ReplicaPtr replica = result->replica())
             dropRefusedPageActions(*replica);

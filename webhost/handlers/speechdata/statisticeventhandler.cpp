@@ -2,6 +2,7 @@
 
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/velkaronhelpers.h>
 #include <qtvelkaron/writeall.h>
 
@@ -63,8 +64,9 @@ void StatisticEventHandler::handle(Message message)
     const QVariantMap attributes = message.attributes();
     const QString name = attributes.value(QStringLiteral("topic")).toString();
     if (!acceptedTopic(name)) {
-        qCWarning(kandril_debug) << "StatisticEventHandler: statistic topic" << name
-                                 << "refused: it must name a file of the period folder";
+        qCWarning(kandril_debug).noquote()
+            << "StatisticEventHandler: statistic topic" << velkaron::debugFormForLog(name)
+            << "refused: it must name a file of the period folder";
         return;
     }
     const QString folder = QDir::toNativeSeparators(m_directory) + QDir::separator()

@@ -7,6 +7,7 @@
 #include "pagejson.h"
 #include "pagevalues.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
@@ -33,8 +34,9 @@ std::optional<qint64> faceId(const QVariant &value, const QString &command)
 {
     const std::optional<qint64> id = wholeNumber(value);
     if (!id)
-        qCWarning(kandril_debug).nospace() << "UserDatabaseHandler: " << command
-                                           << " refused, the face id is no whole number: " << value;
+        qCWarning(kandril_debug).nospace().noquote()
+            << "UserDatabaseHandler: " << command
+            << " refused, the face id is no whole number: " << velkaron::debugFormForLog(value);
     return id;
 }
 
@@ -43,8 +45,9 @@ bool isMap(const QVariant &value, const QString &command)
     const int type = value.userType();
     if (type == QMetaType::QVariantMap || type == QMetaType::QVariantHash)
         return true;
-    qCWarning(kandril_debug).nospace()
-        << "UserDatabaseHandler: " << command << " refused, the user is no object: " << value;
+    qCWarning(kandril_debug).nospace().noquote()
+        << "UserDatabaseHandler: " << command
+        << " refused, the user is no object: " << velkaron::debugFormForLog(value);
     return false;
 }
 

@@ -1,0 +1,126 @@
+#include "escapedforlog.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+QString character(uint code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+// True when a log reader sees every character of the text as it is, on one line.
+bool plainLine(const QString &text)
+{
+    const QVector<uint> codes = text.toUcs4();
+    return std::all_of(codes.cbegin(), codes.cend(), [](uint code) {
+        const QChar::Category category = QChar::category(code);
+        return QChar::isPrint(code) && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph;
+    });
+}
+
+} // namespace
+
+/*
+ * Outside text made fit for a log line: raw, and inside an escaped form (JSON, the debug
+ * stream's quoted strings) that must stay what it is.
+ */
+class tst_EscapedForLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outsideText_data();
+    void outsideText();
+    void escapedForms_data();
+    void escapedForms();
+};
+
+void tst_EscapedForLog::outsideText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("printable") << QStringLiteral("Ёлка \"1\" 😀") << QStringLiteral("Ёлка \"1\" 😀");
+    QTest::newRow("backslash") << "a\\nb"
+                               << "a\\\\nb";
+    QTest::newRow("line feed") << "a\nb"
+                               << "a\\nb";
+    QTest::newRow("carriage return") << "a\r\nb"
+                                     << "a\\r\\nb";
+    QTest::newRow("tab") << "a\tb"
+                         << "a\\tb";
+    QTest::newRow("vertical tab") << "a\vb"
+                                  << "a\\u000bb";
+    QTest::newRow("form feed") << "a\fb"
+                               << "a\\u000cb";
+    QTest::newRow("record separator") << "a" + character(0x1e) + "b"
+                                      << "a\\u001eb";
+    QTest::newRow("delete") << "a" + character(0x7f) + "b"
+                            << "a\\u007fb";
+    QTest::newRow("next line") << "a" + character(0x85) + "b"
+                               << "a\\u0085b";
+    QTest::newRow("line separator") << "a" + character(0x2028) + "b"
+                                    << "a\\u2028b";
+    QTest::newRow("paragraph separator") << "a" + character(0x2029) + "b"
+                                         << "a\\u2029b";
+    QTest::newRow("right-to-left override") << "a" + character(0x202e) + "b"
+                                            << "a\\u202eb";
+    QTest::newRow("zero width space") << "a" + character(0x200b) + "b"
+                                      << "a\\u200bb";
+    QTest::newRow("lone surrogate") << "a" + QString(QChar(0xd800)) + "b"
+                                    << "a\\ud800b";
+    QTest::newRow("format beyond U+FFFF") << "a" + character(0xe0001) + "b"
+                                          << "a\\U000e0001b";
+}
+
+void tst_EscapedForLog::outsideText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    QCOMPARE(velkaron::escapedForLog(text), logged);
+}
+
+void tst_EscapedForLog::escapedForms_data()
+{
+    QTest::addColumn<QString>("hidden");
+
+    QTest::newRow("none") << QString();
+    for (const uint code : {0x0au, 0x0du, 0x0bu, 0x0cu, 0x1cu, 0x1du, 0x1eu, 0x85u, 0x2028u,
+             0x2029u, 0x202eu, 0xfeffu, 0xe0001u})
+        QTest::addRow("U+%04X", code) << character(code);
+}
+
+// A JSON dump stays the same JSON and the debug stream's form keeps its own escapes, both on
+// one line whatever the text holds.
+void tst_EscapedForLog::escapedForms()
+{
+    QFETCH(QString, hidden);
+    const QString text = QStringLiteral("say \"hi\" \\ Ёлка") + hidden + QStringLiteral("😀 end");
+
+    const QJsonObject object {{"text", text}, {"more", QJsonObject {{"list", text}}}};
+    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QString logged = velkaron::escapedFormForLog(json);
+    QVERIFY2(plainLine(logged), qPrintable(logged));
+    QJsonParseError error;
+    QCOMPARE(QJsonDocument::fromJson(logged.toUtf8(), &error).object(), object);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    if (hidden.isEmpty())
+        QCOMPARE(logged, json);
+
+    QString quoted;
+    QDebug(&quoted).nospace() << text;
+    const QString form = velkaron::debugFormForLog(text);
+    QVERIFY2(plainLine(form), qPrintable(form));
+    QVERIFY(form.startsWith(QStringLiteral("\"say \\\"hi\\\" \\\\ Ёлка")));
+    QVERIFY(form.endsWith(QStringLiteral("😀 end\"")));
+    if (plainLine(quoted))
+        QCOMPARE(form, quoted);
+}
+
+QTEST_GUILESS_MAIN(tst_EscapedForLog)
+
+#include "tst_escapedforlog.moc"
