@@ -81,6 +81,14 @@ window.attach = function (name, tag, url) {
         document.head.appendChild(element);
     } else if (tag === 'img') {
         element.src = url;
+    } else if (tag === 'track') {
+        var video = document.createElement('video');
+        element.kind = 'subtitles';
+        element.default = true;
+        element.src = url;
+        video.appendChild(element);
+        document.body.appendChild(video);
+        element.track.mode = 'hidden';
     } else {
         element.src = url;
         document.head.appendChild(element);
@@ -185,6 +193,8 @@ void tst_FileApplication::initTestCase()
     QVERIFY(writeFile(home("shown.js"), "window.homeScript = true;"));
     QVERIFY(writeFile(home("shown.css"), "body { background-color: rgb(7, 8, 9); }"));
     QVERIFY(writeFile(home("notes.txt"), secret));
+    QVERIFY(writeFile(home("Movies/captions.vtt"),
+        "WEBVTT\n\n00:00.000 --> 00:05.000\n" + QByteArray(secret) + "\n"));
 
     m_bench = std::make_unique<PageBench>();
 }
@@ -325,6 +335,10 @@ void tst_FileApplication::subresourcesOutsideAreRefused_data()
     QTest::newRow("a hidden sound of the home") << "audio" << homeUrl(".secret.wav") << "true";
     QTest::newRow("a script of the home")
         << "script" << homeUrl("shown.js") << "window.homeScript === undefined";
+    // Requested as media, yet text whose cues the page reads.
+    QTest::newRow("a text track of the home")
+        << "track" << homeUrl("Movies/captions.vtt")
+        << "elements.tried.track.cues === null || elements.tried.track.cues.length === 0";
     QTest::newRow("a style of the home")
         << "link" << homeUrl("shown.css")
         << "getComputedStyle(document.body).backgroundColor !== 'rgb(7, 8, 9)'";

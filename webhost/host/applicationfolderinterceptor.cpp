@@ -5,6 +5,9 @@
 #include <qtvelkaron/escapedforlog.h>
 
 #include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,15 +63,27 @@ bool ApplicationFolderInterceptor::admits(const QUrl &url) const
 }
 
 // Only what the page shows: a script, a style, a frame or a read would hand the page the file's
-// content, and a home file gives nothing to a picture or player that cannot decode it.
+// content, and a home file gives nothing to a picture or player that cannot decode it. A media
+// request is also a text track's, whose cues the page reads: the file must be named as a
+// picture, a sound or a video. The name tells, as the file is not opened here again.
 bool ApplicationFolderInterceptor::shows(const QWebEngineUrlRequestInfo &info)
 {
     const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
-    if (type != QWebEngineUrlRequestInfo::ResourceTypeImage
-        && type != QWebEngineUrlRequestInfo::ResourceTypeMedia)
+    QStringList kinds;
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeImage)
+        kinds = QStringList {QStringLiteral("image/")};
+    else if (type == QWebEngineUrlRequestInfo::ResourceTypeMedia)
+        kinds = QStringList {QStringLiteral("audio/"), QStringLiteral("video/")};
+    else
         return false;
     const QUrl url = info.requestUrl();
-    return url.host().isEmpty() && !homeFileToShow(url.toLocalFile()).isEmpty();
+    if (!url.host().isEmpty())
+        return false;
+    const QString path = url.toLocalFile();
+    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const bool named = std::any_of(kinds.cbegin(), kinds.cend(),
+        [&mime](const QString &kind) { return mime.startsWith(kind); });
+    return named && !homeFileToShow(path).isEmpty();
 }
 
 } // namespace kandril

@@ -12,7 +12,8 @@ namespace kandril {
  * Set on the host widget's page: while the application was loaded from a file: URL, the page
  * reaches file: URLs only inside the application's folder (that of its page, links resolved),
  * and besides shows as pictures, sounds and videos the files of the robot's home that a page
- * may load (homeFileToShow: the photo the camera took, a picture the page saved). Any other
+ * may load (homeFileToShow: the photo the camera took, a picture the page saved) and whose
+ * names give them a type of that kind. Any other
  * file: request, as a sub-resource of another kind, read by a script or navigated to, is
  * refused with one warning. An application from elsewhere keeps the engine's own rules. Page
  * interceptors are called on the GUI thread.
