@@ -80,7 +80,8 @@ bool ApplicationFolderInterceptor::shows(const QWebEngineUrlRequestInfo &info)
     if (!url.host().isEmpty())
         return false;
     const QString path = url.toLocalFile();
-    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const QString mime
+        = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     const bool named = std::any_of(kinds.cbegin(), kinds.cend(),
         [&mime](const QString &kind) { return mime.startsWith(kind); });
     return named && !homeFileToShow(path).isEmpty();
