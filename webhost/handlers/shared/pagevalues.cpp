@@ -72,33 +72,13 @@ QString pngDataUrlPrefix()
     return QStringLiteral("data:image/png;base64,");
 }
 
-QString pngDataUrl(const QPixmap &picture)
+QString pngDataUrl(const QImage &picture, int quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG", 100);
+    picture.save(&buffer, "PNG", quality);
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
-}
-
-bool mayDecode(QImageReader &reader, QString *refusal)
-{
-    if (!reader.canRead())
-        return true;
-    const QSize size = reader.size();
-    QString why;
-    if (!size.isValid())
-        why = QStringLiteral("a picture that does not tell its size");
-    else if (qint64(size.width()) * size.height() > maximumPicturePixels)
-        why = QStringLiteral("a picture of %1 x %2 pixels, more than %3")
-                  .arg(size.width())
-                  .arg(size.height())
-                  .arg(maximumPicturePixels);
-    else
-        return true;
-    if (refusal)
-        *refusal = why;
-    return false;
 }
 
 } // namespace kandril
