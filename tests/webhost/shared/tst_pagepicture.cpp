@@ -70,6 +70,12 @@ void tst_PagePicture::verdicts_data()
         << blankPng(QSize(width, height + 1)) << refused << QString(pixels);
     QTest::newRow("PNG declaring 20000 x 20000")
         << blankPng(QSize(20000, 20000)) << refused << QString(pixels);
+    QTest::newRow("PNG declaring 4294967295 x 4294967295") << [&] {
+        // The width and height after the signature, the header's length and type.
+        QByteArray bytes = png;
+        bytes.replace(16, 8, QByteArray(8, '\xff'));
+        return bytes;
+    }() << refused << QString(pixels);
     QTest::newRow("PNG with a short text")
         << withPngChunks(png, pngChunk("tEXt", QByteArray("Title\0Ticket 42", 15))) << ok << "png";
     QTest::newRow("PNG with compressed texts within the bound")

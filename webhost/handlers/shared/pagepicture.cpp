@@ -104,7 +104,7 @@ PictureCheck sized(const char *format, qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
         return refused(QStringLiteral("a picture that does not tell its size"));
-    if (width * height > maximumPicturePixels)
+    if (width > maximumPicturePixels / height)
         return refused(QStringLiteral("a picture of %1 x %2 pixels, more than %3")
                            .arg(width)
                            .arg(height)
