@@ -407,16 +407,20 @@ void tst_FilesPage::pictureBombs()
     QFile::remove(m_home + "/pictures/upload.png");
 }
 
-// The largest picture a page may load, of noise as no photo is, is read, decoded and
-// converted while the robot goes on serving the page: a request sent after it is answered
-// first, and the pictures come in the order asked, as the page's browser decodes them.
+// The largest picture a page may load, its pixels and nearly its PNG's bytes (noise, as no
+// photo is, at its top), is read, decoded and converted while the robot goes on serving the
+// page: a request sent after it is answered first, and the pictures come in the order asked,
+// as the page's browser decodes them.
 void tst_FilesPage::theLargestPictureLeavesThePageServed()
 {
     const QSize largest(3840, int(kandril::maximumPicturePixels / 3840));
-    QImage noise(largest, QImage::Format_RGB32);
-    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()),
-        qsizetype(noise.sizeInBytes() / sizeof(quint32)));
-    QVERIFY(noise.save(m_home + "/pictures/largest.png", "PNG", 100));
+    QImage picture(largest, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    // Rows of noise for nine tenths of maximumLoadedPngBytes, at 3 bytes a pixel.
+    const qint64 noiseRows = kandril::maximumLoadedPngBytes * 9 / 10 / (3 * largest.width());
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(picture.bits()),
+        qsizetype(picture.bytesPerLine() * noiseRows / 4));
+    QVERIFY(picture.save(m_home + "/pictures/largest.png", "PNG", 100));
     QVERIFY(writeFile(m_home + "/pictures/small.png", filledPng(Qt::green, QSize(64, 48))));
 
     // The page notes each message's topic, and the size of each picture it could show; the

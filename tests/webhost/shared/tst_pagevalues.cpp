@@ -102,6 +102,9 @@ void tst_PageValues::pictures()
     const QString compressed = kandril::pngDataUrl(picture, 80);
     QVERIFY2(compressed.size() < url.size() / 10, qPrintable(QString::number(compressed.size())));
     QCOMPARE(velkaron::test::dataUrlPicture(compressed), decoded);
+    // Within a bound on the PNG's bytes, or nothing.
+    QCOMPARE(kandril::pngDataUrl(picture, 80, 1000), compressed);
+    QVERIFY(kandril::pngDataUrl(picture, 100, 1000).isNull());
 
     // Nothing to write: the prefix alone.
     QCOMPARE(kandril::pngDataUrl(QImage()), kandril::pngDataUrlPrefix());

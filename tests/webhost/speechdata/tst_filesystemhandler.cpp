@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using kandril::Message;
@@ -112,6 +113,10 @@ void tst_FilesystemHandler::initTestCase()
     write(m_home + "/loads/frame.gif", velkaron::test::blankGif(QSize(1, 1), QSize(20000, 20000)));
     write(m_home + "/loads/scans.jpg",
         velkaron::test::withRepeatedLastScan(velkaron::test::jpegOf(photo, true), 2000));
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+        qsizetype(noise.sizeInBytes() / sizeof(quint32)));
+    QVERIFY(noise.save(m_home + "/loads/noise.png", "PNG", 100));
     // The largest picture loaded: its decoding and conversion take a while.
     write(m_home + "/loads/largest.png", velkaron::test::blankPng(largest));
     write(m_home + "/loads/drawing.svg",
@@ -178,6 +183,8 @@ void tst_FilesystemHandler::loads_data()
         << QVariantMap {{"load_file", true}, {"filename", "loads/frame.gif"}} << none;
     QTest::newRow("a JPEG in 2000 scans more, never decoded")
         << QVariantMap {{"load_file", true}, {"filename", "loads/scans.jpg"}} << none;
+    QTest::newRow("noise whose PNG takes 5.8 MB")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/noise.png"}} << none;
     QTest::newRow("a drawing is no picture here")
         << QVariantMap {{"load_file", true}, {"filename", "loads/drawing.svg"}} << QSize(0, 0);
     QTest::newRow("the default name, missing") << QVariantMap {{"load_file", true}} << none;

@@ -25,13 +25,18 @@ namespace kandril {
 
 /*
  * The most pixels a picture may have, a 4K picture's (3840 x 2160), its frames included (a
- * GIF's frame may reach beyond its screen, and is decoded whole). Decoded, it takes 4
- * bytes a pixel (8 for a 16-bit PNG); it goes back to the page as a compressed PNG, up to about
- * 4 bytes a pixel for a photo of noise, and the page's data URL takes about 11 bytes a pixel as
- * text in the host: a few hundred MB and about a second for the largest
- * (bench/bench_pictureload).
+ * GIF's frame may reach beyond its screen, and is decoded whole). Decoded, it takes 4 bytes a
+ * pixel (8 for a 16-bit PNG, brought down to 8 bits a sample before it is written back).
  */
 constexpr qint64 maximumPicturePixels = 3840 * 2160;
+
+/*
+ * The most bytes a picture the page loads may take as the PNG it gets back: the data URL goes
+ * through JSON several times on its way to the page, on the GUI thread, at a few tenths of a
+ * microsecond a character each: half a second for the largest on a busy machine. Noise, the
+ * worst a photo can be, fills it at about 700 000 pixels of 3 bytes; photos compress better.
+ */
+constexpr qint64 maximumLoadedPngBytes = 2 * 1024 * 1024;
 
 /*
  * The most bytes a PNG's ancillary chunks (text, colour profile, Exif, unknown ones) may take,

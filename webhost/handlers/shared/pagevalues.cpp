@@ -9,6 +9,37 @@
 
 namespace kandril {
 
+namespace {
+
+// Keeps at most `limit` bytes and drops the rest. A write beyond is taken all the same: a
+// picture's writer that fails a write leaves what it allocated behind.
+class BoundedBuffer : public QBuffer
+{
+public:
+    BoundedBuffer(QByteArray *bytes, qint64 limit)
+        : QBuffer(bytes)
+        , m_limit(limit)
+    { }
+
+    bool overflowed() const { return m_overflowed; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_overflowed || size > m_limit - pos()) {
+            m_overflowed = true;
+            return size;
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 m_limit;
+    bool m_overflowed = false;
+};
+
+} // namespace
+
 std::optional<qint64> wholeNumber(const QVariant &value)
 {
     switch (value.userType()) {
@@ -72,12 +103,14 @@ QString pngDataUrlPrefix()
     return QStringLiteral("data:image/png;base64,");
 }
 
-QString pngDataUrl(const QImage &picture, int quality)
+QString pngDataUrl(const QImage &picture, int quality, qint64 maximumBytes)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
+    BoundedBuffer buffer(&bytes, maximumBytes);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG", quality);
+    if (buffer.overflowed())
+        return QString();
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
 }
 

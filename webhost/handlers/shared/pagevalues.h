@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 /*
@@ -42,8 +43,10 @@ KANDRIL_EXPORT QString pngDataUrlPrefix();
  * The picture as "data:image/png;base64," followed by its PNG bytes in base64 with padding
  * and no line breaks, written with Qt's PNG quality: 100 stores the pixels uncompressed,
  * lower ones compress them more and more slowly. A picture that cannot be written gives the
- * prefix alone.
+ * prefix alone; one whose PNG takes more than `maximumBytes` a null text, without holding
+ * more than that.
  */
-KANDRIL_EXPORT QString pngDataUrl(const QImage &picture, int quality = 100);
+KANDRIL_EXPORT QString pngDataUrl(const QImage &picture, int quality = 100,
+    qint64 maximumBytes = std::numeric_limits<qint64>::max());
 
 } // namespace kandril

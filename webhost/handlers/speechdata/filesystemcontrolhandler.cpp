@@ -74,8 +74,15 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
     if (picture.depth() > 32)
         picture = picture.convertToFormat(
             picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    loaded.reply.insert(QStringLiteral("file"),
-        picture.isNull() ? pngDataUrlPrefix() : pngDataUrl(picture, loadedPngQuality));
+    const QString url = picture.isNull()
+        ? pngDataUrlPrefix()
+        : pngDataUrl(picture, loadedPngQuality, maximumLoadedPngBytes);
+    if (url.isNull())
+        loaded.refusal = QStringLiteral("\"%1\": a picture taking more than %2 bytes as PNG")
+                             .arg(name)
+                             .arg(maximumLoadedPngBytes);
+    else
+        loaded.reply.insert(QStringLiteral("file"), url);
     return loaded;
 }
 

@@ -15,9 +15,10 @@ class FilesystemControlHandlerPrivate;
  * their keys are present (the values are not read):
  * - "load_file": the picture "filename" (default "file") below the robot's home folder,
  *   answered on "filesystem.control.response" with "file", its PNG data URL; without "file"
- *   when "mime_type" (default "image/png") is another one, the file is missing or refused, or
- *   the picture is refused by its structure (pagepicture.h), which is then never decoded.
- *   Content that is no picture of the formats admitted there gives the prefix alone.
+ *   when "mime_type" (default "image/png") is another one, the file is missing or refused, the
+ *   picture is refused by its structure (pagepicture.h), which is then never decoded, or its
+ *   PNG would take more than maximumLoadedPngBytes. Content that is no picture of the formats
+ *   admitted there gives the prefix alone.
  * - "save_file": writes "data" to "filename" (default "file" in the home folder): a PNG sent
  *   as base64, with or without its data-URL prefix, for "image/png"; the text as UTF-8 for
  *   "text/html". Nothing is replied.
