@@ -20,8 +20,8 @@ namespace {
 const QString pngType = QStringLiteral("image/png");
 const QString htmlType = QStringLiteral("text/html");
 
-// Qt's PNG quality of the pictures loaded: zlib's fastest compression, which also writes
-// less than none, and smaller by half or more for a photo.
+// Qt's PNG quality of the pictures loaded: zlib's fastest level, which writes a photo in
+// fewer bytes than its pixels take, a drawing or a ticket in far fewer.
 constexpr int loadedPngQuality = 80;
 
 QString mimeType(const QVariantMap &attributes)
@@ -43,7 +43,8 @@ Message logged(const Message &message)
 
 FilesystemControlHandlerPrivate::~FilesystemControlHandlerPrivate()
 {
-    // The load running goes on using the reply context.
+    // The loads not begun are dropped; the one running posts its reply to the context, which
+    // drops it when it goes after.
     loads.clear();
     loads.waitForDone();
 }
