@@ -57,6 +57,9 @@ signals:
 
 namespace {
 
+using bench::evaluate;
+using bench::waitUntil;
+
 // The page: run(n) makes n round trips and leaves the time they took in window.result.
 const char page[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
 <script src="qrc:///qtwebchannel/qwebchannel.js"></script>
@@ -86,26 +89,6 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
     window.ready = true;
 });
 </script></head><body>bench</body></html>)";
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    waitUntil([&] { return result->has_value(); }, 10000);
-    return result->value_or(QVariant());
-}
 
 bool loaded(QWebEngineView *view)
 {

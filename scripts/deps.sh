@@ -22,7 +22,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # libraries the deliverables link
   libpoco-dev libpulse-dev libpq-dev libboost-dev libroslib-dev
-  # zlib: the tests' large blank pictures (tests/support/testpictures.cpp)
+  # zlib: the host's check of a PNG's compressed chunks (webhost/handlers/shared/pagepicture.cpp)
+  # and the tests' large blank pictures (tests/support/testpictures.cpp)
   zlib1g-dev
   # real programs and servers the system drives and the tests start
   postgresql postgresql-common pulseaudio pulseaudio-utils linphone-cli alsa-utils ffmpeg

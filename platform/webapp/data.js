@@ -76,7 +76,8 @@ window.sampleApp.data = {
         panel.appendChild(image);
     }
 
-    // The requests in order; a reply, when there is one, comes before sendMessage returns.
+    // The requests in order; a reply, when there is one, comes before sendMessage returns,
+    // but the loaded picture's, which comes once the robot has converted it.
     const steps = [
         {type: "dialog.say", text: "Let me show you what I know.", terminate: false,
             macroses: {place: "museum hall"}, step: "welcome"},
@@ -96,13 +97,9 @@ window.sampleApp.data = {
     ];
 
     function next(index) {
-        if (index === steps.length) {
-            if (!data.picture) {
-                show("picture", "not loaded");
-                data.done = true;
-            }
+        // The picture's reply, which comes later, ends the run.
+        if (index === steps.length)
             return;
-        }
         const message = Object.assign({}, steps[index]);
         if (message.save_file)
             message.data = drawPicture();
@@ -141,10 +138,12 @@ window.sampleApp.data = {
             }
             break;
         case "filesystem.control.response":
-            if (message.file)
+            if (message.file) {
                 showPicture(message.file);
-            else
+            } else {
                 show("picture", "not loaded");
+                data.done = true;
+            }
             break;
         }
     });

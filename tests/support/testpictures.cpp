@@ -3,15 +3,15 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace velkaron::test {
-
-namespace {
 
 QByteArray pngChunk(const char type[4], const QByteArray &data)
 {
@@ -25,8 +25,6 @@ QByteArray pngChunk(const char type[4], const QByteArray &data)
         crc.data());
     return chunk + crc;
 }
-
-} // namespace
 
 QByteArray pngOf(const QImage &image)
 {
@@ -105,6 +103,127 @@ QByteArray bmpHeader(const QSize &size)
         << quint32(0) << quint32(rowBytes * quint32(size.height())) << qint32(2835) << qint32(2835)
         << quint32(0) << quint32(0);
     return bytes;
+}
+
+QByteArray withPngChunks(const QByteArray &png, const QByteArray &chunks)
+{
+    // The signature, then the header chunk of 13 bytes with its length, type and CRC.
+    const int afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + chunks + png.mid(afterHeader);
+}
+
+QByteArray compressedTextChunk(int size)
+{
+    const QByteArray text(size, 'a');
+    uLongf length = compressBound(uLong(text.size()));
+    QByteArray compressed(int(length), '\0');
+    compress2(reinterpret_cast<Bytef *>(compressed.data()), &length,
+        reinterpret_cast<const Bytef *>(text.constData()), uLong(text.size()), Z_BEST_COMPRESSION);
+    compressed.truncate(int(length));
+    // The keyword, its end, the method (0, deflate), the compressed text.
+    return pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + compressed);
+}
+
+QByteArray jpegOf(const QImage &image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray withRepeatedLastScan(const QByteArray &jpeg, int count)
+{
+    // No scan's data holds 0xFF 0xDA: a 0xFF there is followed by 0 or a restart marker.
+    const int scan = jpeg.lastIndexOf("\xff\xda");
+    const int end = jpeg.size() - 2;
+    return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(count) + jpeg.mid(end);
+}
+
+QByteArray jpegSegment(int marker, const QByteArray &data)
+{
+    QByteArray segment(4, '\0');
+    segment[0] = char(0xFF);
+    segment[1] = char(marker);
+    qToBigEndian<quint16>(quint16(data.size() + 2), segment.data() + 2);
+    return segment + data;
+}
+
+QByteArray withJpegSegments(const QByteArray &jpeg, const QByteArray &segments)
+{
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+QByteArray blankGif(const QSize &screen, const QSize &frame)
+{
+    // LZW codes of 2 bits a pixel (clear 4, end 5, the first new code 6): after the first
+    // code, each one stands for the longest run of black known, which makes a code for a run
+    // one longer, until the table holds 4096 codes.
+    const int clear = 4;
+    const int end = 5;
+    std::vector<int> codes {clear};
+    std::vector<int> runCode {0, 0}; // the code of a run of each length
+    int next = 6;
+    qint64 left = qint64(frame.width()) * frame.height();
+    while (left > 0) {
+        const int longest = int(runCode.size()) - 1;
+        const int length = int(std::min<qint64>(longest, left));
+        codes.push_back(runCode[size_t(length)]);
+        left -= length;
+        if (next < 4096 && length == longest)
+            runCode.push_back(next++);
+    }
+    codes.push_back(end);
+
+    // Packed from the lowest bit; the width grows as the decoder's table does, from the
+    // second code after the clear on.
+    QByteArray data;
+    quint32 bits = 0;
+    int bitCount = 0;
+    int width = 3;
+    int table = 6;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        bits |= quint32(codes[i]) << bitCount;
+        bitCount += width;
+        for (; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            data.append(char(bits & 0xFF));
+        if (i >= 2 && table < 4096 && ++table == (1 << width) && width < 12)
+            ++width;
+    }
+    if (bitCount > 0)
+        data.append(char(bits & 0xFF));
+
+    QByteArray gif("GIF89a");
+    QDataStream out(&gif, QIODevice::WriteOnly | QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    // The screen with a table of four colours, black first.
+    out << quint16(screen.width()) << quint16(screen.height()) << quint8(0x81) << quint8(0)
+        << quint8(0);
+    out.writeRawData("\0\0\0\xff\xff\xff\0\0\0\0\0\0", 12);
+    // The frame: place, size, no table of its own, 2 bits a code, its data in blocks.
+    out << quint8(0x2C) << quint16(0) << quint16(0) << quint16(frame.width())
+        << quint16(frame.height()) << quint8(0) << quint8(2);
+    for (int i = 0; i < data.size(); i += 255) {
+        const QByteArray block = data.mid(i, 255);
+        out << quint8(block.size());
+        out.writeRawData(block.constData(), block.size());
+    }
+    out << quint8(0) << quint8(0x3B);
+    return gif;
+}
+
+QByteArray withGifComment(const QByteArray &gif, int size)
+{
+    QByteArray comment("\x21\xfe");
+    for (int left = size; left > 0; left -= 255) {
+        const int block = std::min(left, 255);
+        comment += char(block) + QByteArray(block, 'c');
+    }
+    comment += '\0';
+    return gif.left(gif.size() - 1) + comment + gif.right(1);
 }
 
 } // namespace velkaron::test

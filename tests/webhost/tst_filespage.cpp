@@ -3,6 +3,7 @@
 #include "kandrilconstants.h"
 #include "messagecapture.h"
 #include "pagebench.h"
+#include "pagepicture.h"
 #include "robotbench.h"
 #include "smtpserver.h"
 #include "standinprinter.h"
@@ -12,9 +13,11 @@
 
 #include <qtvelkaron/locations.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 #include <QtTest>
@@ -45,6 +48,25 @@ const QByteArray hiddenKey = "-----BEGIN OPENSSH PRIVATE KEY-----";
 QImage picture(const QJsonObject &reply)
 {
     return dataUrlPicture(reply.value("file").toString());
+}
+
+// The process's resident memory at its peak since the last resetPeakResident(), in MiB.
+long peakResidentMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QList<QJsonObject> ofType(const QList<QJsonObject> &messages, const QString &type)
@@ -82,8 +104,9 @@ QStringList reachableContents(const QString &home)
 /*
  * A web application that attacks the robot's home folder through the host widget with the
  * default handler set: links whose targets are hidden, a local process swapping folders and
- * files for links out of the home while the page saves, loads and mails, and pictures that
- * declare far more pixels than they take bytes, saved and loaded back or printed.
+ * files for links out of the home while the page saves, loads and mails, pictures that cost
+ * far more to decode than they take bytes, saved and loaded back or printed, and the largest
+ * picture it may load, converted while the robot serves the page on.
  */
 class tst_FilesPage : public QObject
 {
@@ -99,6 +122,7 @@ private slots:
     void swappedEntriesStayInTheHome();
     void pictureBombs_data();
     void pictureBombs();
+    void theLargestPictureLeavesThePageServed();
 
 private:
     // Sends from the page and waits until `count` messages of the reply topic arrived.
@@ -335,12 +359,26 @@ void tst_FilesPage::pictureBombs_data()
     QTest::newRow("40 megapixels") << velkaron::test::blankPng(QSize(8000, 5000)) << QSize();
     QTest::newRow("a bitmap header declaring 16000 x 16000")
         << velkaron::test::bmpHeader(QSize(16000, 16000)) << QSize();
+    QTest::newRow("100 texts inflating to 7.9 MB each, 770 KB")
+        << velkaron::test::withPngChunks(filledPng(Qt::green, QSize(1, 1)),
+               velkaron::test::compressedTextChunk(7900000).repeated(100))
+        << QSize();
+    QTest::newRow("a GIF frame of 20000 x 20000 on a screen of 1 x 1, 150 KB")
+        << velkaron::test::blankGif(QSize(1, 1), QSize(20000, 20000)) << QSize();
+    QTest::newRow("a progressive JPEG in 2000 scans more") << velkaron::test::withRepeatedLastScan(
+        velkaron::test::jpegOf(QImage(640, 480, QImage::Format_RGB32), true), 2000)
+                                                           << QSize();
     QTest::newRow("an ordinary picture")
         << filledPng(Qt::green, QSize(640, 480)) << QSize(640, 480);
+    QTest::newRow("an ordinary picture with a short text")
+        << velkaron::test::withPngChunks(filledPng(Qt::green, QSize(640, 480)),
+               velkaron::test::pngChunk("tEXt", QByteArray("Title\0Ticket 42", 15)))
+        << QSize(640, 480);
 }
 
-// A picture is refused from its header before it is decoded: the host neither loads it back
-// to the page nor has it printed; an ordinary one still goes both ways.
+// A picture is refused from its structure before it is decoded, at once and without the
+// memory its decoding would take: the host neither loads it back to the page nor has it
+// printed; an ordinary one still goes both ways.
 void tst_FilesPage::pictureBombs()
 {
     QFETCH(QByteArray, bytes);
@@ -354,6 +392,10 @@ void tst_FilesPage::pictureBombs()
                  {"filename", "pictures/upload.png"}, {"data", data}},
         QString(), 0);
     QCOMPARE(fileContent(m_home + "/pictures/upload.png"), bytes);
+    QVERIFY(resetPeakResident());
+    const long residentBefore = peakResidentMiB();
+    QElapsedTimer clock;
+    clock.start();
     const QList<QJsonObject> loaded
         = exchange(QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST},
                        {"load_file", true}, {"filename", "pictures/upload.png"}},
@@ -361,6 +403,13 @@ void tst_FilesPage::pictureBombs()
     QCOMPARE(loaded.size(), 1);
     const int printsBefore = m_printer.calls().count(QStringLiteral("startPrint"));
     exchange(QJsonObject {{"type", constants::PRINT}, {"data", data}}, QString(), 0);
+    // Both took seconds and gigabytes when decoding came first; the margins are a busy
+    // machine's.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(peakResidentMiB() - residentBefore < 200,
+        qPrintable(QStringLiteral("%1 MiB, then %2 MiB at the peak")
+                       .arg(residentBefore)
+                       .arg(peakResidentMiB())));
 
     const QList<QJsonObject> received = m_page->page.received();
     if (size.isValid()) {
@@ -377,6 +426,65 @@ void tst_FilesPage::pictureBombs()
         QCOMPARE(log.warnings().size(), 2);
     }
     QFile::remove(m_home + "/pictures/upload.png");
+}
+
+// The largest picture a page may load, its pixels and nearly its PNG's bytes (noise, as no
+// photo is, at its top), is read, decoded and converted while the robot goes on serving the
+// page: a request sent after it is answered first, and the pictures come in the order asked,
+// as the page's browser decodes them.
+void tst_FilesPage::theLargestPictureLeavesThePageServed()
+{
+    const QSize largest(3840, int(kandril::maximumPicturePixels / 3840));
+    QImage picture(largest, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    // Rows of noise for nine tenths of maximumLoadedPngBytes, at 3 bytes a pixel.
+    const qint64 noiseRows = kandril::maximumLoadedPngBytes * 9 / 10 / (3 * largest.width());
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(picture.bits()),
+        qsizetype(picture.bytesPerLine() * noiseRows / 4));
+    QVERIFY(picture.save(m_home + "/pictures/largest.png", "PNG", 100));
+    QVERIFY(writeFile(m_home + "/pictures/small.png", filledPng(Qt::green, QSize(64, 48))));
+
+    // The page notes each message's topic, and the size of each picture it could show; the
+    // data URLs stay in the page.
+    QCOMPARE(m_page->page.evaluate(R"(
+        (function () {
+            window.topics = [];
+            window.shown = [];
+            window.bridge.message.connect(function (message) {
+                window.topics.push(message.type);
+                if (message.type !== "filesystem.control.response")
+                    return;
+                var index = window.shown.push("pending") - 1;
+                var image = new Image();
+                image.onload = function () {
+                    window.shown[index] = image.naturalWidth + "x" + image.naturalHeight;
+                };
+                image.onerror = function () { window.shown[index] = "not shown"; };
+                image.src = message.file;
+            });
+            send({type: "filesystem.control.request", load_file: true,
+                  filename: "pictures/largest.png"});
+            send({type: "system.environment.get"});
+            send({type: "filesystem.control.request", load_file: true,
+                  filename: "pictures/small.png"});
+            return true;
+        })())"),
+        QVariant(true));
+    const auto shown = [&] {
+        return m_page->page.evaluate("window.shown.join(' ')")
+            .toString()
+            .split(' ', Qt::SkipEmptyParts);
+    };
+    QVERIFY(velkaron::test::PageDriver::waitFor(
+        [&] { return shown().size() == 2 && !shown().contains("pending"); }, 120000));
+    QCOMPARE(shown(),
+        QStringList({QStringLiteral("%1x%2").arg(largest.width()).arg(largest.height()), "64x48"}));
+    QCOMPARE(m_page->page.evaluate("window.topics.join(' ')").toString(),
+        QStringList({constants::LOAD_ENVIRONMENT, constants::FILESYSTEM_CONTROL_RESPONSE,
+                        constants::FILESYSTEM_CONTROL_RESPONSE})
+            .join(' '));
+    QVERIFY(m_page->page.evaluate("window.record = []; true").toBool());
+    QFile::remove(m_home + "/pictures/largest.png");
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_FilesPage, [] {})

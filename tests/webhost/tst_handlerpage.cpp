@@ -308,9 +308,6 @@ void tst_HandlerPage::answeredAtOnce_data()
             constants::KEYBOARD_CONTROL_RESPONSE, json(R"({"locale": "ru_RU"})")},
         {json(R"({"type": "camera.control.request", "start_camera": true})"),
             constants::CAMERA_CONTROL_RESPONSE, json(R"({"start_camera": true})")},
-        {json(R"({"type": "filesystem.control.request", "load_file": true,
-             "filename": "nothing/here.png"})"),
-            constants::FILESYSTEM_CONTROL_RESPONSE, {}},
     };
     // Each topic on the first set, and again on a set built anew: still one reply.
     for (const bool rebuilt : {false, true}) {
@@ -367,6 +364,10 @@ void tst_HandlerPage::answeredLater_data()
         << json(R"({"type": "mail.sender.request", "email": "visitor@example.org",
                "subject": "Чек", "body": "Спасибо!"})")
         << constants::MAIL_SENDER_RESPONSE << json(R"({"status": "success"})");
+    QTest::newRow("filesystem.control.request")
+        << json(R"({"type": "filesystem.control.request", "load_file": true,
+               "filename": "nothing/here.png"})")
+        << constants::FILESYSTEM_CONTROL_RESPONSE << QJsonObject();
 }
 
 void tst_HandlerPage::answeredLater()

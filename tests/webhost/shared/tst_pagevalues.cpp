@@ -1,7 +1,6 @@
 #include "pagevalues.h"
 #include "testpictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QtTest>
 
@@ -13,8 +12,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 using Number = std::optional<qint64>;
 
 /*
- * Whole numbers as pages send them (their numbers arrive as double, texts as they are),
- * pictures as PNG data URLs, and the size a picture from outside may declare to be decoded.
+ * Whole numbers as pages send them (their numbers arrive as double, texts as they are), and
+ * pictures as PNG data URLs.
  */
 class tst_PageValues : public QObject
 {
@@ -26,8 +25,6 @@ private slots:
     void ranges_data();
     void ranges();
     void pictures();
-    void pictureSizes_data();
-    void pictureSizes();
 };
 
 void tst_PageValues::wholeNumbers_data()
@@ -91,7 +88,7 @@ void tst_PageValues::pictures()
 {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));
-    const QString url = kandril::pngDataUrl(QPixmap::fromImage(picture));
+    const QString url = kandril::pngDataUrl(picture);
     QVERIFY(url.startsWith(QStringLiteral("data:image/png;base64,")));
     QVERIFY(!url.contains(QLatin1Char('\n')));
     const QByteArray bytes
@@ -101,48 +98,16 @@ void tst_PageValues::pictures()
     QCOMPARE(decoded.size(), QSize(64, 48));
     QCOMPARE(decoded.pixelColor(10, 10), QColor(10, 200, 30));
 
+    // Compressed, the same picture in fewer bytes.
+    const QString compressed = kandril::pngDataUrl(picture, 80);
+    QVERIFY2(compressed.size() < url.size() / 10, qPrintable(QString::number(compressed.size())));
+    QCOMPARE(velkaron::test::dataUrlPicture(compressed), decoded);
+    // Within a bound on the PNG's bytes, or nothing.
+    QCOMPARE(kandril::pngDataUrl(picture, 80, 1000), compressed);
+    QVERIFY(kandril::pngDataUrl(picture, 100, 1000).isNull());
+
     // Nothing to write: the prefix alone.
-    QCOMPARE(kandril::pngDataUrl(QPixmap()), kandril::pngDataUrlPrefix());
-}
-
-void tst_PageValues::pictureSizes_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("decodable");
-
-    using velkaron::test::blankPng;
-    const qint64 width = 8000;
-    const int height = int(kandril::maximumPicturePixels / width);
-    QCOMPARE(width * height, kandril::maximumPicturePixels);
-    QTest::newRow("an ordinary picture") << blankPng(QSize(640, 480)) << true;
-    QTest::newRow("at the bound") << blankPng(QSize(width, height)) << true;
-    QTest::newRow("one row beyond") << blankPng(QSize(width, height + 1)) << false;
-    QTest::newRow("20000 x 20000") << blankPng(QSize(20000, 20000)) << false;
-    QTest::newRow("wide and flat, beyond") << blankPng(QSize(32001, 1000)) << false;
-    QTest::newRow("a bitmap header declaring 16000 x 16000")
-        << velkaron::test::bmpHeader(QSize(16000, 16000)) << false;
-    QTest::newRow("a drawing declaring 100000 x 100000")
-        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" "
-                      "height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>")
-        << false;
-    QTest::newRow("no picture: nothing decodes it") << QByteArray("plain text") << true;
-}
-
-// Told from the header alone: no case decodes a pixel.
-void tst_PageValues::pictureSizes()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, decodable);
-    QVERIFY(!bytes.isEmpty());
-    QBuffer buffer(&bytes);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QImageReader reader(&buffer);
-    QString refusal;
-    QCOMPARE(kandril::mayDecode(reader, &refusal), decodable);
-    QCOMPARE(refusal.isEmpty(), decodable);
-    if (!decodable)
-        QVERIFY2(
-            refusal.contains(QString::number(kandril::maximumPicturePixels)), qPrintable(refusal));
+    QCOMPARE(kandril::pngDataUrl(QImage()), kandril::pngDataUrlPrefix());
 }
 
 QTEST_MAIN(tst_PageValues)

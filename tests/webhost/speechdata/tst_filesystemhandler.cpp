@@ -2,6 +2,7 @@
 #include "filesystemcontrolhandler.h"
 #include "kandrilconstants.h"
 #include "messagecapture.h"
+#include "pagepicture.h"
 #include "recordingbroker.h"
 #include "testpictures.h"
 #include <qtvelkaron/locations.h>
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using kandril::Message;
@@ -20,6 +22,8 @@ using velkaron::test::MessageCapture;
 using velkaron::test::RecordingBroker;
 
 namespace {
+
+const QSize largest(3840, int(kandril::maximumPicturePixels / 3840));
 
 QByteArray read(const QString &path)
 {
@@ -53,9 +57,9 @@ QStringList contents(const QString &folder)
 
 /*
  * The page's file operations in a private home folder: pictures loaded back as PNG data
- * URLs (never one that declares too many pixels), PNG pictures and HTML saved, every name
- * confined to the home folder (names that leave it, hidden files, links out of it), and a
- * save that fails keeping the old file.
+ * URLs, later and in the order asked (never one whose structure hides too much to decode),
+ * PNG pictures and HTML saved, every name confined to the home folder (names that leave it,
+ * hidden files, links out of it), and a save that fails keeping the old file.
  */
 class tst_FilesystemHandler : public QObject
 {
@@ -71,13 +75,15 @@ private slots:
     void saves_data();
     void saves();
     void bothCommandsLoadFirst();
+    void loadsAreAnsweredLaterInOrder();
+    void aHandlerGoneWhileLoadingRepliesNothing();
     void namesOutsideTheHomeAreRefused_data();
     void namesOutsideTheHomeAreRefused();
     void aFailedSaveKeepsTheOldFile();
     void theLogCarriesNoData();
 
 private:
-    // Sends the request; the replies it got.
+    // Sends the request; the replies it got, a load's once it came.
     QList<QVariantMap> send(const QVariantMap &request);
 
     QString m_home;
@@ -98,6 +104,24 @@ void tst_FilesystemHandler::initTestCase()
     QVERIFY(photo.save(m_home + "/pictures/photo.jpg", "JPEG"));
     write(m_home + "/notes.txt", "not a picture");
     write(m_home + "/pictures/huge.png", velkaron::test::blankPng(QSize(20000, 20000)));
+    write(m_home + "/loads/titled.png",
+        velkaron::test::withPngChunks(velkaron::test::pngOf(photo),
+            velkaron::test::pngChunk("tEXt", QByteArray("Title\0Red", 9))));
+    write(m_home + "/loads/texts.png",
+        velkaron::test::withPngChunks(velkaron::test::pngOf(photo),
+            velkaron::test::compressedTextChunk(7900000).repeated(10)));
+    write(m_home + "/loads/frame.gif", velkaron::test::blankGif(QSize(1, 1), QSize(20000, 20000)));
+    write(m_home + "/loads/scans.jpg",
+        velkaron::test::withRepeatedLastScan(velkaron::test::jpegOf(photo, true), 2000));
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+        qsizetype(noise.sizeInBytes() / sizeof(quint32)));
+    QVERIFY(noise.save(m_home + "/loads/noise.png", "PNG", 100));
+    // The largest picture loaded: its decoding and conversion take a while.
+    write(m_home + "/loads/largest.png", velkaron::test::blankPng(largest));
+    write(m_home + "/loads/drawing.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+        "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>");
     write(m_home + "/.bashrc", "# the shell's start\n");
     m_outside = filledPng(Qt::blue);
     write(m_root + "/outside/secret.png", m_outside);
@@ -125,6 +149,8 @@ QList<QVariantMap> tst_FilesystemHandler::send(const QVariantMap &request)
 {
     m_broker->clear();
     m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, request);
+    if (request.contains("load_file"))
+        m_broker->waitForCount(1, 60000);
     return m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE);
 }
 
@@ -149,6 +175,18 @@ void tst_FilesystemHandler::loads_data()
         << QVariantMap {{"load_file", true}, {"filename", "gone.png"}} << none;
     QTest::newRow("a picture declaring 20000 x 20000, never decoded")
         << QVariantMap {{"load_file", true}, {"filename", "pictures/huge.png"}} << none;
+    QTest::newRow("a PNG with a short text")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/titled.png"}} << QSize(40, 30);
+    QTest::newRow("a PNG whose texts inflate to 79 MB, never decoded")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/texts.png"}} << none;
+    QTest::newRow("a GIF whose frame reaches far past its screen, never decoded")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/frame.gif"}} << none;
+    QTest::newRow("a JPEG in 2000 scans more, never decoded")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/scans.jpg"}} << none;
+    QTest::newRow("noise whose PNG takes 5.8 MB")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/noise.png"}} << none;
+    QTest::newRow("a drawing is no picture here")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/drawing.svg"}} << QSize(0, 0);
     QTest::newRow("the default name, missing") << QVariantMap {{"load_file", true}} << none;
     QTest::newRow("the type in capitals") << QVariantMap {{"load_file", true},
         {"filename", "pictures/photo.jpg"}, {"mime_type", "IMAGE/PNG"}}
@@ -233,15 +271,63 @@ void tst_FilesystemHandler::saves()
 
 void tst_FilesystemHandler::bothCommandsLoadFirst()
 {
+    const auto both = [](const QByteArray &picture) {
+        return QVariantMap {{"save_file", true}, {"load_file", true},
+            {"data", QString::fromLatin1(picture.toBase64())}};
+    };
     const QByteArray green = filledPng(Qt::green, QSize(5, 4));
-    const QVariantMap both {
-        {"save_file", true}, {"load_file", true}, {"data", QString::fromLatin1(green.toBase64())}};
     // The load comes first and finds no file yet; then the save writes it.
-    QCOMPARE(send(both), QList<QVariantMap>({QVariantMap()}));
+    QCOMPARE(send(both(green)), QList<QVariantMap>({QVariantMap()}));
     QCOMPARE(read(m_home + "/file"), green);
-    const QList<QVariantMap> replies = send(both);
+    // The load, answered after the save, still gives the picture it found.
+    const QByteArray red = filledPng(Qt::red, QSize(7, 6));
+    const QList<QVariantMap> replies = send(both(red));
+    QCOMPARE(read(m_home + "/file"), red);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(dataUrlPicture(replies.at(0).value("file").toString()).size(), QSize(5, 4));
+}
+
+// A load is answered after the request returned, each in the order they came, whatever
+// each takes.
+void tst_FilesystemHandler::loadsAreAnsweredLaterInOrder()
+{
+    m_broker->clear();
+    for (const char *name : {"loads/largest.png", "gone.png", "pictures/photo.jpg",
+             "loads/texts.png", "loads/largest.png"})
+        m_broker->request(
+            constants::FILESYSTEM_CONTROL_REQUEST, {{"load_file", true}, {"filename", name}});
+    QCOMPARE(m_broker->published().size(), 0);
+    QVERIFY(m_broker->waitForCount(5, 120000));
+    const QList<QVariantMap> replies = m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE);
+    QCOMPARE(replies.size(), 5);
+    QList<QSize> sizes;
+    for (const QVariantMap &reply : replies) {
+        sizes << (reply.contains("file") ? dataUrlPicture(reply.value("file").toString()).size()
+                                         : QSize());
+    }
+    QCOMPARE(sizes, QList<QSize>({largest, QSize(), QSize(40, 30), QSize(), largest}));
+    QVERIFY(m_broker->allInThisThread());
+}
+
+// A handler deleted while it converts a picture waits for it and replies nothing; so does
+// one deleted with its broker.
+void tst_FilesystemHandler::aHandlerGoneWhileLoadingRepliesNothing()
+{
+    const QVariantMap load {{"load_file", true}, {"filename", "loads/largest.png"}};
+    auto *handler = new kandril::FilesystemControlHandler(m_broker->get());
+    m_broker->add(handler);
+    m_broker->clear();
+    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
+    m_broker->remove(handler);
+    QCoreApplication::processEvents();
+    // The handler of init() remains: its reply alone comes.
+    QVERIFY(m_broker->waitForCount(1, 60000));
+    QTest::qWait(200);
+    QCOMPARE(m_broker->published().size(), 1);
+
+    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
+    m_broker.reset();
+    QCoreApplication::processEvents();
 }
 
 void tst_FilesystemHandler::namesOutsideTheHomeAreRefused_data()

@@ -5,26 +5,31 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include "pagepicture.h"
 #include "pagevalues.h"
 #include <qtvelkaron/locations.h>
 
 #include <QBuffer>
 #include <QDir>
-#include <QImageReader>
 
 namespace kandril {
 
 namespace {
 
-// The picture the page sent may be handed to the printer's driver: it is refused from its
-// header when it declares more pixels than the host would decode itself.
+// The picture the page sent may be handed to the printer's driver when the host would decode
+// it itself: one of the formats a page's pictures take, within their bounds.
 bool mayPrint(const QByteArray &picture, QString *refusal)
 {
     QBuffer buffer;
     buffer.setData(picture);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return mayDecode(reader, refusal);
+    const PictureCheck check = checkPicture(buffer);
+    if (check.verdict == PictureCheck::Decodable)
+        return true;
+    *refusal = check.verdict == PictureCheck::Refused
+        ? check.refusal
+        : QStringLiteral("no PNG, JPEG, GIF or BMP picture");
+    return false;
 }
 
 } // namespace

@@ -26,9 +26,9 @@ class PrintHandlerPrivate;
  * previous one keeps it; it is written as the page's files are (homefiles.h), so a link at
  * its name is followed only inside the home folder. Only a ticket this request wrote
  * completely is printed: when it could not be written, its mime type is neither of the two,
- * its content is empty or it is a picture declaring more than maximumPicturePixels
- * (pagevalues.h), the print result is "printer.error", with a warning. A request without
- * "data" gets no answer.
+ * its content is empty, or it is a picture the host would not decode itself (checked from its
+ * structure, without decoding it: pagepicture.h), the print result is "printer.error", with a
+ * warning. A request without "data" gets no answer.
  *
  * The printer is taken once, when the handler is made; the state and error it reports are
  * remembered from then on. The broker is not owned and must outlive the handler.

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QImage>
-#include <QPixmap>
 
 namespace kandril {
 
@@ -35,8 +34,7 @@ void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attri
 void FaceRecognizeControlHandlerPrivate::sendFrame()
 {
     const QImage frame = plugin->signalGetGeneralFaceFrame();
-    const QString image
-        = frame.isNull() ? QStringLiteral("") : pngDataUrl(QPixmap::fromImage(frame));
+    const QString image = frame.isNull() ? QStringLiteral("") : pngDataUrl(frame);
     brocker->publish(Message(constants::FACE_GENERAL_FRAME, {{QStringLiteral("image"), image}}));
 }
 

@@ -9,6 +9,37 @@
 
 namespace kandril {
 
+namespace {
+
+// Keeps at most `limit` bytes and drops the rest. A write beyond is taken all the same: a
+// picture's writer that fails a write leaves what it allocated behind.
+class BoundedBuffer : public QBuffer
+{
+public:
+    BoundedBuffer(QByteArray *bytes, qint64 limit)
+        : QBuffer(bytes)
+        , m_limit(limit)
+    { }
+
+    bool overflowed() const { return m_overflowed; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_overflowed || size > m_limit - pos()) {
+            m_overflowed = true;
+            return size;
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 m_limit;
+    bool m_overflowed = false;
+};
+
+} // namespace
+
 std::optional<qint64> wholeNumber(const QVariant &value)
 {
     switch (value.userType()) {
@@ -72,33 +103,15 @@ QString pngDataUrlPrefix()
     return QStringLiteral("data:image/png;base64,");
 }
 
-QString pngDataUrl(const QPixmap &picture)
+QString pngDataUrl(const QImage &picture, int quality, qint64 maximumBytes)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
+    BoundedBuffer buffer(&bytes, maximumBytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG", 100);
+    picture.save(&buffer, "PNG", quality);
+    if (buffer.overflowed())
+        return QString();
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
-}
-
-bool mayDecode(QImageReader &reader, QString *refusal)
-{
-    if (!reader.canRead())
-        return true;
-    const QSize size = reader.size();
-    QString why;
-    if (!size.isValid())
-        why = QStringLiteral("a picture that does not tell its size");
-    else if (qint64(size.width()) * size.height() > maximumPicturePixels)
-        why = QStringLiteral("a picture of %1 x %2 pixels, more than %3")
-                  .arg(size.width())
-                  .arg(size.height())
-                  .arg(maximumPicturePixels);
-    else
-        return true;
-    if (refusal)
-        *refusal = why;
-    return false;
 }
 
 } // namespace kandril

@@ -2,12 +2,12 @@
 
 #include "kandril_export.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QJsonObject>
-#include <QPixmap>
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 /*
@@ -40,25 +40,13 @@ KANDRIL_EXPORT QJsonObject jsonObject(const QVariant &value);
 KANDRIL_EXPORT QString pngDataUrlPrefix();
 
 /*
- * The picture as "data:image/png;base64," followed by its PNG bytes (quality 100) in base64
- * with padding and no line breaks. A picture that cannot be written gives the prefix alone.
+ * The picture as "data:image/png;base64," followed by its PNG bytes in base64 with padding
+ * and no line breaks, written with Qt's PNG quality: 100 stores the pixels uncompressed,
+ * lower ones compress them more and more slowly. A picture that cannot be written gives the
+ * prefix alone; one whose PNG takes more than `maximumBytes` a null text, without holding
+ * more than that.
  */
-KANDRIL_EXPORT QString pngDataUrl(const QPixmap &picture);
-
-/*
- * The most pixels a picture from the page, or one the page names, may have to be decoded: a
- * picture decodes to 4 bytes a pixel and goes back to the page as an uncompressed PNG in a
- * data URL, about 11 bytes a pixel, all within Qt's 2 GiB limit on one text. A picture takes
- * far fewer bytes than it declares, so its size is what is checked.
- */
-constexpr qint64 maximumPicturePixels = 32'000'000;
-
-/*
- * Whether the picture the reader is set on may be decoded: its header, read without decoding
- * the pixels, declares at most maximumPicturePixels. A picture whose header tells no size is
- * refused too; content that is no picture the reader knows passes, as nothing can decode it.
- * The reason of a refusal in `refusal`.
- */
-KANDRIL_EXPORT bool mayDecode(QImageReader &reader, QString *refusal = nullptr);
+KANDRIL_EXPORT QString pngDataUrl(const QImage &picture, int quality = 100,
+    qint64 maximumBytes = std::numeric_limits<qint64>::max());
 
 } // namespace kandril

@@ -1,14 +1,17 @@
 #include "filesystemcontrolhandler.h"
+#include "filesystemcontrolhandler_p.h"
 
 #include "homefiles.h"
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include "pagepicture.h"
 #include "pagevalues.h"
 #include <qtvelkaron/locations.h>
 
 #include <QImageReader>
-#include <QPixmap>
+
+#include <memory>
 
 namespace kandril {
 
@@ -16,6 +19,10 @@ namespace {
 
 const QString pngType = QStringLiteral("image/png");
 const QString htmlType = QStringLiteral("text/html");
+
+// Qt's PNG quality of the pictures loaded: zlib's fastest level, which writes a photo in
+// fewer bytes than its pixels take, a drawing or a ticket in far fewer.
+constexpr int loadedPngQuality = 80;
 
 QString mimeType(const QVariantMap &attributes)
 {
@@ -34,49 +41,76 @@ Message logged(const Message &message)
 
 } // namespace
 
-FilesystemControlHandler::FilesystemControlHandler(MessageQueueBrocker *brocker)
-    : m_brocker(brocker)
-{ }
-
-FilesystemControlHandler::~FilesystemControlHandler() = default;
-
-QString FilesystemControlHandler::topic() const
+FilesystemControlHandlerPrivate::~FilesystemControlHandlerPrivate()
 {
-    return constants::FILESYSTEM_CONTROL_REQUEST;
+    // The loads not begun are dropped; the one running posts its reply to the context, which
+    // drops it when it goes after.
+    loads.clear();
+    loads.waitForDone();
 }
 
-void FilesystemControlHandler::handle(Message message)
+FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPicture(
+    QFile &file, const QString &name)
 {
-    qCDebug(kandril_debug).noquote() << handlerLogLine("FilesystemControlHandler", logged(message));
-    const QVariantMap attributes = message.attributes();
-    if (attributes.contains(QStringLiteral("load_file")))
-        load(attributes);
-    if (attributes.contains(QStringLiteral("save_file")))
-        save(attributes);
-}
-
-void FilesystemControlHandler::load(const QVariantMap &attributes)
-{
-    QVariantMap reply;
-    if (mimeType(attributes) == pngType) {
-        const QString name
-            = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
-        QString refusal;
-        const std::unique_ptr<QFile> file = openHomeFileToLoad(name, &refusal);
-        QImageReader reader(file.get());
-        QString tooLarge;
-        if (file && !mayDecode(reader, &tooLarge))
-            refusal = QStringLiteral("\"%1\": %2").arg(name, tooLarge);
-        if (!refusal.isEmpty())
-            qCWarning(kandril_debug).noquote()
-                << "FilesystemControlHandler: nothing loaded:" << refusal;
-        else
-            reply.insert(QStringLiteral("file"), pngDataUrl(QPixmap::fromImage(reader.read())));
+    const PictureCheck check = checkPicture(file);
+    Loaded loaded;
+    switch (check.verdict) {
+    case PictureCheck::Refused:
+        loaded.refusal = QStringLiteral("\"%1\": %2").arg(name, check.refusal);
+        return loaded;
+    case PictureCheck::NoPicture:
+        loaded.reply.insert(QStringLiteral("file"), pngDataUrlPrefix());
+        return loaded;
+    case PictureCheck::Decodable:
+        break;
     }
-    m_brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, reply));
+    QImage picture;
+    if (file.seek(0)) {
+        // The format's own reader, whatever else Qt would take the content for.
+        QImageReader reader(&file, check.format);
+        reader.setAutoDetectImageFormat(false);
+        picture = reader.read();
+    }
+    // A 16-bit PNG decodes to 16 bits a sample: 8 are what a page shows.
+    if (picture.depth() > 32)
+        picture = picture.convertToFormat(
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QString url = picture.isNull()
+        ? pngDataUrlPrefix()
+        : pngDataUrl(picture, loadedPngQuality, maximumLoadedPngBytes);
+    if (url.isNull())
+        loaded.refusal = QStringLiteral("\"%1\": a picture taking more than %2 bytes as PNG")
+                             .arg(name)
+                             .arg(maximumLoadedPngBytes);
+    else
+        loaded.reply.insert(QStringLiteral("file"), url);
+    return loaded;
 }
 
-void FilesystemControlHandler::save(const QVariantMap &attributes)
+void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes)
+{
+    std::shared_ptr<QFile> file;
+    QString name;
+    QString refusal;
+    if (mimeType(attributes) == pngType) {
+        name = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
+        file = openHomeFileToLoad(name, &refusal);
+    }
+    loads.start([file, name, refusal, context = &replies, brocker = brocker] {
+        const Loaded loaded = file ? loadPicture(*file, name) : Loaded {{}, refusal};
+        QMetaObject::invokeMethod(
+            context,
+            [loaded, brocker] {
+                if (!loaded.refusal.isEmpty())
+                    qCWarning(kandril_debug).noquote()
+                        << "FilesystemControlHandler: nothing loaded:" << loaded.refusal;
+                brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, loaded.reply));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FilesystemControlHandlerPrivate::save(const QVariantMap &attributes)
 {
     const QString mime = mimeType(attributes);
     const QString data = attributes.value(QStringLiteral("data")).toString();
@@ -107,6 +141,38 @@ void FilesystemControlHandler::save(const QVariantMap &attributes)
         qCWarning(kandril_debug).noquote() << "FilesystemControlHandler: cannot write" << reason;
         break;
     }
+}
+
+FilesystemControlHandler::FilesystemControlHandler(MessageQueueBrocker *brocker)
+    : FilesystemControlHandler(*new FilesystemControlHandlerPrivate, brocker)
+{ }
+
+FilesystemControlHandler::FilesystemControlHandler(
+    FilesystemControlHandlerPrivate &dd, MessageQueueBrocker *brocker)
+    : d_ptr(&dd)
+{
+    Q_D(FilesystemControlHandler);
+    d->q_ptr = this;
+    d->brocker = brocker;
+    d->loads.setMaxThreadCount(1);
+}
+
+FilesystemControlHandler::~FilesystemControlHandler() = default;
+
+QString FilesystemControlHandler::topic() const
+{
+    return constants::FILESYSTEM_CONTROL_REQUEST;
+}
+
+void FilesystemControlHandler::handle(Message message)
+{
+    Q_D(FilesystemControlHandler);
+    qCDebug(kandril_debug).noquote() << handlerLogLine("FilesystemControlHandler", logged(message));
+    const QVariantMap attributes = message.attributes();
+    if (attributes.contains(QStringLiteral("load_file")))
+        d->load(attributes);
+    if (attributes.contains(QStringLiteral("save_file")))
+        d->save(attributes);
 }
 
 } // namespace kandril

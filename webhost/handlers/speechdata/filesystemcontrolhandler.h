@@ -3,25 +3,36 @@
 #include "kandril_export.h"
 #include "messagehandler.h"
 
+#include <memory>
+
 namespace kandril {
 
 class MessageQueueBrocker;
+class FilesystemControlHandlerPrivate;
 
 /*
  * "filesystem.control.request": two file operations for the page, served in this order when
  * their keys are present (the values are not read):
  * - "load_file": the picture "filename" (default "file") below the robot's home folder,
  *   answered on "filesystem.control.response" with "file", its PNG data URL; without "file"
- *   when "mime_type" (default "image/png") is another one, the file is missing or refused, or
- *   the picture declares more than maximumPicturePixels (pagevalues.h), which is never
- *   decoded.
+ *   when "mime_type" (default "image/png") is another one, the file is missing or refused, the
+ *   picture is refused by its structure (pagepicture.h), which is then never decoded, or its
+ *   PNG would take more than maximumLoadedPngBytes. Content that is no picture of the formats
+ *   admitted there gives the prefix alone.
  * - "save_file": writes "data" to "filename" (default "file" in the home folder): a PNG sent
  *   as base64, with or without its data-URL prefix, for "image/png"; the text as UTF-8 for
  *   "text/html". Nothing is replied.
  *
+ * A load is answered later: the file is opened at once, and read, decoded and written as a
+ * PNG (8 bits a sample, compressed) in a thread of the handler's own, one load after the
+ * other, so that the replies come in the order of the requests. A save that follows in the
+ * same request thus does not change what the load reads. A reply whose handler is gone by
+ * then is dropped; deleting the handler waits for the load being converted, drops the ones
+ * not begun.
+ *
  * File names are confined to the home folder, and each file is opened or written where it
- * was checked (homefiles.h); a refused name is logged as a warning and nothing is read or
- * written. A file is replaced whole or not at all.
+ * was checked (homefiles.h); a refused name or picture is logged as a warning and nothing is
+ * read or written. A file is replaced whole or not at all.
  *
  * The broker is not owned and must outlive the handler.
  */
@@ -34,11 +45,13 @@ public:
     QString topic() const;
     void handle(Message message) override;
 
-private:
-    void load(const QVariantMap &attributes);
-    void save(const QVariantMap &attributes);
+protected:
+    FilesystemControlHandler(FilesystemControlHandlerPrivate &dd, MessageQueueBrocker *brocker);
 
-    MessageQueueBrocker *m_brocker;
+    std::unique_ptr<FilesystemControlHandlerPrivate> d_ptr;
+
+private:
+    Q_DECLARE_PRIVATE(FilesystemControlHandler)
 };
 
 } // namespace kandril

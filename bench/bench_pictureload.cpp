@@ -1,0 +1,245 @@
+// The cost of the largest picture a page may load ("filesystem.control.request" "load_file"):
+// read, checked, decoded and written back as a PNG data URL in the handler's thread, carried
+// through the host widget to a real page, which shows it. Four pictures of the most pixels
+// (maximumPicturePixels): black, as in the report that set the bounds; black in 16 bits a
+// sample, the most memory; the largest admitted, whose PNG nearly fills maximumLoadedPngBytes
+// with noise at its top; all noise, refused once its PNG passes that bound. For each, the best of
+// three rounds of the time until the page has it, against Qt decoding the same file alone in the
+// same run (the least a load does), the GUI thread's longest pause meanwhile (a timer's ticks), and
+// the process's peak resident memory above its level before, against the picture's decoded pixels.
+// Targets: at most 2 s, a pause of at most 1 s, at most 400 MiB. The "kandril" debug lines are off,
+// as on a robot.
+
+#include "benchwebengine.h"
+
+#include <kandril/filesystemcontrolhandler.h>
+#include <kandril/kandril.h>
+#include <kandril/kandrilconstants.h>
+#include <kandril/kandrilmessagehandler.h>
+#include <kandril/kandrilproxy.h>
+#include <kandril/pagepicture.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <optional>
+
+namespace constants = kandril::constants;
+
+namespace {
+
+using bench::evaluate;
+using bench::waitUntil;
+
+// The page: show(name) loads the picture and leaves, once the page has decoded it, the
+// milliseconds since the request and its size in window.result.
+const char page[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<script src="qrc:///qtwebchannel/qwebchannel.js"></script>
+<script>
+window.ready = false;
+window.result = null;
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    var bridge = channel.objects._velkaron_internal;
+    var started = 0;
+    bridge.message.connect(function (message) {
+        if (message.type !== "filesystem.control.response")
+            return;
+        if (!message.file) {
+            window.result = (performance.now() - started) + " refused";
+            return;
+        }
+        var image = new Image();
+        image.onload = function () {
+            window.result = (performance.now() - started) + " shown "
+                + image.naturalWidth + "x" + image.naturalHeight;
+        };
+        image.onerror = function () {
+            window.result = (performance.now() - started) + " not shown";
+        };
+        image.src = message.file || "";
+    });
+    window.show = function (name) {
+        window.result = null;
+        started = performance.now();
+        bridge.sendMessage({type: "filesystem.control.request", load_file: true,
+            filename: name}, function () { });
+    };
+    window.ready = true;
+});
+</script></head><body>bench</body></html>)";
+
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// From now on, VmHWM is the peak from here.
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct Round
+{
+    double milliseconds = 0;
+    QString shown;
+    qint64 longestPauseMs = 0;
+    double peakMiB = 0;
+};
+
+Round show(QWebEnginePage *page, const QString &name)
+{
+    Round round;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout,
+        [&] { round.longestPauseMs = std::max(round.longestPauseMs, sinceTick.restart()); });
+    const long before = statusKiB("VmRSS:");
+    resetPeakResident();
+    sinceTick.start();
+    ticks.start();
+    evaluate(page, QStringLiteral("show(\"%1\")").arg(name));
+    QString result;
+    waitUntil(
+        [&] {
+            result = evaluate(page, QStringLiteral("window.result")).toString();
+            return !result.isEmpty();
+        },
+        120000);
+    round.longestPauseMs = std::max(round.longestPauseMs, sinceTick.elapsed());
+    ticks.stop();
+    round.peakMiB = (statusKiB("VmHWM:") - before) / 1024.0;
+    round.milliseconds = result.section(' ', 0, 0).toDouble();
+    round.shown = result.section(' ', 1);
+    return round;
+}
+
+// Qt's decoding of the file alone, the best of three, in milliseconds.
+double decodingMs(const QString &path)
+{
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image(path);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = i == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Large blocks always mapped apart, and unmapped when freed: glibc otherwise raises the
+    // threshold after the first, and a round would reuse what the one before left.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The handler reads the robot's home: a folder of the bench's own.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    bench::prepareWebEngine();
+    QApplication application(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
+
+    const QSize largest(3840, int(kandril::maximumPicturePixels / 3840));
+    QImage black(largest, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    // Rows of noise at the top for nine tenths of maximumLoadedPngBytes, at 3 bytes a pixel;
+    // all noise.
+    QImage banded = black;
+    const qint64 bandRows = kandril::maximumLoadedPngBytes * 9 / 10 / (3 * largest.width());
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(banded.bits()),
+        qsizetype(banded.bytesPerLine() * bandRows / 4));
+    QImage noise(largest, QImage::Format_RGB32);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()),
+        qsizetype(noise.sizeInBytes() / sizeof(quint32)));
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    // 16 bits a sample, decoded at 8 bytes a pixel.
+    const QImage deep = black.convertToFormat(QImage::Format_RGBA64);
+    const QDir folder(home.path());
+    if (!black.save(folder.filePath(QStringLiteral("black.png")), "PNG")
+        || !deep.save(folder.filePath(QStringLiteral("deep.png")), "PNG")
+        || !banded.save(folder.filePath(QStringLiteral("largest.png")), "PNG", 100)
+        || !noise.save(folder.filePath(QStringLiteral("noise.png")), "PNG", 100)
+        || !small.save(folder.filePath(QStringLiteral("small.png")), "PNG")) {
+        std::fprintf(stderr, "the pictures were not written\n");
+        return 1;
+    }
+    const double pixelsMiB = double(black.sizeInBytes()) / (1024 * 1024);
+    black = QImage();
+    banded = QImage();
+    noise = QImage();
+
+    QFile html(folder.filePath(QStringLiteral("show.html")));
+    if (!html.open(QIODevice::WriteOnly) || html.write(page) < 0)
+        return 1;
+    html.close();
+    kandril::Kandril host;
+    host.resize(320, 240);
+    host.show();
+    new kandril::KandrilMessageHandler(host.findChild<kandril::KandrilProxy *>());
+    host.registerEventHandler(constants::FILESYSTEM_CONTROL_REQUEST,
+        new kandril::FilesystemControlHandler(host.brocker()));
+    host.load(QUrl::fromLocalFile(html.fileName()).toString());
+    QWebEnginePage *view = host.findChild<QWebEngineView *>()->page();
+    if (!waitUntil([&] { return evaluate(view, QStringLiteral("window.ready === true")).toBool(); },
+            30000)) {
+        std::fprintf(stderr, "the page did not load\n");
+        return 1;
+    }
+    show(view, QStringLiteral("small.png"));
+
+    std::printf("largest picture a page may load: %d x %d, %.1f MiB of pixels\n", largest.width(),
+        largest.height(), pixelsMiB);
+    bool met = true;
+    for (const char *name : {"black.png", "deep.png", "largest.png", "noise.png"}) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        const double decoding = decodingMs(path);
+        Round best;
+        for (int i = 0; i < 3; ++i) {
+            const Round round = show(view, QString::fromLatin1(name));
+            if (i == 0 || round.milliseconds < best.milliseconds)
+                best.milliseconds = round.milliseconds;
+            best.shown = round.shown;
+            best.longestPauseMs = std::max(best.longestPauseMs, round.longestPauseMs);
+            best.peakMiB = std::max(best.peakMiB, round.peakMiB);
+        }
+        const bool roundMet
+            = best.milliseconds <= 2000 && best.longestPauseMs <= 500 && best.peakMiB <= 400;
+        met = met && roundMet;
+        std::printf("%-11s (%5.1f MiB): %s in %6.0f ms (%.1f x Qt's decoding alone, "
+                    "%.0f ms); GUI thread's longest pause %4lld ms; peak memory +%4.0f MiB "
+                    "(%.1f x the pixels); targets 2 s, 1 s, 400 MiB: %s\n",
+            name, QFileInfo(path).size() / (1024.0 * 1024), qPrintable(best.shown),
+            best.milliseconds, best.milliseconds / decoding, decoding, qint64(best.longestPauseMs),
+            best.peakMiB, best.peakMiB / pixelsMiB, roundMet ? "met" : "NOT MET");
+    }
+    return met ? 0 : 1;
+}
