@@ -232,7 +232,7 @@ int main(int argc, char *argv[])
             best.peakMiB = std::max(best.peakMiB, round.peakMiB);
         }
         const bool roundMet
-            = best.milliseconds <= 2000 && best.longestPauseMs <= 500 && best.peakMiB <= 400;
+            = best.milliseconds <= 2000 && best.longestPauseMs <= 1000 && best.peakMiB <= 400;
         met = met && roundMet;
         std::printf("%-11s (%5.1f MiB): %s in %6.0f ms (%.1f x Qt's decoding alone, "
                     "%.0f ms); GUI thread's longest pause %4lld ms; peak memory +%4.0f MiB "

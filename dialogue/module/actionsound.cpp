@@ -43,8 +43,9 @@ void VelkaronDialogModulePrivate::watchSoundEnd()
         [this](QMediaPlayer::Error error) {
             if (error == QMediaPlayer::NoError)
                 return;
-            qInfo() << "play action: the player gave up on the sound:"
-                    << media_player->errorString();
+            // The player's text may name the replica's file.
+            qInfo().noquote() << "play action: the player gave up on the sound:"
+                              << velkaron::debugFormForLog(media_player->errorString());
             endSound();
         });
     // No other program measures the sound: the player reads its length from the file it plays.

@@ -1,6 +1,7 @@
 #include "filesizelimit.h"
 #include "filesystemcontrolhandler.h"
 #include "kandrilconstants.h"
+#include "mediafiles.h"
 #include "messagecapture.h"
 #include "pagepicture.h"
 #include "recordingbroker.h"
@@ -117,6 +118,12 @@ void tst_FilesystemHandler::initTestCase()
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.bits()),
         qsizetype(noise.sizeInBytes() / sizeof(quint32)));
     QVERIFY(noise.save(m_home + "/loads/noise.png", "PNG", 100));
+    // As a camera writes its photos: a JPEG of 1920 x 1080 with the sensor's grain, whose PNG
+    // takes over 3 MiB.
+    QVERIFY(velkaron::test::makeMedia(
+        {"-f", "lavfi", "-i", "testsrc2=size=1920x1080,noise=alls=12:allf=t", "-frames:v", "1",
+            "-q:v", "2"},
+        m_home + "/loads/camera.jpg"));
     // The largest picture loaded: its decoding and conversion take a while.
     write(m_home + "/loads/largest.png", velkaron::test::blankPng(largest));
     write(m_home + "/loads/drawing.svg",
@@ -183,6 +190,8 @@ void tst_FilesystemHandler::loads_data()
         << QVariantMap {{"load_file", true}, {"filename", "loads/frame.gif"}} << none;
     QTest::newRow("a JPEG in 2000 scans more, never decoded")
         << QVariantMap {{"load_file", true}, {"filename", "loads/scans.jpg"}} << none;
+    QTest::newRow("a camera's photo of 1920 x 1080")
+        << QVariantMap {{"load_file", true}, {"filename", "loads/camera.jpg"}} << QSize(1920, 1080);
     QTest::newRow("noise whose PNG takes 5.8 MB")
         << QVariantMap {{"load_file", true}, {"filename", "loads/noise.png"}} << none;
     QTest::newRow("a drawing is no picture here")
@@ -214,9 +223,10 @@ void tst_FilesystemHandler::loads()
     }
     const QImage image = dataUrlPicture(url);
     QCOMPARE(image.size(), size);
-    const QColor middle = image.pixelColor(20, 15);
-    QVERIFY2(middle.red() > 150 && middle.green() < 100 && middle.blue() < 100,
-        qPrintable(middle.name()));
+    // Every pixel as Qt decodes the file itself.
+    const QImage file(m_home + QLatin1Char('/') + request.value("filename").toString());
+    QVERIFY(
+        image.convertToFormat(QImage::Format_RGB32) == file.convertToFormat(QImage::Format_RGB32));
 }
 
 void tst_FilesystemHandler::saves_data()

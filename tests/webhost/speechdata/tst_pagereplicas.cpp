@@ -6,6 +6,7 @@
 #include "robotbench.h"
 #include "soundserver.h"
 #include "testfiles.h"
+#include "testpictures.h"
 #include "webenginetestmain.h"
 
 #include <qtvelkaron/locations.h>
@@ -403,6 +404,19 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine_data()
                                       {"settings_type", "system"}, {"group", "password"},
                                       {"name", text}}
                                << QStringList {"GetSettingHandler: the parameter"};
+        row("a type of file to save")
+            << send
+            << QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+                   {"filename", "saved.txt"}, {"mime_type", text}}
+            << QStringList {"FilesystemControlHandler: nothing saved"};
+        // A picture of the home whose name holds the text, refused once its header is read.
+        const QString picture = text + QStringLiteral(".png");
+        QVERIFY(velkaron::test::writeFile(Locations::path(Locations::Home) + '/' + picture,
+            velkaron::test::blankPng(QSize(20000, 20000))));
+        row("a picture's name") << send
+                                << QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST},
+                                       {"load_file", true}, {"filename", picture}}
+                                << QStringList {"FilesystemControlHandler: nothing loaded"};
         row("a topic no handler serves") << send << QJsonObject {{"type", "none." + text}}
                                          << QStringList {"Page message dropped"};
         row("the page's log") << send
@@ -437,18 +451,23 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine()
         // The page's log calls return nothing; a round trip after them shows they were served.
         QVERIFY(send(QJsonObject {{"type", constants::LOG}}));
     }
-    const QList<velkaron::test::CapturedMessage> written = log.messages();
-
     // An action ends at the forged entry's first "]".
-    for (const QString &start : messages) {
-        const bool carried = std::any_of(
+    const auto carried = [&](const QString &start) {
+        const QList<velkaron::test::CapturedMessage> written = log.messages();
+        return std::any_of(
             written.cbegin(), written.cend(), [&](const velkaron::test::CapturedMessage &message) {
                 return message.text.startsWith(start)
                     && message.text.contains(QStringLiteral("Привет"))
                     && message.text.contains(QStringLiteral("[kandril"));
             });
-        QVERIFY2(carried, qPrintable(start + QStringLiteral(" in:\n") + log.texts().join('\n')));
-    }
+    };
+    // A picture's load is answered later, off the request.
+    PageDriver::waitFor(
+        [&] { return std::all_of(messages.cbegin(), messages.cend(), carried); }, 30000);
+    for (const QString &start : messages)
+        QVERIFY2(
+            carried(start), qPrintable(start + QStringLiteral(" in:\n") + log.texts().join('\n')));
+    const QList<velkaron::test::CapturedMessage> written = log.messages();
 
     const QString folder = Locations::path(Locations::Log);
     QVERIFY(QDir(folder).removeRecursively());

@@ -32,11 +32,12 @@ constexpr qint64 maximumPicturePixels = 3840 * 2160;
 
 /*
  * The most bytes a picture the page loads may take as the PNG it gets back: the data URL goes
- * through JSON several times on its way to the page, on the GUI thread, at a few tenths of a
- * microsecond a character each: half a second for the largest on a busy machine. Noise, the
- * worst a photo can be, fills it at about 700 000 pixels of 3 bytes; photos compress better.
+ * through JSON several times on its way to the page, on the GUI thread, at about 0.16 s a MiB
+ * of PNG here: under a second for the largest. A photo of 1920 x 1080 takes 2.5 to 3.5 MiB (one
+ * of 1280 x 720 under 2); noise, the worst a photo can be, fills it at about 1.4 million pixels
+ * of 3 bytes.
  */
-constexpr qint64 maximumLoadedPngBytes = 2 * 1024 * 1024;
+constexpr qint64 maximumLoadedPngBytes = 4 * 1024 * 1024;
 
 /*
  * The most bytes a PNG's ancillary chunks (text, colour profile, Exif, unknown ones) may take,

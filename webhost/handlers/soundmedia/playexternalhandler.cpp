@@ -6,6 +6,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include "volumepercent.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaronwidgets/playedfile.h>
 
 #include <QMetaEnum>
@@ -42,8 +43,10 @@ void PlayExternalHandlerPrivate::connectPlayer()
             const QString text = player->errorString();
             // Declared with Q_ENUMS: known to the meta-object by name only.
             const QMetaObject &meta = QMediaPlayer::staticMetaObject;
-            qDebug() << "QMediaPlayer::Error"
-                     << meta.enumerator(meta.indexOfEnumerator("Error")).valueToKey(error) << text;
+            // The player's text may name the page's file.
+            qDebug().noquote() << "QMediaPlayer::Error"
+                               << meta.enumerator(meta.indexOfEnumerator("Error")).valueToKey(error)
+                               << velkaron::debugFormForLog(text);
             publishError(error, text);
         },
         Qt::DirectConnection);

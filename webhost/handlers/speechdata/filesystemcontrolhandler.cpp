@@ -7,6 +7,7 @@
 #include "messagequeuebrocker.h"
 #include "pagepicture.h"
 #include "pagevalues.h"
+#include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
 
 #include <QImageReader>
@@ -20,9 +21,10 @@ namespace {
 const QString pngType = QStringLiteral("image/png");
 const QString htmlType = QStringLiteral("text/html");
 
-// Qt's PNG quality of the pictures loaded: zlib's fastest level, which writes a photo in
-// fewer bytes than its pixels take, a drawing or a ticket in far fewer.
-constexpr int loadedPngQuality = 80;
+// Qt's PNG quality of the pictures loaded: zlib's level 4, which writes a photo in fewer bytes
+// than its pixels take (a tenth fewer than the fastest level, at about twice its time, in the
+// handler's thread), a drawing or a ticket in far fewer.
+constexpr int loadedPngQuality = 50;
 
 QString mimeType(const QVariantMap &attributes)
 {
@@ -56,7 +58,8 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
     Loaded loaded;
     switch (check.verdict) {
     case PictureCheck::Refused:
-        loaded.refusal = QStringLiteral("\"%1\": %2").arg(name, check.refusal);
+        loaded.refusal
+            = QStringLiteral("\"%1\": %2").arg(velkaron::escapedForLog(name), check.refusal);
         return loaded;
     case PictureCheck::NoPicture:
         loaded.reply.insert(QStringLiteral("file"), pngDataUrlPrefix());
@@ -80,7 +83,7 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
         : pngDataUrl(picture, loadedPngQuality, maximumLoadedPngBytes);
     if (url.isNull())
         loaded.refusal = QStringLiteral("\"%1\": a picture taking more than %2 bytes as PNG")
-                             .arg(name)
+                             .arg(velkaron::escapedForLog(name))
                              .arg(maximumLoadedPngBytes);
     else
         loaded.reply.insert(QStringLiteral("file"), url);
@@ -121,8 +124,9 @@ void FilesystemControlHandlerPrivate::save(const QVariantMap &attributes)
     } else if (mime == htmlType) {
         bytes = data.toUtf8();
     } else {
-        qCWarning(kandril_debug) << "FilesystemControlHandler: nothing saved: the type" << mime
-                                 << "is neither" << pngType << "nor" << htmlType;
+        qCWarning(kandril_debug).noquote()
+            << "FilesystemControlHandler: nothing saved: the type"
+            << velkaron::debugFormForLog(mime) << "is neither" << pngType << "nor" << htmlType;
         return;
     }
 
