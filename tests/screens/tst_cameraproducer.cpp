@@ -204,17 +204,25 @@ void TestCameraProducer::writerPictureArrivesAsRgb32()
 
 void TestCameraProducer::sizeChangeRestartsTheSurface()
 {
-    WrittenArea area(QStringLiteral("resize"));
-    QVERIFY(area.start({QStringLiteral("--resize-at"), QStringLiteral("8"),
-        QStringLiteral("--resize-to"), QStringLiteral("32x24")}));
-    const QList<QImage> &frames = area.surface.frames;
-    QTRY_VERIFY(frames.size() >= 3 && frames.last().size() == QSize(32, 24)
-        && frames.at(frames.size() - 2).size() == QSize(32, 24));
+    // Written in this process, so that the producer has shown the first size before the
+    // second comes, however late its poll runs on a busy machine.
+    LocalProducer<CameraProducer> local(QStringLiteral("resize"));
+    QVERIFY(local.start());
+    auto &[area, surface, producer] = local;
+    area.writeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(surface.frames.size(), 1, 30000);
+    const QSize smaller(32, 24);
+    QVERIFY(area.writer.writeFrame(camerawriter::patternFrame(smaller, 2)));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.frames.size(), 2, 30000);
+    QVERIFY(area.writer.writeFrame(camerawriter::patternFrame(smaller, 3)));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.frames.size(), 3, 30000);
+    QCOMPARE(surface.frames.at(1).size(), smaller);
+    QCOMPARE(surface.frames.at(2).size(), smaller);
 
-    QCOMPARE(area.surface.starts.size(), 2);
-    QCOMPARE(area.surface.starts.at(0).frameSize(), frameSize);
-    QCOMPARE(area.surface.starts.at(1).frameSize(), QSize(32, 24));
-    QCOMPARE(area.surface.stops, 1);
+    QCOMPARE(surface.starts.size(), 2);
+    QCOMPARE(surface.starts.at(0).frameSize(), frameSize);
+    QCOMPARE(surface.starts.at(1).frameSize(), smaller);
+    QCOMPARE(surface.stops, 1);
 }
 
 void TestCameraProducer::badHeaders_data()
