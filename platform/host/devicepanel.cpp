@@ -252,7 +252,8 @@ bool DevicePanel::play(kandril::Kandril &widget)
         [&] { return evaluate(page, QStringLiteral("window.sampleApp.devices.shown")).toBool(); },
         answerTimeout);
     pause(screenSettleMs);
-    m_out << "  on the screen: " << panelsOnScreen(page) << Qt::endl;
+    const QString panels = panelsOnScreen(page);
+    m_out << "  on the screen: " << panels << Qt::endl;
     const QString picture
         = QDir(Locations::path(Locations::Home)).filePath(QStringLiteral("device-panel.png"));
     const bool saved = widget.grab().save(picture);

@@ -162,11 +162,13 @@ bool host::playRobotCommands(kandril::Kandril &widget, PluginInterface &plugin, 
     const QString picture = screenshot(widget, page);
     out << "  screenshot: " << (picture.isEmpty() ? QStringLiteral("not saved") : picture)
         << Qt::endl;
-    out << "  page shows: "
-        << evaluate(page,
-               QStringLiteral("Array.from(document.querySelectorAll('#command-results li'))"
-                              ".map(function (line) { return line.textContent; }).join('; ')"))
-               .toString()
-        << Qt::endl;
+    // Read before the line is begun: the reading runs the event loop, where other parts of the
+    // run print lines of their own.
+    const QString results
+        = evaluate(page,
+            QStringLiteral("Array.from(document.querySelectorAll('#command-results li'))"
+                           ".map(function (line) { return line.textContent; }).join('; ')"))
+              .toString();
+    out << "  page shows: " << results << Qt::endl;
     return done && !recording.isEmpty() && !picture.isEmpty();
 }

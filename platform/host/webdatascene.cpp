@@ -90,12 +90,17 @@ bool host::playDataRequests(kandril::Kandril &widget, PluginInterface &plugin,
     out << "  picture saved by the page: " << drawing << ' '
         << (QFile::exists(drawing) ? "(present)" : "(missing)") << Qt::endl;
 
+    // Each value is read before the line is begun: a reading runs the event loop, where other
+    // parts of the run print lines of their own.
     const QVariantMap box = data("pictureBox").toMap();
-    out << "  page shows: replica " << data("replica").toString() << "; settings "
-        << data("settings").toStringList().join(QStringLiteral(", ")) << "; robot "
-        << data("environment").toString() << "; visitor " << data("visitor").toString()
-        << "; picture at " << box.value("x").toInt() << ',' << box.value("y").toInt() << ' '
-        << box.value("width").toInt() << 'x' << box.value("height").toInt() << Qt::endl;
+    const QString replica = data("replica").toString();
+    const QString settings = data("settings").toStringList().join(QStringLiteral(", "));
+    const QString environment = data("environment").toString();
+    const QString visitor = data("visitor").toString();
+    out << "  page shows: replica " << replica << "; settings " << settings << "; robot "
+        << environment << "; visitor " << visitor << "; picture at " << box.value("x").toInt()
+        << ',' << box.value("y").toInt() << ' ' << box.value("width").toInt() << 'x'
+        << box.value("height").toInt() << Qt::endl;
 
     const QString picture = QDir(Locations::path(Locations::Home))
                                 .filePath(QStringLiteral("web-application-data.png"));
