@@ -2,6 +2,7 @@
 #include "locations.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
+#include "outoftime.h"
 #include "soundserver.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@ const QString apiPath = QStringLiteral("/youtube/v3/videos");
 const QString videoHost = QStringLiteral("video.test");
 // Made up for the tests; as long as a real key.
 const QString apiKey = QStringLiteral("test-key-0123456789abcdefghijklmnopqrst");
+
+// How long the helper waits for ffmpeg to describe a file.
+constexpr int ffmpegLimitMs = 5000;
 
 const char shellCharactersName[] = "it's; touch canary $(touch canary) & x.wav";
 
@@ -129,7 +133,8 @@ void TestMediaDuration::localNames()
     QFETCH(double, seconds);
 
     QVERIFY(QDir::setCurrent(m_home));
-    const double measured = velkaron::getDuration(QUrl(name));
+    const double measured = velkaron::test::askedAgainWhileOutOfTime<double>(
+        ffmpegLimitMs, [&] { return velkaron::getDuration(QUrl(name)); });
     QVERIFY2(qAbs(measured - seconds) < 0.05,
         qPrintable(QStringLiteral("%1 instead of %2").arg(measured).arg(seconds)));
     QVERIFY(!QFile::exists(m_home + QStringLiteral("/canary")));

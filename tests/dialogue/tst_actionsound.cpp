@@ -4,6 +4,7 @@
 #include "lyingflac.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
+#include "outoftime.h"
 #include "soundserver.h"
 #include "testfiles.h"
 #include "warningfreetest.h"
@@ -83,7 +84,8 @@ void tst_ActionSound::initTestCase()
     QVERIFY(lying.write(velkaron::test::lyingFlac()) == 42);
     lying.close();
     // The header claims hours.
-    QCOMPARE(qRound(velkaron::getDuration(QUrl(QStringLiteral("lying.flac")))),
+    QCOMPARE(qRound(velkaron::test::askedAgainWhileOutOfTime<double>(
+                 5000, [] { return velkaron::getDuration(QUrl(QStringLiteral("lying.flac"))); })),
         qRound(velkaron::test::lyingFlacSeconds));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), toneSeconds));

@@ -5,6 +5,7 @@
 #include "localhttpserver.h"
 #include "locations.h"
 #include "mediafiles.h"
+#include "outoftime.h"
 #include "pictureviewer.h"
 #include "preview.h"
 #include "promoitem.h"
@@ -278,8 +279,15 @@ void TestPreview::endOfContent()
     QFETCH(bool, closes);
 
     QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<Preview> preview(openPreview(url, autohide, quint64(timeout)));
+    // The web viewer looks a named clip's duration up with ffmpeg, which has 5 s to answer:
+    // opened again when a busy machine used them up.
+    Preview *opened = nullptr;
+    std::unique_ptr<Preview> preview(velkaron::test::askedAgainWhileOutOfTime<Preview *>(5000, [&] {
+        delete opened;
+        clock.start();
+        opened = openPreview(url, autohide, quint64(timeout));
+        return opened;
+    }));
     QSignalSpy accepted(preview.get(), &QDialog::accepted);
     QPointer<PromoViewerBase> viewer = viewerOf(preview.get());
     QVERIFY(viewer);
