@@ -157,7 +157,7 @@ QByteArray withJpegSegments(const QByteArray &jpeg, const QByteArray &segments)
     return jpeg.left(2) + segments + jpeg.mid(2);
 }
 
-QByteArray blankGif(const QSize &screen, const QSize &frame)
+QByteArray blankGif(const QSize &screen, const QSize &frame, const QPoint &place)
 {
     // LZW codes of 2 bits a pixel (clear 4, end 5, the first new code 6): after the first
     // code, each one stands for the longest run of black known, which makes a code for a run
@@ -204,7 +204,7 @@ QByteArray blankGif(const QSize &screen, const QSize &frame)
         << quint8(0);
     out.writeRawData("\0\0\0\xff\xff\xff\0\0\0\0\0\0", 12);
     // The frame: place, size, no table of its own, 2 bits a code, its data in blocks.
-    out << quint8(0x2C) << quint16(0) << quint16(0) << quint16(frame.width())
+    out << quint8(0x2C) << quint16(place.x()) << quint16(place.y()) << quint16(frame.width())
         << quint16(frame.height()) << quint8(0) << quint8(2);
     for (int i = 0; i < data.size(); i += 255) {
         const QByteArray block = data.mid(i, 255);

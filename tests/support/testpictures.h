@@ -7,8 +7,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
-#include <QString>
+#include <QPoint>
 #include <QSize>
+#include <QString>
 
 namespace velkaron::test {
 
@@ -52,10 +53,10 @@ QByteArray jpegSegment(int marker, const QByteArray &data);
 // The JPEG with the segments inserted right after its start marker.
 QByteArray withJpegSegments(const QByteArray &jpeg, const QByteArray &segments);
 
-// A GIF whose screen has one size and whose one black frame, at the screen's corner, has
-// another: the frame is coded in about 4 bytes for each 10 000 pixels (20000 x 20000 in
-// 150 KB), and decoded whole however small the screen.
-QByteArray blankGif(const QSize &screen, const QSize &frame);
+// A GIF whose screen has one size and whose one black frame, at `place` (the screen's
+// corner by default), has another: the frame is coded in about 4 bytes for each 10 000 pixels
+// (20000 x 20000 in 150 KB), and decoded whole however small the screen.
+QByteArray blankGif(const QSize &screen, const QSize &frame, const QPoint &place = QPoint());
 
 // The GIF with a comment of that many bytes before its trailer.
 QByteArray withGifComment(const QByteArray &gif, int size);

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
 #include <QtTest>
 
 using kandril::PictureCheck;
@@ -96,6 +97,8 @@ void tst_PagePicture::verdicts_data()
         pngChunk("iTXt",
             QByteArray("Comment\0\1\0en\0\0", 14) + qCompress(QByteArray(1000000, 'i')).mid(4)))
                                                               << refused << QString(extra);
+    QTest::newRow("PNG with a chunk longer than the format allows")
+        << png.left(33) + QByteArray("\x80\0\0\0IDAT", 8) + png.mid(33) << refused << "broken";
     QTest::newRow("PNG cut in its header") << png.left(20) << refused << "broken";
     QTest::newRow("PNG not starting with its header")
         << png.left(8) + pngChunk("tEXt", "a\0b") + png.mid(8) << refused << "broken";
@@ -112,6 +115,21 @@ void tst_PagePicture::verdicts_data()
         << QString::number(kandril::maximumJpegSegmentBytes);
     QTest::newRow("JPEG in 2000 more scans") << withRepeatedLastScan(
         jpegOf(photo, true), 2000) << refused << QString::number(kandril::maximumJpegScans);
+    // A frame: its precision, height, width and components, each with its sampling and table.
+    const QByteArray frame16000 = jpegSegment(
+        0xC0, QByteArray("\x08\x3e\x80\x3e\x80\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 15));
+    QTest::newRow("JPEG declaring 16000 x 16000 in its first frame")
+        << withJpegSegments(jpeg, frame16000) << refused << QString(pixels);
+    QTest::newRow("JPEG of 5 colour components") << [&] {
+        QByteArray bytes = jpeg;
+        bytes[bytes.indexOf("\xff\xc0") + 9] = 5;
+        return bytes;
+    }() << refused << "components";
+    QTest::newRow("JPEG whose frame is shorter than its size")
+        << withJpegSegments(jpeg, jpegSegment(0xC0, QByteArray("\x08\x00\x10", 3))) << refused
+        << "broken";
+    QTest::newRow("JPEG with a segment shorter than its length")
+        << withJpegSegments(jpeg, QByteArray("\xff\xe1\x00\x01", 4)) << refused << "broken";
     QTest::newRow("JPEG declaring 16000 x 16000") << [&] {
         // The height and width of its frame, after the precision.
         QByteArray bytes = jpeg;
@@ -124,11 +142,26 @@ void tst_PagePicture::verdicts_data()
     QTest::newRow("GIF") << gif << ok << "gif";
     QTest::newRow("GIF whose frame reaches past a small screen")
         << blankGif(QSize(1, 1), QSize(20000, 20000)) << refused << QString(pixels);
+    // A frame at the bound is decoded at its place: the screen's pixels before it count too.
+    QTest::newRow("GIF of the largest frame beside a 1 x 1 screen")
+        << blankGif(QSize(1, 1), QSize(width, height), QPoint(1, 0)) << refused << QString(pixels);
+    QTest::newRow("GIF of the largest frame below a 1 x 1 screen")
+        << blankGif(QSize(1, 1), QSize(width, height), QPoint(0, 1)) << refused << QString(pixels);
+    QTest::newRow("GIF of the largest frame at the screen's corner")
+        << blankGif(QSize(1, 1), QSize(width, height)) << ok << "gif";
+    QTest::newRow("GIF cut in its screen") << gif.left(10) << refused << "broken";
+    QTest::newRow("GIF cut in its colour table") << gif.left(16) << refused << "broken";
     QTest::newRow("GIF with a comment") << withGifComment(gif, 2000) << ok << "gif";
     QTest::newRow("GIF with a comment past the bound")
         << withGifComment(gif, 70000) << refused << QString(extra);
 
     QTest::newRow("BMP") << encoded(photo, "BMP") << ok << "bmp";
+    QTest::newRow("BMP stored from the top") << [&] {
+        QByteArray bytes = encoded(photo, "BMP");
+        qToLittleEndian<qint32>(-photo.height(), bytes.data() + 22);
+        return bytes;
+    }() << ok << "bmp";
+    QTest::newRow("BMP cut in its header") << encoded(photo, "BMP").left(20) << refused << "broken";
     QTest::newRow("BMP declaring 16000 x 16000")
         << bmpHeader(QSize(16000, 16000)) << refused << QString(pixels);
     QTest::newRow("BMP declaring no width") << bmpHeader(QSize(0, 10)) << refused << "size";
