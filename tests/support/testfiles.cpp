@@ -28,6 +28,19 @@ QString openedFilePath(const QIODevice *device)
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(file->handle())).symLinkTarget();
 }
 
+int openCount(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString replaced = file + QStringLiteral(" (deleted)");
+    const QString folder = QStringLiteral("/proc/self/fd/");
+    int count = 0;
+    for (const QString &entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(folder + entry);
+        count += target == file || target == replaced ? 1 : 0;
+    }
+    return count;
+}
+
 QStringList folderContents(const QString &folder)
 {
     QStringList entries;

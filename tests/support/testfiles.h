@@ -25,4 +25,8 @@ QStringList folderContents(const QString &folder);
 // text for any other device or none.
 QString openedFilePath(const QIODevice *device);
 
+// How many descriptors of this process have the file of that path open now, or a file that
+// stood there before another took its place.
+int openCount(const QString &path);
+
 } // namespace velkaron::test

@@ -1,7 +1,9 @@
 #include "devicebench.h"
 #include "entryswapper.h"
+#include "filesystemcontrolhandler.h"
 #include "kandrilconstants.h"
 #include "messagecapture.h"
+#include "openfilelimit.h"
 #include "pagebench.h"
 #include "pagepicture.h"
 #include "robotbench.h"
@@ -22,7 +24,11 @@
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace constants = kandril::constants;
 using velkaron::test::dataUrlPicture;
@@ -33,6 +39,7 @@ using velkaron::test::filledPng;
 using velkaron::test::folderContents;
 using velkaron::test::MessageCapture;
 using velkaron::test::ModuleBench;
+using velkaron::test::OpenFileLimit;
 using velkaron::test::PageBench;
 using velkaron::test::SmtpServer;
 using velkaron::test::writeFile;
@@ -105,8 +112,9 @@ QStringList reachableContents(const QString &home)
  * A web application that attacks the robot's home folder through the host widget with the
  * default handler set: links whose targets are hidden, a local process swapping folders and
  * files for links out of the home while the page saves, loads and mails, pictures that cost
- * far more to decode than they take bytes, saved and loaded back or printed, and the largest
- * picture it may load, converted while the robot serves the page on.
+ * far more to decode than they take bytes, saved and loaded back or printed, the largest
+ * picture it may load, converted while the robot serves the page on, and a flood of loads
+ * under a low limit of open files.
  */
 class tst_FilesPage : public QObject
 {
@@ -123,6 +131,7 @@ private slots:
     void pictureBombs_data();
     void pictureBombs();
     void theLargestPictureLeavesThePageServed();
+    void aFloodOfLoadsHoldsNoFiles();
 
 private:
     // Sends from the page and waits until `count` messages of the reply topic arrived.
@@ -485,6 +494,116 @@ void tst_FilesPage::theLargestPictureLeavesThePageServed()
             .join(' '));
     QVERIFY(m_page->page.evaluate("window.record = []; true").toBool());
     QFile::remove(m_home + "/pictures/largest.png");
+}
+
+// A page sends loads as fast as it can, of a picture slow to convert, with a save amid them,
+// while the process may open only a few files more than it has: the loads waiting hold no
+// file, so nothing fails for want of one. As many loads as the bound wait and are served; the
+// others get their empty reply at once, before the flood's last load has returned; the save
+// and the request after the flood are served, and loads and saves work on afterwards.
+void tst_FilesPage::aFloodOfLoadsHoldsNoFiles()
+{
+    const int bound = kandril::FilesystemControlHandler::maximumWaitingLoads;
+    const int loads = 2000;
+    const QString floodFile = m_home + "/pictures/flood.png";
+    const QSize largest(3840, int(kandril::maximumPicturePixels / 3840));
+    QVERIFY(writeFile(floodFile, velkaron::test::blankPng(largest)));
+    const QByteArray green = filledPng(Qt::green, QSize(8, 6));
+    QVERIFY(m_page->page
+                .evaluate(QStringLiteral(R"(
+        (function () {
+            window.flood = {served: 0, refused: 0, refusedLate: 0, environment: 0, returned: 0};
+            window.bridge.message.connect(function (message) {
+                if (message.type === "system.environment.load")
+                    ++window.flood.environment;
+                if (message.type !== "filesystem.control.response")
+                    return;
+                if (message.file)
+                    ++window.flood.served;
+                else if (window.flood.returned < %1)
+                    ++window.flood.refused;
+                else
+                    ++window.flood.refusedLate;
+            });
+            return true;
+        })())")
+                              .arg(loads))
+                .toBool());
+    const QString script = QStringLiteral(R"(
+        (function () {
+            for (var i = 0; i < %1; ++i) {
+                window.bridge.sendMessage({type: "filesystem.control.request", load_file: true,
+                                           filename: "pictures/flood.png"},
+                                          function () { ++window.flood.returned; });
+                if (i == %1 / 2)
+                    window.bridge.sendMessage({type: "filesystem.control.request",
+                                               save_file: true, filename: "pictures/during.png",
+                                               data: "%2"});
+            }
+            window.bridge.sendMessage({type: "system.environment.get"});
+            return true;
+        })())")
+                               .arg(loads)
+                               .arg(QString::fromLatin1(green.toBase64()));
+    const auto flood = [&](const char *name) {
+        return m_page->page.evaluate(QStringLiteral("window.flood.%1").arg(name)).toInt();
+    };
+
+    MessageCapture log("kandril");
+    std::atomic<bool> watching {true};
+    std::atomic<int> mostOpen {0};
+    std::thread watch([&] {
+        while (watching) {
+            mostOpen = std::max(mostOpen.load(), velkaron::test::openCount(floodFile));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    {
+        const OpenFileLimit limit(100);
+        QVERIFY(limit.isSet());
+        QCOMPARE(m_page->page.evaluate(script), QVariant(true));
+        const bool answered = velkaron::test::PageDriver::waitFor(
+            [&] {
+                return m_page->page
+                    .evaluate(QStringLiteral("window.flood.served + window.flood.refused"
+                                             " + window.flood.refusedLate == %1"
+                                             " && window.flood.environment == 1")
+                                  .arg(loads))
+                    .toBool();
+            },
+            240000);
+        watching = false;
+        watch.join();
+        QVERIFY2(answered, qPrintable(log.warnings().join('\n')));
+
+        QCOMPARE(fileContent(m_home + "/pictures/during.png"), green);
+        // Loads and saves go on under the same limit.
+        m_page->page.clearRecord();
+        const QByteArray red = filledPng(Qt::red, QSize(7, 5));
+        exchange(
+            QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"save_file", true},
+                {"filename", "pictures/after.png"}, {"data", QString::fromLatin1(red.toBase64())}},
+            QString(), 0);
+        const QList<QJsonObject> after
+            = exchange(QJsonObject {{"type", constants::FILESYSTEM_CONTROL_REQUEST},
+                           {"load_file", true}, {"filename", "pictures/after.png"}},
+                constants::FILESYSTEM_CONTROL_RESPONSE);
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(picture(after.first()).size(), QSize(7, 5));
+    }
+    QVERIFY2(mostOpen <= bound, qPrintable(QString::number(mostOpen)));
+    QVERIFY2(flood("served") >= bound, qPrintable(QString::number(flood("served"))));
+    QVERIFY(flood("refused") > 0);
+    QCOMPARE(flood("refusedLate"), 0);
+    // One warning for each refused load, naming why, and no other of the handler's.
+    const QStringList warnings
+        = log.warnings().filter(QRegularExpression("^FilesystemControlHandler"));
+    QCOMPARE(warnings.size(), flood("refused"));
+    for (const QString &warning : warnings)
+        QVERIFY2(warning.endsWith(QStringLiteral("%1 loads are waiting already").arg(bound)),
+            qPrintable(warning));
+    for (const char *name : {"/pictures/flood.png", "/pictures/during.png", "/pictures/after.png"})
+        QFile::remove(m_home + name);
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_FilesPage, [] {})

@@ -5,6 +5,7 @@
 #include "messagecapture.h"
 #include "pagepicture.h"
 #include "recordingbroker.h"
+#include "testfiles.h"
 #include "testpictures.h"
 #include <qtvelkaron/locations.h>
 
@@ -20,6 +21,7 @@ using velkaron::test::dataUrlPicture;
 using velkaron::test::FileSizeLimit;
 using velkaron::test::filledPng;
 using velkaron::test::MessageCapture;
+using velkaron::test::openCount;
 using velkaron::test::RecordingBroker;
 
 namespace {
@@ -59,8 +61,9 @@ QStringList contents(const QString &folder)
 /*
  * The page's file operations in a private home folder: pictures loaded back as PNG data
  * URLs, later and in the order asked (never one whose structure hides too much to decode),
- * PNG pictures and HTML saved, every name confined to the home folder (names that leave it,
- * hidden files, links out of it), and a save that fails keeping the old file.
+ * a few at a time without holding their files while they wait, PNG pictures and HTML saved, every
+ * name confined to the home folder (names that leave it, hidden files, links out of it), and a save
+ * that fails keeping the old file.
  */
 class tst_FilesystemHandler : public QObject
 {
@@ -77,6 +80,8 @@ private slots:
     void saves();
     void bothCommandsLoadFirst();
     void loadsAreAnsweredLaterInOrder();
+    void aFewLoadsWaitTheRestAreAnsweredAtOnce_data();
+    void aFewLoadsWaitTheRestAreAnsweredAtOnce();
     void aHandlerGoneWhileLoadingRepliesNothing();
     void namesOutsideTheHomeAreRefused_data();
     void namesOutsideTheHomeAreRefused();
@@ -317,6 +322,67 @@ void tst_FilesystemHandler::loadsAreAnsweredLaterInOrder()
     }
     QCOMPARE(sizes, QList<QSize>({largest, QSize(), QSize(40, 30), QSize(), largest}));
     QVERIFY(m_broker->allInThisThread());
+}
+
+void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce_data()
+{
+    QTest::addColumn<bool>("savesToo");
+    QTest::newRow("loads") << false;
+    // Such a load opens its file at once, before the save replaces it.
+    QTest::newRow("loads whose request saves the file after") << true;
+}
+
+// A flood of loads, each slow to convert: as many as the bound wait and are served in order,
+// holding no more files than that; each one beyond is answered at once without a picture,
+// while saves go on. Once the waiting ones are answered, a load is served again.
+void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce()
+{
+    QFETCH(bool, savesToo);
+    const int bound = kandril::FilesystemControlHandler::maximumWaitingLoads;
+    const int beyond = 3 * bound;
+    const QString name = QStringLiteral("loads/flood.png");
+    const QByteArray bytes = velkaron::test::blankPng(largest);
+    write(m_home + '/' + name, bytes);
+    QVariantMap load {{"load_file", true}, {"filename", name}};
+    if (savesToo) {
+        load.insert("save_file", true);
+        load.insert("data", QString::fromLatin1(bytes.toBase64()));
+    }
+    MessageCapture log("kandril");
+
+    m_broker->clear();
+    for (int i = 0; i < bound + beyond; ++i)
+        m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
+    QCOMPARE(m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE),
+        QVector<QVariantMap>(beyond).toList());
+    QVERIFY2(openCount(m_home + '/' + name) <= bound,
+        qPrintable(QString::number(openCount(m_home + '/' + name))));
+    const QStringList warnings = log.warnings();
+    QCOMPARE(warnings.size(), beyond);
+    for (const QString &warning : warnings) {
+        QCOMPARE(warning,
+            QStringLiteral("FilesystemControlHandler: nothing loaded: \"%1\": %2 loads are "
+                           "waiting already")
+                .arg(name)
+                .arg(bound));
+    }
+    const QByteArray green = filledPng(Qt::green);
+    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST,
+        {{"save_file", true}, {"filename", "pictures/new.png"},
+            {"data", QString::fromLatin1(green.toBase64())}});
+    QCOMPARE(read(m_home + "/pictures/new.png"), green);
+
+    QVERIFY(m_broker->waitForCount(beyond + bound, 120000));
+    const QList<QVariantMap> served
+        = m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE).mid(beyond);
+    QCOMPARE(served.size(), bound);
+    for (const QVariantMap &reply : served)
+        QCOMPARE(dataUrlPicture(reply.value("file").toString()).size(), largest);
+    QCOMPARE(openCount(m_home + '/' + name), 0);
+    const QList<QVariantMap> again = send(load);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(dataUrlPicture(again.at(0).value("file").toString()).size(), largest);
+    QFile::remove(m_home + '/' + name);
 }
 
 // A handler deleted while it converts a picture waits for it and replies nothing; so does

@@ -24,7 +24,10 @@ constexpr int maximumLinks = 40;
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    // Not strerror(), whose text may live in a buffer shared by threads: pictures are loaded
+    // in a thread of their own.
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 bool fail(QString *why, const QString &reason)

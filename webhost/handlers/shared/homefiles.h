@@ -25,7 +25,7 @@
  * give a path give a name checked at one moment, which another process may swap for a link
  * before it is used: they are only for a caller that must hand a path to another program.
  *
- * A refusal names the file: "\"name\": reason".
+ * A refusal names the file: "\"name\": reason". The functions may be called from any thread.
  */
 namespace kandril {
 

@@ -90,27 +90,47 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
     return loaded;
 }
 
-void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes)
+void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes, bool savesToo)
 {
-    std::shared_ptr<QFile> file;
-    QString name;
-    QString refusal;
-    if (mimeType(attributes) == pngType) {
-        name = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
-        file = openHomeFileToLoad(name, &refusal);
+    const bool picture = mimeType(attributes) == pngType;
+    const QString name
+        = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
+    if (waitingLoads >= FilesystemControlHandler::maximumWaitingLoads) {
+        answer({{},
+            QStringLiteral("\"%1\": %2 loads are waiting already")
+                .arg(velkaron::escapedForLog(name))
+                .arg(waitingLoads)});
+        return;
     }
-    loads.start([file, name, refusal, context = &replies, brocker = brocker] {
+    ++waitingLoads;
+    // A waiting load holds no file, so that a flood of them cannot use up the process's
+    // descriptors; only a save of the same request makes the load open its file first.
+    const bool openNow = picture && savesToo;
+    std::shared_ptr<QFile> file;
+    QString refusal;
+    if (openNow)
+        file = openHomeFileToLoad(name, &refusal);
+    loads.start([this, picture, openNow, name, file, refusal]() mutable {
+        if (picture && !openNow)
+            file = openHomeFileToLoad(name, &refusal);
         const Loaded loaded = file ? loadPicture(*file, name) : Loaded {{}, refusal};
+        file.reset();
         QMetaObject::invokeMethod(
-            context,
-            [loaded, brocker] {
-                if (!loaded.refusal.isEmpty())
-                    qCWarning(kandril_debug).noquote()
-                        << "FilesystemControlHandler: nothing loaded:" << loaded.refusal;
-                brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, loaded.reply));
+            &replies,
+            [this, loaded] {
+                --waitingLoads;
+                answer(loaded);
             },
             Qt::QueuedConnection);
     });
+}
+
+void FilesystemControlHandlerPrivate::answer(const Loaded &loaded)
+{
+    if (!loaded.refusal.isEmpty())
+        qCWarning(kandril_debug).noquote()
+            << "FilesystemControlHandler: nothing loaded:" << loaded.refusal;
+    brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, loaded.reply));
 }
 
 void FilesystemControlHandlerPrivate::save(const QVariantMap &attributes)
@@ -173,9 +193,10 @@ void FilesystemControlHandler::handle(Message message)
     Q_D(FilesystemControlHandler);
     qCDebug(kandril_debug).noquote() << handlerLogLine("FilesystemControlHandler", logged(message));
     const QVariantMap attributes = message.attributes();
+    const bool saves = attributes.contains(QStringLiteral("save_file"));
     if (attributes.contains(QStringLiteral("load_file")))
-        d->load(attributes);
-    if (attributes.contains(QStringLiteral("save_file")))
+        d->load(attributes, saves);
+    if (saves)
         d->save(attributes);
 }
 

@@ -23,12 +23,14 @@ class FilesystemControlHandlerPrivate;
  *   as base64, with or without its data-URL prefix, for "image/png"; the text as UTF-8 for
  *   "text/html". Nothing is replied.
  *
- * A load is answered later: the file is opened at once, and read, decoded and written as a
- * PNG (8 bits a sample, compressed) in a thread of the handler's own, one load after the
- * other, so that the replies come in the order of the requests. A save that follows in the
- * same request thus does not change what the load reads. A reply whose handler is gone by
- * then is dropped; deleting the handler waits for the load being converted, drops the ones
- * not begun.
+ * A load is answered later: its file is opened when its turn comes, then read, decoded and
+ * written as a PNG (8 bits a sample, compressed) in a thread of the handler's own, one load
+ * after the other, so that the replies come in the order of the requests. Only a load whose
+ * request also saves opens its file at once, so that the save does not change what it reads.
+ * At most maximumWaitingLoads loads wait for their reply; one beyond them is answered at
+ * once, without "file" and ahead of those waiting, with a warning. A reply whose handler is
+ * gone by then is dropped; deleting the handler waits for the load being converted, drops
+ * the ones not begun.
  *
  * File names are confined to the home folder, and each file is opened or written where it
  * was checked (homefiles.h); a refused name or picture is logged as a warning and nothing is
@@ -39,6 +41,13 @@ class FilesystemControlHandlerPrivate;
 class KANDRIL_EXPORT FilesystemControlHandler : public MessageHandler
 {
 public:
+    /*
+     * The most loads waiting for their reply, the one being converted included: enough for a
+     * page that asks for a screen of pictures at once. Each may take up to about two seconds,
+     * so one beyond them would wait long anyway, and a flood holds neither files nor memory.
+     */
+    static constexpr int maximumWaitingLoads = 8;
+
     explicit FilesystemControlHandler(MessageQueueBrocker *brocker);
     ~FilesystemControlHandler() override;
 

@@ -28,12 +28,16 @@ public:
 
     // The picture of the open file `name` as the reply's "file", in any thread.
     static Loaded loadPicture(QFile &file, const QString &name);
-    void load(const QVariantMap &attributes);
+    // `savesToo`: the request saves after the load, which must read the file as it was.
+    void load(const QVariantMap &attributes, bool savesToo);
+    void answer(const Loaded &loaded);
     void save(const QVariantMap &attributes);
 
     MessageQueueBrocker *brocker = nullptr;
     // One thread: the loads are converted one at a time, in the order they came.
     QThreadPool loads;
+    // In the handler's thread: the loads asked for and not answered yet.
+    int waitingLoads = 0;
     // In the handler's thread, the context of the replies: those still queued when it goes
     // are dropped.
     QObject replies;
