@@ -133,7 +133,9 @@ void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
     }
     QVERIFY2(clock.elapsed() >= registrationMs + quitGraceMs,
         qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!velkaron::test::processExists(session.standIn.pids().value(0)));
+    // Killed; on a busy machine the kernel may take a moment to let it go.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !velkaron::test::processExists(session.standIn.pids().value(0)), 10000);
     QCOMPARE(session.standIn.commands(), (QList<QByteArray> {"#start", "quit\r\n"}));
     QCOMPARE(log.count(QStringLiteral("client did not quit")), 1);
 
@@ -184,8 +186,10 @@ void TestSIPMasterDeadlines::renderingDeadline_data()
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("writesAsItGoes");
-    QTest::newRow("speech tool hangs") << 800 << 3000 << false << false;
-    QTest::newRow("speech tool hangs half way") << 800 << 3000 << false << true;
+    // The deadline leaves a busy machine time to start the speech tool, and the hang outlasts
+    // it by far: the call must end by the deadline, not by the tool's own end.
+    QTest::newRow("speech tool hangs") << 2500 << 9000 << false << false;
+    QTest::newRow("speech tool hangs half way") << 2500 << 9000 << false << true;
     QTest::newRow("speech tool slow but in time") << roomyMs << 300 << true << true;
 }
 

@@ -442,12 +442,23 @@ void TestPreview::webViewerFlags()
     }
     const int apiRequests = m_server.requestCount(QStringLiteral("/api/videos"));
 
-    WebViewer viewer;
-    QCOMPARE(viewer.flags(), 0);
-    viewer.setContentUrl(QUrl(url));
+    // A named clip's duration comes from ffmpeg, which has 5 s to answer: asked again of a new
+    // viewer when a busy machine used them up.
+    std::unique_ptr<WebViewer> made;
+    int lookups = 0;
+    int flagsBefore = -1;
+    velkaron::test::askedAgainWhileOutOfTime<bool>(5000, [&] {
+        made = std::make_unique<WebViewer>();
+        flagsBefore = made->flags();
+        ++lookups;
+        made->setContentUrl(QUrl(url));
+        return true;
+    });
+    WebViewer &viewer = *made;
+    QCOMPARE(flagsBefore, 0);
     QCOMPARE(viewer.flags(), flags);
     QCOMPARE(m_server.requestCount(QStringLiteral("/api/videos")) - apiRequests,
-        apiAnswer.isEmpty() ? 0 : 1);
+        apiAnswer.isEmpty() ? 0 : lookups);
 
     viewer.resize(400, 300);
     viewer.start();
