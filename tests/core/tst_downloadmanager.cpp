@@ -757,10 +757,12 @@ void TestDownloadManager::downloadBeforeAnother(const QString &path,
     elapsed.start();
     manager.append(m_server.url(path));
     manager.append(m_server.url("/files/two.txt"));
+    const auto firstEnded = [this] {
+        return !s_log.filter(QStringLiteral("Download error:")).isEmpty()
+            || QFileInfo::exists(m_out + "/two.txt");
+    };
     // The manager's bounds end the download; the wait only ends a hang.
-    QTRY_VERIFY_WITH_TIMEOUT(!s_log.filter(QStringLiteral("Download error:")).isEmpty()
-            || QFileInfo::exists(m_out + "/two.txt"),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstEnded(), 60000);
     *firstEnd = elapsed.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
     manager.stop();
