@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <limits>
-
 #include <sys/statvfs.h>
 
 Q_LOGGING_CATEGORY(downloadmanager, "downloadmanager")
@@ -19,6 +17,30 @@ namespace {
 bool isFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+constexpr qint64 noLength = -1;
+constexpr qint64 unreadableLength = -2;
+
+// The length the server announced: one number, or a list of equal numbers (a header sent
+// more than once comes as a list). Qt reports no length for anything else, and would then
+// take a body cut short for a whole one.
+qint64 announcedLength(QNetworkReply *reply)
+{
+    if (!reply->hasRawHeader("Content-Length"))
+        return noLength;
+    qint64 length = noLength;
+    for (const QByteArray &item : reply->rawHeader("Content-Length").split(',')) {
+        const QByteArray number = item.trimmed();
+        bool ok = !number.isEmpty();
+        for (const char c : number)
+            ok = ok && c >= '0' && c <= '9';
+        const qint64 value = ok ? number.toLongLong(&ok) : 0;
+        if (!ok || (length != noLength && value != length))
+            return unreadableLength;
+        length = value;
+    }
+    return length;
 }
 
 // Why the reply, whatever its bytes, is not the file. Only a 200 brings the whole file: a 204
@@ -34,6 +56,10 @@ QString refusal(QNetworkReply *reply)
         return QStringLiteral("Refused status %1 %2: only 200 brings the whole file")
             .arg(status)
             .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    if (announcedLength(reply) == unreadableLength) {
+        return QStringLiteral("Refused a body whose Content-Length \"%1\" is not one number")
+            .arg(QString::fromLatin1(reply->rawHeader("Content-Length")));
     }
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
     if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
@@ -57,12 +83,10 @@ QString refusal(QNetworkReply *reply)
 // have the length the server announced.
 QString missingBytes(QNetworkReply *reply, qint64 received)
 {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || received == length.toLongLong())
+    const qint64 length = announcedLength(reply);
+    if (length == noLength || received == length)
         return QString();
-    return QStringLiteral("Connection closed after %1 of %2 bytes")
-        .arg(received)
-        .arg(length.toLongLong());
+    return QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(length);
 }
 
 } // namespace
@@ -90,10 +114,22 @@ DownloadManager::DownloadManager(DownloadManagerPrivate &dd, QObject *parent)
                         .arg(d->limits.stallWindowMs / 1000.0));
         }
     });
-    d->rateDeadline.setSingleShot(true);
-    connect(&d->rateDeadline, &QTimer::timeout, this, [d] {
+    // Ten looks a window (or a grace, when shorter): a download that falls behind fails within
+    // a tenth of it.
+    d->rateCheck.setInterval(qMax(1, qMin(d->limits.rateGraceMs, d->limits.rateWindowMs) / 10));
+    connect(&d->rateCheck, &QTimer::timeout, this, [d] {
         if (d->currentReply)
-            d->holdRate();
+            d->checkRate();
+    });
+    d->durationDeadline.setSingleShot(true);
+    // A coarse timer may run out a twentieth early.
+    d->durationDeadline.setTimerType(Qt::PreciseTimer);
+    d->durationDeadline.setInterval(d->limits.maximumDurationMs);
+    connect(&d->durationDeadline, &QTimer::timeout, this, [d] {
+        if (d->currentReply) {
+            d->fail(QStringLiteral("Took too long: a download may take at most %1 s")
+                        .arg(d->limits.maximumDurationMs / 1000.0));
+        }
     });
 }
 
@@ -193,7 +229,7 @@ void DownloadManager::downloadProgress(qlonglong bytes_received, qlonglong bytes
         return;
     }
     const int percent = int(qMin<qlonglong>(100, bytes_received * 100 / bytes_total));
-    emit fileFinished(d->output.fileName(), percent);
+    emit fileFinished(d->target.path(), percent);
 }
 
 void DownloadManager::downloadFinished()
@@ -232,22 +268,19 @@ void DownloadManagerPrivate::startNextDownload()
         const QUrl next = queue.takeFirst();
         const QString path = q->saveFileName(next);
         const QString name = QFileInfo(path).fileName();
-        const QFileInfo target(path);
+        const QFileInfo existing(path);
 
         QString problem;
         if (!isFileName(name)) {
             problem = QStringLiteral("The URL names no file");
-        } else if (target.exists() && !target.isFile()) {
+        } else if (existing.exists() && !existing.isFile()) {
             problem = QStringLiteral("Not a file");
-        } else if (target.exists() && !overwrite) {
+        } else if (existing.exists() && !overwrite) {
             ++receivedFiles;
             emit q->fileFinished(path, 100);
             continue;
         } else {
-            output.setFileName(path);
-            // Unbuffered: a write the disk refuses fails at once, not at a later flush.
-            if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                problem = output.errorString();
+            problem = target.open(path, output);
         }
         if (!output.isOpen()) {
             if (enableLog) {
@@ -269,7 +302,9 @@ void DownloadManagerPrivate::startNextDownload()
         receivedAtDeadline = 0;
         stallDeadline.start();
         running.start();
-        rateDeadline.start(limits.rateGraceMs);
+        rateSamples = {{0, 0}};
+        rateCheck.start();
+        durationDeadline.start();
         currentReply = manager.get(request);
         // Qt reads no further ahead of the disk than this: a fast body waits in the network.
         currentReply->setReadBufferSize(readBufferSize);
@@ -303,7 +338,6 @@ void DownloadManagerPrivate::receive()
         receivedAtDeadline = received;
         stallDeadline.start();
     }
-    holdRate();
 }
 
 QString DownloadManagerPrivate::save(const QByteArray &data)
@@ -334,7 +368,8 @@ void DownloadManagerPrivate::fail(const QString &problem)
         return;
     failure = problem;
     stallDeadline.stop();
-    rateDeadline.stop();
+    rateCheck.stop();
+    durationDeadline.stop();
     // Nothing more of the reply counts. It is deleted, not aborted: an error of its own that
     // Qt has already under way (the server closed the connection, say) would come on the
     // aborted reply as a second one, and Qt warns of that.
@@ -348,23 +383,26 @@ void DownloadManagerPrivate::fail(const QString &problem)
         Qt::QueuedConnection);
 }
 
-void DownloadManagerPrivate::holdRate()
+void DownloadManagerPrivate::checkRate()
 {
-    const qint64 earnedMs = received * 1000 / limits.minimumRate;
-    const qint64 left = qMax<qint64>(limits.rateGraceMs, earnedMs) - running.elapsed();
-    if (left > 0) {
-        rateDeadline.start(int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+    const qint64 now = running.elapsed();
+    rateSamples.append({now, received});
+    while (rateSamples.size() > 1 && rateSamples.at(1).elapsedMs <= now - limits.rateWindowMs)
+        rateSamples.removeFirst();
+    const RateSample &from = rateSamples.first();
+    const qint64 span = now - from.elapsedMs;
+    const qint64 bytes = received - from.received;
+    if (now < limits.rateGraceMs || span <= 0 || bytes * 1000 >= limits.minimumRate * span)
         return;
-    }
-    fail(QStringLiteral("Too slow: %1 bytes came in %2 s, less than %3 bytes a second")
-             .arg(received)
-             .arg(running.elapsed() / 1000)
+    fail(QStringLiteral("Too slow: %1 bytes came in the last %2 s, less than %3 bytes a second")
+             .arg(bytes)
+             .arg(span / 1000.0)
              .arg(limits.minimumRate));
 }
 
 void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
 {
-    const QString name = QFileInfo(output.fileName()).fileName();
+    const QString name = QFileInfo(target.path()).fileName();
     QString problem = failure;
     failure.clear();
     const bool cancelled
@@ -377,11 +415,11 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
         problem = save(reply->readAll());
     if (problem.isEmpty())
         problem = missingBytes(reply, received);
-    if (problem.isEmpty() && !output.commit())
-        problem = output.errorString();
+    if (problem.isEmpty())
+        problem = target.commit(output);
     const bool saved = problem.isEmpty();
     if (!saved)
-        discardOutput();
+        target.discard(output);
 
     if (saved) {
         if (enableLog)
@@ -400,14 +438,7 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
     reply->deleteLater();
     currentReply = nullptr;
     stallDeadline.stop();
-    rateDeadline.stop();
+    rateCheck.stop();
+    durationDeadline.stop();
     startNextDownload();
-}
-
-void DownloadManagerPrivate::discardOutput()
-{
-    if (output.isOpen()) {
-        output.cancelWriting();
-        output.commit();
-    }
 }

@@ -3,12 +3,13 @@
 // Private implementation of DownloadManager; not part of the library's API.
 
 #include "downloadmanager.h"
+#include "downloadtarget.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QTimer>
 
 class DownloadManagerPrivate
@@ -22,10 +23,14 @@ public:
         // trickle) has stalled.
         int stallWindowMs = 30000;
         // The bound on every transfer, however it trickles: once the grace is over, it must
-        // have brought minimumRate bytes for each second it has run, so that the queue moves
-        // on.
+        // bring minimumRate bytes a second over the last rateWindowMs (over all of its time
+        // while it is younger), so that neither a fast start nor a slow one earns it hours.
         int rateGraceMs = 60000;
+        int rateWindowMs = 60000;
         qint64 minimumRate = 1024;
+        // The most any download may take, with or without a length, however fast it goes:
+        // the queue behind it moves on.
+        int maximumDurationMs = 4 * 60 * 60 * 1000;
         // What downloads leave free on the disk of their folder, for the robot's logs and
         // data: a body that never ends, or a file that does not fit, fails before the disk is
         // full.
@@ -39,9 +44,11 @@ public:
     QNetworkAccessManager manager;
     QList<QUrl> queue;
     QNetworkReply *currentReply = nullptr;
-    // Written beside its target and renamed over it only when the download succeeds;
-    // discarded otherwise, also when the manager is destroyed mid-download.
-    QSaveFile output;
+    // What the running download writes: a temporary file beside its target, which the target
+    // renames over the file's name only when the download succeeds and discards otherwise,
+    // also when the manager is destroyed mid-download.
+    QFile output;
+    DownloadTarget target;
     QString url;
     QString outputDir = QStringLiteral(".");
     int retries = 0;
@@ -62,9 +69,18 @@ public:
     // restarted, with received noted, each time it has brought them.
     QTimer stallDeadline;
     qint64 receivedAtDeadline = 0;
-    // Runs out when the running download falls behind the minimum average rate; each byte
-    // saved moves it on.
-    QTimer rateDeadline;
+    // Notes the bytes received at each tick and compares them with those of a window ago.
+    QTimer rateCheck;
+    struct RateSample
+    {
+        qint64 elapsedMs;
+        qint64 received;
+    };
+    // The newest sample at least a window old (the start while there is none), and those
+    // after it.
+    QList<RateSample> rateSamples;
+    // Runs out when the running download has taken the longest time a download may.
+    QTimer durationDeadline;
     QElapsedTimer running;
     // Why the manager itself ended the running download; empty when stop() did.
     QString failure;
@@ -85,11 +101,10 @@ public:
     // Ends the running download as a failure for the given reason on the next turn of the
     // event loop, not inside the reply's own signals; nothing of the reply counts meanwhile.
     void fail(const QString &problem);
-    // Moves the rate deadline on to the time that the bytes received so far have earned, or
-    // fails the download once that time has passed.
-    void holdRate();
+    // Fails the running download when, after the grace, it brought less than the minimum
+    // rate over the last window.
+    void checkRate();
     void downloadFinished(QNetworkReply *reply);
-    void discardOutput();
 
     Q_DECLARE_PUBLIC(DownloadManager)
 };

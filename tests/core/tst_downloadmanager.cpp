@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using velkaron::test::FileSizeLimit;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
@@ -63,11 +65,15 @@ private slots:
     void onlyAWhole200IsAFile();
     void unopenableTargets_data();
     void unopenableTargets();
+    void linkInPlaceOfTheTarget_data();
+    void linkInPlaceOfTheTarget();
     void unsavableDownloadIsNotCounted();
     void stalledServerDoesNotHoldTheQueue_data();
     void stalledServerDoesNotHoldTheQueue();
     void slowTransferEndsWithinTheBound_data();
     void slowTransferEndsWithinTheBound();
+    void everyDownloadEnds_data();
+    void everyDownloadEnds();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void endlessBodyLeavesTheDiskReserve();
@@ -107,6 +113,10 @@ private:
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
     static QList<QPair<int, int>> repeated(int times, int received, int total);
+    // Downloads path over a previous file with two.txt queued behind it, and stops once two.txt
+    // is saved: how long the first download took to end (failed, or saved), and the counts.
+    void downloadBeforeAnother(const QString &path, const DownloadManagerPrivate::Limits &limits,
+        qint64 *firstEnd, QList<QPair<int, int>> *counts);
 
     LocalHttpServer m_server;
     QByteArray m_data;
@@ -491,11 +501,42 @@ void TestDownloadManager::onlyAWhole200IsAFile_data()
     chunked.pieces = HttpResponse::evenPieces(content.size(), 1000);
     QTest::newRow("chunked: saved") << chunked << "";
     QTest::newRow("length given: saved") << HttpResponse::ok(content) << "";
+
+    // Qt reports no length for a Content-Length it cannot read and takes the body as ended by
+    // closing, so a body cut short would pass for a whole one. One number, or a list of equal
+    // numbers (a header sent twice comes as one), is the length.
+    const QByteArray large = randomText(200000);
+    const auto withLength = [&large](const QList<QByteArray> &lengths, int cutAfter) {
+        HttpResponse response = HttpResponse::ok(large);
+        for (const QByteArray &length : lengths)
+            response.headers.append({"Content-Length", length});
+        response.cutAfter = cutAfter;
+        return response;
+    };
+    const QString cutAtHalf = "Download error:Connection closed after 100000 of 200000 bytes";
+    const QString unreadable
+        = "Download error:Refused a body whose Content-Length \"%1\" is not one number";
+    QTest::newRow("Content-Length of equal numbers, cut at half")
+        << withLength({"200000, 200000"}, 100000) << cutAtHalf;
+    QTest::newRow("Content-Length with a tail, cut at half")
+        << withLength({"200000x"}, 100000) << unreadable.arg("200000x");
+    QTest::newRow("negative Content-Length, cut at half")
+        << withLength({"-1"}, 100000) << unreadable.arg("-1");
+    QTest::newRow("Content-Length with a tail, whole body")
+        << withLength({"200000x"}, -1) << unreadable.arg("200000x");
+    QTest::newRow("Content-Length of two numbers")
+        << withLength({"200000, 100000"}, -1) << unreadable.arg("200000, 100000");
+    QTest::newRow("Content-Length twice, unequal")
+        << withLength({"200000", "100000"}, -1) << unreadable.arg("200000, 100000");
+    QTest::newRow("empty Content-Length") << withLength({""}, -1) << unreadable.arg("");
+    QTest::newRow("Content-Length of equal numbers: saved")
+        << withLength({"200000, 200000"}, -1) << "";
+    QTest::newRow("Content-Length twice: saved") << withLength({"200000", "200000"}, -1) << "";
 }
 
-// Only a 200 with the body as it is replaces the file; any other status and any transfer
-// coding but chunked is refused like any failure: retried within the budget, the old file
-// kept.
+// Only a 200 with the body as it is replaces the file; any other status, any transfer coding
+// but chunked and a length that cannot be read are refused like any failure: retried within
+// the budget, the old file kept.
 void TestDownloadManager::onlyAWhole200IsAFile()
 {
     QFETCH(HttpResponse, response);
@@ -583,6 +624,57 @@ void TestDownloadManager::unopenableTargets()
         QCOMPARE(entries(m_out), QStringList {"one.bin"});
 }
 
+void TestDownloadManager::linkInPlaceOfTheTarget_data()
+{
+    QTest::addColumn<QString>("linked"); // what the link says, from the output folder
+    QTest::addColumn<bool>("linkedExists"); // a file is there
+    QTest::addColumn<bool>("overwrite");
+
+    QTest::newRow("to a file outside the folder") << "../outside.bin" << true << true;
+    QTest::newRow("to a file outside, by its absolute path") << "@/outside.bin" << true << true;
+    QTest::newRow("to nothing outside the folder") << "../outside.bin" << false << true;
+    QTest::newRow("to nothing outside, without overwrite") << "../outside.bin" << false << false;
+    QTest::newRow("to another file of the folder") << "other.bin" << true << true;
+}
+
+// A link in the place of the target is refused like a target that cannot be opened: what it
+// leads to is neither written nor made, and the link stays.
+void TestDownloadManager::linkInPlaceOfTheTarget()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, linkedExists);
+    QFETCH(bool, overwrite);
+    linked.replace(QLatin1Char('@'), m_dir->path());
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    manager.setOverwrite(overwrite);
+    const QUrl url = m_server.url("/files/one.bin");
+    const QString link = manager.saveFileName(url);
+    const QString reached = QDir::cleanPath(QDir(m_out).absoluteFilePath(linked));
+    if (linkedExists)
+        writeFile(reached, "not to be touched");
+    QCOMPARE(
+        symlink(QFile::encodeName(linked).constData(), QFile::encodeName(link).constData()), 0);
+    const QStringList before = entries(m_dir->path()) + entries(m_out);
+
+    Signals spies(&manager);
+    manager.append(url);
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(10000));
+
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
+    QCOMPARE(m_server.requestCount("/files/one.bin"), 0);
+    const QString warning
+        = QStringLiteral("Problem opening save file 'one.bin' for download '%1': A symbolic link")
+              .arg(url.toString());
+    QVERIFY2(!s_log.isEmpty() && s_log.first().startsWith(warning), qPrintable(s_log.value(0)));
+    QCOMPARE(QFile::symLinkTarget(link), reached);
+    QCOMPARE(readFile(reached),
+        linkedExists ? QByteArray("not to be touched") : QByteArray("<missing>"));
+    QCOMPARE(entries(m_dir->path()) + entries(m_out), before + QStringList {"two.txt"});
+}
+
 // A download whose data cannot be saved under its name is a failure, not a file done.
 void TestDownloadManager::unsavableDownloadIsNotCounted()
 {
@@ -654,6 +746,29 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
         QCOMPARE(error, QStringLiteral("Download error:Stalled: less than 1024 bytes came in 2 s"));
 }
 
+void TestDownloadManager::downloadBeforeAnother(const QString &path,
+    const DownloadManagerPrivate::Limits &limits, qint64 *firstEnd, QList<QPair<int, int>> *counts)
+{
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    writeFile(manager.saveFileName(m_server.url(path)), "previous");
+    Signals spies(&manager);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    manager.append(m_server.url(path));
+    manager.append(m_server.url("/files/two.txt"));
+    const auto firstEnded = [this] {
+        return !s_log.filter(QStringLiteral("Download error:")).isEmpty()
+            || QFileInfo::exists(m_out + "/two.txt");
+    };
+    // The manager's bounds end the download; the wait only ends a hang.
+    QTRY_VERIFY_WITH_TIMEOUT(firstEnded(), 60000);
+    *firstEnd = elapsed.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
+    manager.stop();
+    *counts = spies.countList();
+}
+
 void TestDownloadManager::slowTransferEndsWithinTheBound_data()
 {
     QTest::addColumn<int>("pieces"); // of 1100 bytes
@@ -684,33 +799,85 @@ void TestDownloadManager::slowTransferEndsWithinTheBound()
     limits.stallWindowMs = 10000;
     limits.rateGraceMs = 3000;
     limits.minimumRate = 4096;
-    LimitedDownloadManager manager(limits);
-    manager.setOutputDir(m_out);
-    const QString file = manager.saveFileName(m_server.url("/files/slow.bin"));
-    writeFile(file, "previous");
-    Signals spies(&manager);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    manager.append(m_server.url("/files/slow.bin"));
-    manager.append(m_server.url("/files/two.txt"));
-    const auto errors = [] { return s_log.filter(QStringLiteral("Download error:")); };
-    QTRY_VERIFY_WITH_TIMEOUT(!errors().isEmpty() || QFileInfo::exists(m_out + "/two.txt"), 30000);
-    const qint64 firstEnd = elapsed.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
-    manager.stop();
+    const QString file = m_out + "/slow.bin";
+    qint64 firstEnd = 0;
+    QList<QPair<int, int>> counts;
+    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts);
+    if (QTest::currentTestFailed())
+        return;
 
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
     if (saved) {
         QCOMPARE(readFile(file), content);
-        QCOMPARE(errors(), QStringList());
+        QCOMPARE(errors, QStringList());
         return;
     }
-    QCOMPARE(spies.countList().mid(0, 3), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
-    QVERIFY2(errors().first().startsWith(QStringLiteral("Download error:Too slow:")),
-        qPrintable(errors().first()));
+    QCOMPARE(counts.mid(0, 3), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
+    QVERIFY2(!errors.isEmpty() && errors.first().startsWith("Download error:Too slow:"),
+        qPrintable(errors.value(0)));
     // Not before the grace is over.
     QVERIFY2(firstEnd >= limits.rateGraceMs, qPrintable(QString::number(firstEnd)));
     QCOMPARE(readFile(file), QByteArray("previous"));
     QCOMPARE(entries(m_out), (QStringList {"slow.bin", "two.txt"}));
+}
+
+void TestDownloadManager::everyDownloadEnds_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<int>("maximumDurationMs");
+    QTest::addColumn<QString>("logged"); // the start of the first "Download error:" line
+
+    const int longest = DownloadManagerPrivate::Limits().maximumDurationMs;
+    // Two MiB at once would earn half an hour at the minimum rate on average; the trickle
+    // after them, 200 bytes a second, lasts minutes and never stalls.
+    const int fast = 2 * 1024 * 1024;
+    HttpResponse fastThenTrickle = HttpResponse::ok(QByteArray(fast + 100000, 'f'));
+    fastThenTrickle.pieces = QList<int> {fast} + HttpResponse::evenPieces(100000, 100);
+    fastThenTrickle.pieceDelayMs = 500;
+    QTest::newRow("a fast start, then a trickle")
+        << fastThenTrickle << longest << "Download error:Too slow:";
+    // Twenty times the minimum rate, for minutes.
+    HttpResponse steady = HttpResponse::ok(QByteArray(10000 * 1100, 's'));
+    steady.pieces = HttpResponse::evenPieces(steady.body.size(), 1100);
+    steady.pieceDelayMs = 50;
+    const QString tooLong = "Download error:Took too long: a download may take at most 3 s";
+    QTest::newRow("a steady body with a length") << steady << 3000 << tooLong;
+    steady.framing = HttpResponse::Framing::CloseDelimited;
+    QTest::newRow("a steady body without a length") << steady << 3000 << tooLong;
+    steady.framing = HttpResponse::Framing::Chunked;
+    QTest::newRow("a steady chunked body") << steady << 3000 << tooLong;
+}
+
+// However fast a transfer starts and however long its body, it ends: when it falls below the
+// minimum rate over the last window, and at the latest after the longest time a download may
+// take. The queue behind it goes on, and the previous file stays.
+void TestDownloadManager::everyDownloadEnds()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(int, maximumDurationMs);
+    QFETCH(QString, logged);
+    m_server.route("/files/long.bin", response);
+
+    DownloadManagerPrivate::Limits limits;
+    limits.rateGraceMs = 2000;
+    limits.rateWindowMs = 2000;
+    limits.minimumRate = 1024;
+    limits.maximumDurationMs = maximumDurationMs;
+    qint64 firstEnd = 0;
+    QList<QPair<int, int>> counts;
+    downloadBeforeAnother("/files/long.bin", limits, &firstEnd, &counts);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QVERIFY2(!errors.isEmpty() && errors.first().startsWith(logged), qPrintable(errors.value(0)));
+    // Not before its bound.
+    const int bound
+        = logged.contains(QStringLiteral("Too slow")) ? limits.rateGraceMs : maximumDurationMs;
+    QVERIFY2(firstEnd >= bound, qPrintable(QString::number(firstEnd)));
+    QCOMPARE(counts.mid(0, 3), (QList<QPair<int, int>> {{0, 2}, {0, 2}, {1, 2}}));
+    QCOMPARE(readFile(m_out + "/long.bin"), QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"long.bin", "two.txt"}));
 }
 
 void TestDownloadManager::refusedWriteEndsTheDownload_data()
