@@ -1,6 +1,7 @@
 #include "interviewservice.h"
 #include "interviewservice_p.h"
 
+#include "boundedopen.h"
 #include "connectionbounds.h"
 #include "databasedefaults.h"
 #include "querytostring.h"
@@ -71,10 +72,10 @@ InterviewServicePrivate::InterviewServicePrivate()
     if (!options.endsWith(QLatin1Char(';')))
         options += QLatin1Char(';');
     db.setConnectOptions(options + QStringLiteral("application_name=interview"));
-    if (!db.open())
+    if (!velkaron::database::openWithLookUpBound(db, &openFailure))
         qCWarning(interviewservice).nospace()
             << "cannot open the database connection \"" << connectionName
-            << "\"; every statement will fail: " << db.lastError().text();
+            << "\"; every statement will fail: " << openFailure;
 }
 
 InterviewServicePrivate::~InterviewServicePrivate()
@@ -154,7 +155,7 @@ bool InterviewServicePrivate::reopen(const QString &lost, QString *failure)
     if (mayReopen) {
         mayReopen = false;
         db.close();
-        if (db.open()) {
+        if (velkaron::database::openWithLookUpBound(db, &openFailure)) {
             if (lost.isEmpty())
                 qCInfo(interviewservice).nospace()
                     << "the database connection \"" << connectionName << "\" was opened again";
@@ -164,7 +165,7 @@ bool InterviewServicePrivate::reopen(const QString &lost, QString *failure)
             return true;
         }
     }
-    *failure = db.lastError().text();
+    *failure = openFailure;
     if (failure->isEmpty())
         *failure = QStringLiteral("no connection to the database");
     return false;

@@ -58,6 +58,8 @@ public:
     StatementDeadline deadline;
     std::chrono::steady_clock::time_point operationStart;
     bool mayReopen = true;
+    // Why the connection could not be opened the last time.
+    QString openFailure;
     InterviewService *q_ptr = nullptr;
 
     Q_DECLARE_PUBLIC(InterviewService)

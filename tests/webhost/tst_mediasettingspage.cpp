@@ -40,10 +40,26 @@ const QVariantMap serviceGroup {{"endpoint", "https://example.invalid"}, {"api-k
     {"credentials", "credentials-a8f2"}, {"pass", "pass-61d9"}, {"pw", "pw-3e8a"},
     {"totp", "totp-9f01"}, {"hmac", "hmac-52c7"}, {"salt", "salt-d4b6"},
     {"clientCertificate", "certificate-1a93"}, {"cert", "cert-7e2f"}, {"signing", "signing-c0d8"},
-    {"keyfile", "keyfile-68ab"}};
+    {"keyfile", "keyfile-68ab"}, {"rootpw", "rootpw-4b7e"}, {"smtppw", "smtppw-90c1"},
+    {"dbpass", "dbpass-2d5f"}, {"adminpwd", "adminpwd-e613"}, {"pincode", "pincode-7a08"},
+    {"sshkey", "sshkey-c94d"}, {"privkey", "privkey-31fa"}, {"masterkey", "masterkey-8e26"},
+    {"psk", "psk-05b9"}, {"id_rsa", "id_rsa-d7c4"}, {"sip_ha1", "sip_ha1-6f13"}};
+// Secrets inside the values of harmless names.
+const QVariantMap relayGroup {
+    {"smtp",
+        QVariantMap {{"host", "127.0.0.1"}, {"password", "relay-5c2e"},
+            {"login", QVariantMap {{"user", "robot"}, {"AdminPwd", "relay-a947"}}}}},
+    {"accounts",
+        QVariantList {QVariantMap {{"user", "a"}, {"SSHKey", "relay-0d61"}},
+            QVariantMap {{"user", "b"}, {"token", "relay-7b38"}}}},
+    {"server", "smtp://robot:relay-e2f0@127.0.0.1:25/"}};
 const QStringList secretValues {"m4il-Pa55", "key-4f1e", "access-9c2d", "private-77b0", "auth-12aa",
     "7391", "bearer-e5d1", "pwd-0c3b", "credentials-a8f2", "pass-61d9", "pw-3e8a", "totp-9f01",
-    "hmac-52c7", "salt-d4b6", "certificate-1a93", "cert-7e2f", "signing-c0d8", "keyfile-68ab"};
+    "hmac-52c7", "salt-d4b6", "certificate-1a93", "cert-7e2f", "signing-c0d8", "keyfile-68ab",
+    "rootpw-4b7e", "smtppw-90c1", "dbpass-2d5f", "adminpwd-e613", "pincode-7a08", "sshkey-c94d",
+    "privkey-31fa", "masterkey-8e26", "psk-05b9", "id_rsa-d7c4", "sip_ha1-6f13", "relay-"};
+const QMap<QString, QVariantMap> parameterGroups {
+    {"email", emailGroup}, {"service", serviceGroup}, {"relay", relayGroup}};
 
 QString text(const QJsonObject &object)
 {
@@ -111,12 +127,10 @@ void tst_MediaSettingsPage::initTestCase()
             const QString name = request.name();
             switch (request.type()) {
             case ParameterType::SysParameterGroup:
-                return name == "email"  ? QVariant(emailGroup)
-                    : name == "service" ? QVariant(serviceGroup)
-                                        : QVariant();
+                return parameterGroups.contains(name) ? QVariant(parameterGroups.value(name))
+                                                      : QVariant();
             case ParameterType::SysParameter:
-                return name.startsWith("/email/") ? emailGroup.value(name.mid(7))
-                                                  : serviceGroup.value(name.mid(9));
+                return parameterGroups.value(name.section('/', 1, 1)).value(name.section('/', 2));
             default:
                 return QVariant();
             }
@@ -336,6 +350,12 @@ void tst_MediaSettingsPage::settingsKeepSecretsBack_data()
     QTest::newRow("the mail login") << json(
         R"({"type": "system.settings.get", "settings_type": "system", "group": "email",
                "name": "login"})") << QStringList {"login"};
+    QTest::newRow("a relay with secrets inside")
+        << json(R"({"type": "system.settings.get", "settings_type": "system", "group": "relay"})")
+        << QStringList {"accounts", "server", "smtp"};
+    QTest::newRow("the relay's server") << json(
+        R"({"type": "system.settings.get", "settings_type": "system", "group": "relay",
+               "name": "server"})") << QStringList {"server"};
     for (auto secret = serviceGroup.constBegin(); secret != serviceGroup.constEnd(); ++secret) {
         if (secret.key() == "endpoint")
             continue;

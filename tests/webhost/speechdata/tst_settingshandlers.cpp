@@ -18,8 +18,10 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstdio>
@@ -98,6 +100,8 @@ private slots:
     void secretsReachNeitherThePageNorTheLog();
     void secretWordsOfAKey_data();
     void secretWordsOfAKey();
+    void secretsInsideValues_data();
+    void secretsInsideValues();
     void environment();
 
 private:
@@ -112,6 +116,11 @@ private:
     std::unique_ptr<PluginInterface> m_plugin;
     std::unique_ptr<RecordingBroker> m_broker;
     QStringList m_parameterRequests;
+    // A host that answers every parameter of the group "service" with m_serviceValue.
+    QSharedPointer<ApplicationManager> m_valueManager;
+    std::unique_ptr<PluginInterface> m_valuePlugin;
+    std::unique_ptr<RecordingBroker> m_valueBroker;
+    QVariant m_serviceValue;
 };
 
 bool tst_SettingsHandlers::addParameter(const QString &app, const QString &section,
@@ -161,6 +170,23 @@ void tst_SettingsHandlers::initTestCase()
 
     m_broker = std::make_unique<RecordingBroker>(QStringList {constants::SETTINGS_LOAD});
     m_broker->add(new kandril::GetSettingHandler(m_plugin.get(), m_broker->get()));
+
+    m_valueManager = QSharedPointer<ApplicationManager>::create();
+    QObject::connect(
+        m_valueManager.data(), &IApplicationManager::parameter, m_valueManager.data(),
+        [this](const ParameterRequest &request) -> QVariant {
+            if (request.type() == ParameterType::SysParameterGroup && request.name() == "service")
+                return QVariantMap {{"config", m_serviceValue}};
+            if (request.type() == ParameterType::SysParameter
+                && request.name() == "/service/config")
+                return m_serviceValue;
+            return QVariant();
+        },
+        Qt::DirectConnection);
+    m_valuePlugin = std::make_unique<PluginInterface>();
+    m_valuePlugin->init(QStringLiteral("sample"), m_valueManager);
+    m_valueBroker = std::make_unique<RecordingBroker>(QStringList {constants::SETTINGS_LOAD});
+    m_valueBroker->add(new kandril::GetSettingHandler(m_valuePlugin.get(), m_valueBroker->get()));
     QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
 }
 
@@ -172,6 +198,9 @@ void tst_SettingsHandlers::init()
 
 void tst_SettingsHandlers::cleanupTestCase()
 {
+    m_valueBroker.reset();
+    m_valuePlugin.reset();
+    m_valueManager.reset();
     m_broker.reset();
     m_plugin.reset();
     m_answers.reset();
@@ -343,6 +372,11 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
              "compass", "author", "authorName", "monkey", "pinch", "turnkey", "concert", "certain",
              "uncertainty", "consultant", "basalt", "upward", "pwm", "signature", "useSigns"})
         QTest::addRow("%s", name) << "general" << name << false;
+    // Ordinary words that end like a one-piece secret, and digits after letters that only
+    // look like a secret's.
+    for (const char *name : {"lowpass", "bandpass", "spin", "autoSpin", "hotkey", "hotkeys",
+             "whiskey", "hockey", "alpha1", "sha1", "sha1sum", "rsaBits", "idle"})
+        QTest::addRow("%s", name) << "general" << name << false;
     QTest::newRow("a readable group") << "keyboard"
                                       << "layout" << false;
 
@@ -355,6 +389,13 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
              "webhookhmac", "salt", "hashSalt", "certificate", "clientCertificate",
              "sslcertificate", "cert", "sslCert", "client-cert", "certs", "signing", "codesigning",
              "requestSigning", "keyfile", "sslkeyfile", "KEYFILE_PATH"})
+        QTest::addRow("%s", name) << "general" << name << true;
+    // One-piece keys: a secret word at the end of a word, and known compounds, in any case.
+    for (const char *name : {"rootpw", "smtppw", "dbpass", "adminpwd", "pincode", "sshkey",
+             "privkey", "masterkey", "psk", "id_rsa", "sip_ha1", "ROOTPW", "SmtpPw", "DBPASS",
+             "AdminPwd", "PinCode", "userPincode", "SSHKEY", "privKey", "MasterKeys", "WPA_PSK",
+             "wifipsk", "ID_RSA", "idRsa", "id-ed25519", "SIP_HA1", "sipHa1", "ha1", "simpin",
+             "rootpw2", "sshkeyPath", "passkey"})
         QTest::addRow("%s", name) << "general" << name << true;
     QTest::newRow("a group of secrets") << "auth"
                                         << "user" << true;
@@ -375,6 +416,125 @@ void tst_SettingsHandlers::secretWordsOfAKey()
         secret ? QStringList() : QStringList {QStringLiteral("0 /%1/%2").arg(group, name)});
     QCOMPARE(log.warnings().size(), secret ? 1 : 0);
     QCOMPARE(m_broker->published().size(), 1);
+}
+
+void tst_SettingsHandlers::secretsInsideValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    // The value's page JSON as sent, empty when the value is sent as it is.
+    QTest::addColumn<QByteArray>("sent");
+    // The places kept back: "entry PATH" for an entry left out, "text PATH" for a text sent
+    // without its URLs' passwords.
+    QTest::addColumn<QStringList>("keptBack");
+
+    // Every secret below holds "hush".
+    QTest::newRow("a map under a harmless key")
+        << QVariant(QVariantMap {{"host", "smtp.invalid"}, {"port", 25}, {"password", "hush-1"}})
+        << QByteArray(R"({"host":"smtp.invalid","port":25})")
+        << QStringList {"entry /service/config/password"};
+    QTest::newRow("maps in maps") << QVariant(
+        QVariantMap {{"smtp",
+                         QVariantMap {{"login", "robot"},
+                             {"auth", QVariantMap {{"user", "robot"}, {"pass", "hush-2"}}}}},
+            {"db", QVariantMap {{"name", "robot"}, {"DbPass", "hush-3"}}}})
+                                  << QByteArray(
+                                         R"({"db":{"name":"robot"},"smtp":{"login":"robot"}})")
+                                  << QStringList {"entry /service/config/db/DbPass",
+                                         "entry /service/config/smtp/auth"};
+    QTest::newRow("a list of maps")
+        << QVariant(QVariantList {QVariantMap {{"user", "a"}, {"rootpw", "hush-4"}},
+               QVariantMap {{"user", "b"}, {"sip_ha1", "hush-5"}}, "plain", 7})
+        << QByteArray(R"([{"user":"a"},{"user":"b"},"plain",7])")
+        << QStringList {"entry /service/config[0]/rootpw", "entry /service/config[1]/sip_ha1"};
+    QTest::newRow("lists in a hash") << QVariant(QVariantHash {{"accounts",
+        QVariantList {QVariant(QVariantList {QVariantMap {{"name", "n"}, {"sshKey", "hush-6"}}})}}})
+                                     << QByteArray(R"({"accounts":[[{"name":"n"}]]})")
+                                     << QStringList {"entry /service/config/accounts[0][0]/sshKey"};
+    QTest::newRow("a JSON object")
+        << QVariant::fromValue(QJsonObject {{"ssid", "robot"}, {"WPA_PSK", "hush-7"}})
+        << QByteArray(R"({"ssid":"robot"})") << QStringList {"entry /service/config/WPA_PSK"};
+    QTest::newRow("a JSON document")
+        << QVariant::fromValue(QJsonDocument::fromJson(R"([{"masterkey": "hush-8", "id": 1}])"))
+        << QByteArray(R"([{"id":1}])") << QStringList {"entry /service/config[0]/masterkey"};
+    QTest::newRow("a URL's password") << QVariant("ftp://robot:hush-9@files.invalid:21/in?x=1")
+                                      << QByteArray(R"("ftp://robot@files.invalid:21/in?x=1")")
+                                      << QStringList {"text /service/config"};
+    QTest::newRow("a password holding @ and :")
+        << QVariant("https://robot:hush@1:0@host.invalid/")
+        << QByteArray(R"("https://robot@host.invalid/")") << QStringList {"text /service/config"};
+    QTest::newRow("two URLs in a text")
+        << QVariant("primary smtp://a:hush-11@one.invalid, backup SMTP://b:hush-12@two.invalid")
+        << QByteArray(R"("primary smtp://a@one.invalid, backup SMTP://b@two.invalid")")
+        << QStringList {"text /service/config"};
+    QTest::newRow("URLs in a list in a map")
+        << QVariant(QVariantMap {{"servers",
+               QStringList {"https://robot:hush-13@a.invalid/x", "https://b.invalid/"}}})
+        << QByteArray(R"({"servers":["https://robot@a.invalid/x","https://b.invalid/"]})")
+        << QStringList {"text /service/config/servers[0]"};
+    QTest::newRow("a URL as a URL")
+        << QVariant(QUrl(QStringLiteral("postgresql://robot:hush-14@db.invalid/robot")))
+        << QByteArray(R"("postgresql://robot@db.invalid/robot")")
+        << QStringList {"text /service/config"};
+
+    // Nothing to keep back: sent as it is.
+    QTest::newRow("ordinary keys in depth")
+        << QVariant(QVariantMap {{"keyboard", QVariantMap {{"layout", "ru"}, {"rows", 4}}},
+               {"spin", 3}, {"monkey", QVariantList {"a", QVariantMap {{"user", "b"}}}}})
+        << QByteArray() << QStringList();
+    QTest::newRow("URLs without a password") << QVariant(QStringList {
+        "https://robot@host.invalid:8443/@robot?x=a:b@c#f:g@h", "mailto:robot@velkaron.invalid",
+        "ssh://git@host.invalid/repo", "http://[::1]:8080/", "10:30 at robot@desk"})
+                                             << QByteArray() << QStringList();
+    QTest::newRow("a number") << QVariant(25) << QByteArray() << QStringList();
+}
+
+// Entries whose keys name secrets are left out at every depth of a value, and URLs in texts
+// lose their passwords, whether the parameter is asked for alone or with its group.
+void tst_SettingsHandlers::secretsInsideValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, keptBack);
+    m_serviceValue = value;
+    QStringList warnings;
+    for (const QString &place : keptBack) {
+        const QString kind = place.section(' ', 0, 0);
+        warnings << QStringLiteral("GetSettingHandler: the %1 \"%2\" %3")
+                        .arg(kind, place.section(' ', 1),
+                            kind == "entry" ? "holds a secret and is not sent to the page"
+                                            : "holds a URL's password, which is not sent to the "
+                                              "page");
+    }
+    warnings.sort();
+
+    const QVariantMap alone {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}};
+    const QVariantMap group {{"settings_type", "system"}, {"group", "service"}};
+    for (const QVariantMap &request : {alone, group}) {
+        m_valueBroker->clear();
+        MessageCapture log;
+        m_valueBroker->request(constants::SETTINGS_GET, request);
+        const QList<Message> replies = m_valueBroker->published();
+        QCOMPARE(replies.size(), 1);
+        const QVariantMap settings = replies.first().attributes().value("settings").toMap();
+        QCOMPARE(settings.size(), 1);
+        const QVariantMap entry = settings.first().toMap();
+        QCOMPARE(entry.value("name").toString(), QStringLiteral("config"));
+        const QJsonObject reply = replies.first().toJson();
+        QVERIFY(!QJsonDocument(reply).toJson().contains("hush"));
+        const QJsonValue page
+            = reply.value("settings").toObject().begin()->toObject().value("value");
+        const QByteArray json = QJsonDocument(QJsonArray {page}).toJson(QJsonDocument::Compact);
+        if (sent.isEmpty())
+            QCOMPARE(entry.value("value"), value);
+        else
+            QCOMPARE(json.mid(1, json.size() - 2), sent);
+
+        QStringList given = log.warnings();
+        given.sort();
+        QCOMPARE(given, warnings);
+        for (const QString &line : log.texts())
+            QVERIFY2(!line.contains(QLatin1String("hush")), qPrintable(line));
+    }
 }
 
 void tst_SettingsHandlers::environment()

@@ -3,12 +3,11 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include "settingsecrets.h"
 #include <qtappframe/plugininterface.h>
 #include <qtvelkaron/escapedforlog.h>
 
 #include <QUuid>
-
-#include <algorithm>
 
 namespace kandril {
 
@@ -17,62 +16,25 @@ namespace {
 const QString systemType = QStringLiteral("system");
 const QString applicationType = QStringLiteral("application");
 
-// The words of a key in lower case: runs of letters or of digits, split at every other
-// character and where the case changes ("smtpAPIKey": "smtp", "api", "key").
-QStringList words(const QString &key)
-{
-    QStringList result;
-    QString word;
-    for (int i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (!c.isLetterOrNumber()) {
-            if (!word.isEmpty())
-                result << word;
-            word.clear();
-            continue;
-        }
-        if (!word.isEmpty()) {
-            const QChar previous = key.at(i - 1);
-            const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
-            if (previous.isLetter() != c.isLetter()
-                || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next)))) {
-                result << word;
-                word.clear();
-            }
-        }
-        word += c.toLower();
-    }
-    if (!word.isEmpty())
-        result << word;
-    return result;
-}
-
-// Keys ("/group/name") of parameters that hold credentials. Words no harmless word holds count
-// wherever they stand ("smtppassword", "sslkeyfile"), the others only as whole words ("pin",
-// not "spinner"; "cert", not "concert"; "salt", not "consultant").
-bool secret(const QString &key)
-{
-    for (const char *part : {"password", "passwd", "passphrase", "passcode", "secret", "token",
-             "apikey", "api_key", "privatekey", "accesskey", "credential", "bearer", "cookie",
-             "totp", "hmac", "certificate", "signing", "keyfile"}) {
-        if (key.contains(QLatin1String(part), Qt::CaseInsensitive))
-            return true;
-    }
-    static const QStringList wholeWords {QStringLiteral("pass"), QStringLiteral("pwd"),
-        QStringLiteral("pin"), QStringLiteral("key"), QStringLiteral("keys"),
-        QStringLiteral("auth"), QStringLiteral("authorization"), QStringLiteral("oauth"),
-        QStringLiteral("otp"), QStringLiteral("creds"), QStringLiteral("jwt"), QStringLiteral("pw"),
-        QStringLiteral("salt"), QStringLiteral("cert"), QStringLiteral("certs")};
-    const QStringList keyWords = words(key);
-    return std::any_of(keyWords.cbegin(), keyWords.cend(),
-        [](const QString &word) { return wholeWords.contains(word); });
-}
-
-void warnSecret(const QString &key)
+// Names the place of a secret kept back from the page, never the secret.
+void warnKeptBack(const char *place, const QString &path, const char *what)
 {
     qCWarning(kandril_debug).noquote()
-        << "GetSettingHandler: the parameter" << velkaron::debugFormForLog(key)
-        << "holds a secret and is not sent to the page";
+        << "GetSettingHandler:" << place << velkaron::debugFormForLog(path) << what;
+}
+
+const char heldSecret[] = "holds a secret and is not sent to the page";
+
+// The parameter's value without the secrets inside it.
+QVariant pageValue(const QString &key, const QVariant &value)
+{
+    WithheldSecrets withheld;
+    const QVariant result = withoutSecrets(value, key, &withheld);
+    for (const QString &path : qAsConst(withheld.entries))
+        warnKeptBack("the entry", path, heldSecret);
+    for (const QString &path : qAsConst(withheld.passwords))
+        warnKeptBack("the text", path, "holds a URL's password, which is not sent to the page");
+    return result;
 }
 
 } // namespace
@@ -107,23 +69,23 @@ void GetSettingHandler::handle(Message message)
     if (!group.isEmpty() && (system || type == applicationType)) {
         if (!name.isEmpty()) {
             const QString key = QStringLiteral("/%1/%2").arg(group, name);
-            if (secret(key)) {
-                warnSecret(key);
+            if (isSecretKey(key)) {
+                warnKeptBack("the parameter", key, heldSecret);
             } else {
                 const QVariant value = system ? m_plugin->sysParameter(key, QVariant())
                                               : m_plugin->appParameter(key, QVariant());
                 if (value.isValid())
-                    add(name, value);
+                    add(name, pageValue(key, value));
             }
         } else {
             const QVariantMap values
                 = system ? m_plugin->sysParameterGroup(group) : m_plugin->appParameterGroup(group);
             for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
                 const QString key = QStringLiteral("/%1/%2").arg(group, value.key());
-                if (secret(key))
-                    warnSecret(key);
+                if (isSecretKey(key))
+                    warnKeptBack("the parameter", key, heldSecret);
                 else
-                    add(value.key(), value.value());
+                    add(value.key(), pageValue(key, value.value()));
             }
         }
     }

@@ -17,15 +17,10 @@ class MessageQueueBrocker;
  * {"settings_type", "group", "name", "value"}; empty when the request names nothing, the
  * type is another word (compared case-sensitively) or the host has no such parameter.
  *
- * Secrets never reach the page: a parameter whose key ("/group/name") holds a secret word is
- * left out of a group and not asked for alone, with a warning that names the key and never
- * the value. These words count wherever they stand, in any case: "password", "passwd",
- * "passphrase", "passcode", "secret", "token", "apikey", "api_key", "privatekey",
- * "accesskey", "credential", "bearer", "cookie", "totp", "hmac", "certificate", "signing",
- * "keyfile". These count as whole words of the key, split at every character that is no
- * letter or digit, between letters and digits and where the case changes ("userPin",
- * "api-key", "ACCESS_KEY"): "pass", "pwd", "pw", "pin", "key", "keys", "auth",
- * "authorization", "oauth", "otp", "creds", "jwt", "salt", "cert", "certs".
+ * Secrets never reach the page (settingsecrets.h): a parameter whose key ("/group/name")
+ * names a secret is left out of a group and not asked for alone; within a value, a map entry
+ * whose key names one is left out at any depth, and a URL in a text loses its password. A
+ * warning names each place kept back, never the value.
  *
  * The plugin and the broker are not owned and must outlive the handler.
  */

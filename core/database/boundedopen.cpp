@@ -1,0 +1,109 @@
+#include "boundedopen.h"
+
+#include "connectionbounds.h"
+#include "connectoptions.h"
+#include "namelookup.h"
+
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+
+namespace velkaron::database {
+
+namespace {
+
+// A host entry libpq takes without looking a name up.
+bool needsNoLookUp(const QString &host)
+{
+    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
+        || !QHostAddress(host).isNull();
+}
+
+QString quoted(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+bool openWithLookUpBound(QSqlDatabase &db, QString *failure)
+{
+    failure->clear();
+    const QString options = db.connectOptions();
+    const QMap<QString, QString> given = connectOptionValues(options);
+    QString hostText = given.contains(QStringLiteral("host")) ? given.value(QStringLiteral("host"))
+                                                              : db.hostName();
+    if (hostText.isEmpty())
+        hostText = qEnvironmentVariable("PGHOST");
+    const QStringList hosts = hostText.split(QLatin1Char(','));
+    QStringList names;
+    for (const QString &host : hosts) {
+        if (!needsNoLookUp(host) && !names.contains(host))
+            names << host;
+    }
+    if (names.isEmpty() || given.contains(QStringLiteral("hostaddr"))
+        || !qEnvironmentVariableIsEmpty("PGHOSTADDR")) {
+        if (db.open())
+            return true;
+        *failure = db.lastError().text();
+        return false;
+    }
+
+    const QVector<LookedUpName> found = lookUpNames(names, std::chrono::milliseconds(nameLookUpMs));
+    // A port list goes in step with the hosts; a single port serves them all.
+    const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
+    const bool portList = ports.size() == hosts.size() && hosts.size() > 1;
+    QStringList hostEntries;
+    QStringList addressEntries;
+    QStringList portEntries;
+    QStringList errors;
+    // libpq's messages name the addresses only.
+    QStringList lookedUpAs;
+    for (int i = 0; i < hosts.size(); ++i) {
+        const QString &host = hosts.at(i);
+        QStringList addresses {QString()};
+        if (!needsNoLookUp(host)) {
+            const LookedUpName &name = found.at(names.indexOf(host));
+            if (name.addresses.isEmpty()) {
+                errors << QStringLiteral("the server name \"%1\" could not be looked up: %2")
+                              .arg(host, name.error);
+                continue;
+            }
+            addresses = name.addresses;
+            lookedUpAs << QStringLiteral("\"%1\" (looked up as %2)")
+                              .arg(host, addresses.join(QStringLiteral(", ")));
+        }
+        for (const QString &address : qAsConst(addresses)) {
+            hostEntries << host;
+            addressEntries << address;
+            if (portList)
+                portEntries << ports.at(i);
+        }
+    }
+    if (hostEntries.isEmpty()) {
+        *failure = errors.join(QStringLiteral("; "));
+        return false;
+    }
+
+    QString lookedUp = QStringLiteral(";host=%1;hostaddr=%2")
+                           .arg(quoted(hostEntries.join(QLatin1Char(','))),
+                               quoted(addressEntries.join(QLatin1Char(','))));
+    if (portList)
+        lookedUp += QStringLiteral(";port=") + quoted(portEntries.join(QLatin1Char(',')));
+    // The addresses hold for this set-up only: a later one looks the names up again.
+    db.setConnectOptions(options + lookedUp);
+    const bool opened = db.open();
+    db.setConnectOptions(options);
+    if (!opened) {
+        errors << lookedUpAs.join(QStringLiteral(", ")) + QStringLiteral(": ")
+                + db.lastError().text();
+        *failure = errors.join(QStringLiteral("; "));
+    }
+    return opened;
+}
+
+} // namespace velkaron::database
