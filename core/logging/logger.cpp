@@ -3,6 +3,7 @@
 #include "logger_p.h"
 #include "standarderrorecho.h"
 #include "writeall.h"
+#include "writesignalguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -204,6 +205,9 @@ QString writeToFile(LoggerPrivate *d, const char *category, const PreparedLine &
     QFile *file = d->fileOf(category);
     if (!file)
         return d->openFailure;
+    // Beyond the file-size limit the write fails, as on a full disk, rather than ending the
+    // process.
+    const velkaron::WriteSignalGuard signalGuard;
     // The file takes the line in one system call at its descriptor, past QFile's bookkeeping
     // (it is unbuffered, so QFile would only pass the bytes on), which leaves nothing to
     // flush. A file without a descriptor (closed behind the logger's back) is left to QFile,

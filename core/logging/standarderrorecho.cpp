@@ -1,12 +1,12 @@
 #include "standarderrorecho.h"
 #include "standarderrorecho_p.h"
 #include "writeall.h"
+#include "writesignalguard.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 #include <thread>
 
@@ -34,34 +34,6 @@ qsizetype pieceEnd(const QByteArray &lines, qsizetype from)
         return lastLineEnd + 1;
     const qsizetype lineEnd = lines.indexOf('\n', from + pieceBytes);
     return lineEnd < 0 ? lines.size() : lineEnd + 1;
-}
-
-sigset_t pipeSignalSet()
-{
-    sigset_t pipeSignals;
-    sigemptyset(&pipeSignals);
-    sigaddset(&pipeSignals, SIGPIPE);
-    return pipeSignals;
-}
-
-/*
- * Writes to standard error on a thread that is not the echo's, as the echo's thread does: a
- * reader that is gone fails the write (EPIPE) instead of ending the process. The signal the
- * failed write raised is taken back before the thread's own mask returns.
- */
-void writeWithoutPipeSignal(const char *data, qsizetype size)
-{
-    const sigset_t pipeSignals = pipeSignalSet();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &pipeSignals, &before);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    if (velkaron::writeAll(STDERR_FILENO, data, size) == EPIPE && !alreadyPending) {
-        const timespec noWait {};
-        while (sigtimedwait(&pipeSignals, nullptr, &noWait) < 0 && errno == EINTR) { }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace
@@ -92,7 +64,10 @@ bool StandardErrorEcho::echo(const char *data, qsizetype size)
     if (!d->started && !d->start()) {
         // Without a thread the echo can only be written here.
         lock.unlock();
-        writeWithoutPipeSignal(data, size);
+        // A reader that is gone, or a file beyond its size limit, fails the write rather than
+        // ending the process.
+        const velkaron::WriteSignalGuard signalGuard;
+        velkaron::writeAll(STDERR_FILENO, data, size);
         return true;
     }
     if (!d->pending.isEmpty() && d->pending.size() + size > backlogBytes)
@@ -131,11 +106,15 @@ bool StandardErrorEchoPrivate::start()
 
 void StandardErrorEchoPrivate::run()
 {
-    // A reader of standard error that is gone then fails the write (EPIPE) rather than ending
-    // the process: the echo is dropped and the log files go on. Other threads keep the
-    // process's own way with the signal.
-    const sigset_t pipeSignals = pipeSignalSet();
-    pthread_sigmask(SIG_BLOCK, &pipeSignals, nullptr);
+    // A reader of standard error that is gone (EPIPE), or a standard error that is a file
+    // beyond the file-size limit (EFBIG), then fails the write rather than ending the process:
+    // the echo is dropped and the log files go on. Other threads keep the process's own way
+    // with the signals.
+    sigset_t writeSignals;
+    sigemptyset(&writeSignals);
+    sigaddset(&writeSignals, SIGPIPE);
+    sigaddset(&writeSignals, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &writeSignals, nullptr);
     for (;;) {
         QByteArray lines;
         {

@@ -3,6 +3,7 @@
 #include "locations.h"
 #include "logger.h"
 #include "logger_p.h"
+#include "standarderrorecho.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -318,6 +320,33 @@ VELKARON_TEST_CHILD(reentrant)
     return 0;
 }
 
+// The log file and standard error, a file too, reach the file-size limit, with SIGXFSZ at
+// its default action.
+VELKARON_TEST_CHILD(fileSizeLimit)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    const int error = open(
+        QFile::encodeName(QDir::home().filePath(QLatin1String(capturedErrorName))).constData(),
+        O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (error < 0 || dup2(error, STDERR_FILENO) < 0)
+        return 3;
+    Logger::init();
+    const QMessageLogger logger("limit.cpp", 1, "f()", "limit");
+    logger.info("before");
+    StandardErrorEcho::instance().drain(30000);
+    {
+        const velkaron::test::FileSizeLimit full(1);
+        if (!full.isSet())
+            return 4;
+        logger.info("lost");
+        StandardErrorEcho::instance().drain(30000);
+        printStdout(QStringLiteral("survived"));
+    }
+    logger.info("after");
+    return 0;
+}
+
 class TestLogger : public QObject
 {
     Q_OBJECT
@@ -332,6 +361,7 @@ private slots:
     void stalledStandardErrorSkipsEchoes();
     void fatalMessageIsWrittenBeforeAbort();
     void messageFromInsideTheLoggerGoesToStandardError();
+    void fileSizeLimitEndsNothing();
 
 private:
     struct Run
@@ -690,6 +720,27 @@ void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
     QCOMPARE(
         withoutStamps(logFile(run, QStringLiteral("next")), 0, QDateTime::currentMSecsSinceEpoch()),
         QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())\n"));
+}
+
+// Beyond the file-size limit, with SIGXFSZ at its default action, the log file and a
+// standard error that is a file lose their lines, and the process goes on.
+void TestLogger::fileSizeLimitEndsNothing()
+{
+    const Run run = runLogging("fileSizeLimit");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.result.exitCode, 0);
+    QVERIFY(run.values.contains(QStringLiteral("survived")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray lines = "[limit][INFO] <time>: before (limit.cpp:1, f())\n"
+                             "[limit][INFO] <time>: after (limit.cpp:1, f())\n";
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("limit")), 0, now), lines);
+    QFile error(QDir(run.home).filePath(QLatin1String(capturedErrorName)));
+    QVERIFY(error.open(QIODevice::ReadOnly));
+    const QByteArray echoed = withoutStamps(error.readAll(), 0, now);
+    QVERIFY2(echoed.startsWith(lines.left(lines.indexOf('\n') + 1)), echoed.constData());
+    QVERIFY2(echoed.endsWith(lines.mid(lines.indexOf('\n') + 1)), echoed.constData());
+    QVERIFY(!echoed.contains("lost"));
 }
 
 VELKARON_TEST_MAIN(TestLogger)
