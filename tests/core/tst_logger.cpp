@@ -320,6 +320,21 @@ VELKARON_TEST_CHILD(reentrant)
     return 0;
 }
 
+// The file of a category is deleted; after a second without lines, one line is logged.
+VELKARON_TEST_CHILD(removedThenQuiet)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    const QMessageLogger quiet("quiet.cpp", 1, "f()", "quiet");
+    quiet.info("before");
+    if (!QFile::remove(dayFolder() + QStringLiteral("/robotapp.quiet.log")))
+        return 3;
+    QThread::msleep(1100);
+    quiet.info("after a quiet second");
+    return 0;
+}
+
 // The log file and standard error, a file too, reach the file-size limit, with SIGXFSZ at
 // its default action.
 VELKARON_TEST_CHILD(fileSizeLimit)
@@ -361,6 +376,7 @@ private slots:
     void stalledStandardErrorSkipsEchoes();
     void fatalMessageIsWrittenBeforeAbort();
     void messageFromInsideTheLoggerGoesToStandardError();
+    void removedFileIsFoundAfterAQuietSecond();
     void fileSizeLimitEndsNothing();
 
 private:
@@ -720,6 +736,18 @@ void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
     QCOMPARE(
         withoutStamps(logFile(run, QStringLiteral("next")), 0, QDateTime::currentMSecsSinceEpoch()),
         QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())\n"));
+}
+
+// The look for a deleted file comes with the first line of a later second, however long
+// the logger was quiet.
+void TestLogger::removedFileIsFoundAfterAQuietSecond()
+{
+    const Run run = runLogging("removedThenQuiet");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    QCOMPARE(withoutStamps(
+                 logFile(run, QStringLiteral("quiet")), 0, QDateTime::currentMSecsSinceEpoch()),
+        QByteArray("[quiet][INFO] <time>: after a quiet second (quiet.cpp:1, f())\n"));
 }
 
 // Beyond the file-size limit, with SIGXFSZ at its default action, the log file and a
