@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,48 @@ qsizetype pieceEnd(const QByteArray &lines, qsizetype from)
         return lastLineEnd + 1;
     const qsizetype lineEnd = lines.indexOf('\n', from + pieceBytes);
     return lineEnd < 0 ? lines.size() : lineEnd + 1;
+}
+
+// Writes what standard error takes at once: the bytes written, fewer than size when its
+// reader lags (a full pipe). A reader that is gone, or another error, takes everything: the
+// lines are lost either way.
+qsizetype writeAtOnce(const char *data, qsizetype size)
+{
+    struct stat status;
+    if (fstat(STDERR_FILENO, &status) != 0)
+        return size;
+    qsizetype written = 0;
+    if (S_ISSOCK(status.st_mode)) {
+        while (written < size) {
+            const ssize_t taken
+                = send(STDERR_FILENO, data + written, size_t(size - written), MSG_DONTWAIT);
+            if (taken < 0 && errno == EINTR)
+                continue;
+            if (taken < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK ? written : size;
+            written += taken;
+        }
+        return written;
+    }
+    if (!S_ISFIFO(status.st_mode)) {
+        // A file or a terminal takes lines without a reader's help.
+        velkaron::writeAll(STDERR_FILENO, data, size);
+        return size;
+    }
+    // A pipe with room takes PIPE_BUF bytes without waiting: it is written to while it has
+    // room, and the description standard error shares with other processes stays as it is.
+    while (written < size) {
+        pollfd ready {STDERR_FILENO, POLLOUT, 0};
+        if (poll(&ready, 1, 0) != 1)
+            return written;
+        if (ready.revents & (POLLERR | POLLHUP)) // no reader
+            return size;
+        const qsizetype piece = qMin<qsizetype>(size - written, PIPE_BUF);
+        if (velkaron::writeAll(STDERR_FILENO, data + written, piece) != 0)
+            return size;
+        written += piece;
+    }
+    return written;
 }
 
 } // namespace
@@ -61,15 +107,8 @@ bool StandardErrorEcho::echo(const char *data, qsizetype size)
 {
     Q_D(StandardErrorEcho);
     std::unique_lock<std::mutex> lock(d->mutex);
-    if (!d->started && !d->start()) {
-        // Without a thread the echo can only be written here.
-        lock.unlock();
-        // A reader that is gone, or a file beyond its size limit, fails the write rather than
-        // ending the process.
-        const velkaron::WriteSignalGuard signalGuard;
-        velkaron::writeAll(STDERR_FILENO, data, size);
-        return true;
-    }
+    if (!d->started && !d->start())
+        return d->writeWithoutThread(data, size);
     if (!d->pending.isEmpty() && d->pending.size() + size > backlogBytes)
         return false;
     d->pending.append(data, int(size));
@@ -89,6 +128,24 @@ void StandardErrorEcho::drain(int stallMs)
         if (!moved)
             return;
     }
+}
+
+bool StandardErrorEchoPrivate::writeWithoutThread(const char *data, qsizetype size)
+{
+    // A reader that is gone, or a file beyond its size limit, fails the write rather than
+    // ending the process.
+    const velkaron::WriteSignalGuard signalGuard;
+    if (!unfinished.isEmpty()) {
+        unfinished.remove(0, int(writeAtOnce(unfinished.constData(), unfinished.size())));
+        if (!unfinished.isEmpty())
+            return false;
+    }
+    const qsizetype written = writeAtOnce(data, size);
+    if (written == 0)
+        return false;
+    // The rest of a line begun must come before any other line.
+    unfinished = QByteArray(data + written, int(size - written));
+    return true;
 }
 
 bool StandardErrorEchoPrivate::start()
