@@ -82,6 +82,9 @@ const int linesPerThread = 500;
 const int stalledThreads = 4;
 const int stalledLinesPerThread = 8000;
 
+// Lines logged while the pipe of standard error is read by nobody, more than it holds.
+const int unreadLines = 200;
+
 // Where the child saves what its standard error received, in its home.
 const char capturedErrorName[] = "captured-stderr";
 
@@ -451,8 +454,9 @@ VELKARON_TEST_CHILD(oneFileFails)
 }
 
 // The echo's thread cannot start (no process may make another thread), and nobody reads
-// standard error, a pipe, until the child has logged more than it holds. What the pipe got
-// is saved in the home.
+// standard error, a pipe, until the child has logged more than it holds: a short line, then
+// lines longer than a pipe takes at once, so that the pipe fills in the middle of one. What
+// the pipe got is saved in the home.
 VELKARON_TEST_CHILD(echoWithoutThread)
 {
     RobotApp app;
@@ -473,8 +477,9 @@ VELKARON_TEST_CHILD(echoWithoutThread)
         return 5;
     } catch (const std::system_error &) { }
     const QMessageLogger logger("nothread.cpp", 1, "f()", "default");
-    for (int n = 0; n < stalledLinesPerThread; ++n)
-        logger.info("line %d %s", n, QByteArray(300, 'p').constData());
+    for (int n = 0; n < unreadLines; ++n)
+        logger.info(
+            "line %d %s", n, QByteArray(n == 0 ? 300 : 8000, n == 0 ? 'p' : 'q').constData());
     printStdout(QStringLiteral("returned"));
 
     QByteArray captured;
@@ -1002,7 +1007,7 @@ void TestLogger::echoWithoutItsThreadNeverWaits()
     QVERIFY(captured.endsWith('\n'));
     const QList<QByteArray> lines = linesOf(captured);
     static const QRegularExpression loggedLine(
-        QStringLiteral("^\\[default\\]\\[INFO\\] [-0-9: ,]+: line (\\d+) p{300} "
+        QStringLiteral("^\\[default\\]\\[INFO\\] [-0-9: ,]+: line (\\d+) (p{300}|q{8000}) "
                        "\\(nothread.cpp:1, f\\(\\)\\)$"));
     int next = 0;
     for (const QByteArray &line : lines.mid(0, lines.size() - 2)) {
@@ -1011,14 +1016,17 @@ void TestLogger::echoWithoutItsThreadNeverWaits()
         QCOMPARE(match.captured(1).toInt(), next++);
     }
     QVERIFY(next > 0);
-    QVERIFY(next < stalledLinesPerThread);
-    QVERIFY2(lines.at(lines.size() - 2)
-                 .contains(QStringLiteral("Skipped the echo of %1 log lines")
-                               .arg(stalledLinesPerThread - next)
-                               .toUtf8()),
-        lines.at(lines.size() - 2).constData());
-    QVERIFY2(lines.last().contains(": after the reader (nothread.cpp:1, f())"),
-        lines.last().constData());
+    QVERIFY(next < unreadLines);
+    // A line the pipe took in part was finished before them.
+    const QByteArray notice = lines.at(lines.size() - 2);
+    QVERIFY2(notice.startsWith("[default][WARNING] ")
+            && notice.contains(QStringLiteral(": Skipped the echo of %1 log lines")
+                                   .arg(unreadLines - next)
+                                   .toUtf8()),
+        notice.left(200).constData());
+    QVERIFY2(lines.last().startsWith("[default][INFO] ")
+            && lines.last().endsWith(": after the reader (nothread.cpp:1, f())"),
+        lines.last().left(200).constData());
 }
 
 // The look for a deleted file comes with the first line of a later second, however long
