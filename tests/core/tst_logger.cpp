@@ -468,9 +468,11 @@ VELKARON_TEST_CHILD(echoWithoutThread)
     if (!saved.open(QIODevice::WriteOnly))
         return 3;
     Logger::init();
-    // The user of no process: none of its processes may make a thread.
+    // No process of the user may make a thread; root is not held to that, nobody is.
+    const bool root = geteuid() == 0;
     const rlimit noThreads {0, 0};
-    if (setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &noThreads) != 0)
+    if ((root && (setgid(65534) != 0 || setuid(65534) != 0))
+        || setrlimit(RLIMIT_NPROC, &noThreads) != 0)
         return 4;
     try {
         std::thread([] {}).join();
