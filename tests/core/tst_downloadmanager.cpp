@@ -11,9 +11,8 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
-
-#include <cstdio>
 
 using velkaron::test::FileSizeLimit;
 using velkaron::test::HttpResponse;
@@ -57,8 +56,9 @@ VELKARON_TEST_CHILD(downloadBeyondTheLimit)
     manager.append(QUrl(QString::fromLocal8Bit(argv[1])));
     if (!finished.wait(60000))
         return 4;
+    QTextStream out(stdout);
     for (const QString &text : log.texts())
-        std::printf("%s\n", qPrintable(text));
+        out << text << '\n';
     return 0;
 }
 
