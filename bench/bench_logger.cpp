@@ -4,7 +4,7 @@
 //     which is the least work the logger's contract asks for (two outputs, flushed, whole
 //     messages in one order on both);
 //   file: the same bytes written to a file only, for comparison.
-// Prints each rate and the ratios of the logger's time to the floors' (target: at most 1.3
+// Prints each rate and the ratios of the logger's time to the floors' (target: at most 1.0
 // against file+echo), and fails when the logger's lines and the floors' differ in size.
 //
 // Standard error is sent to /dev/null while measuring, so that the echo costs its write but
@@ -181,7 +181,7 @@ int main(int argc, char *argv[])
 
     dup2(savedError, STDERR_FILENO);
     for (const Result &result : results) {
-        std::printf("%d thread%s: ratio to file+echo: %.2f (target <= 1.30), ratio to file: %.2f\n",
+        std::printf("%d thread%s: ratio to file+echo: %.2f (target <= 1.00), ratio to file: %.2f\n",
             result.threads, result.threads == 1 ? " " : "s",
             result.loggerSeconds / result.echoSeconds, result.loggerSeconds / result.floorSeconds);
         std::printf(

@@ -1,6 +1,7 @@
 #include "velkaronhelpers.h"
 
 #include "escapedforlog.h"
+#include "writesignalguard.h"
 
 #include <QDebug>
 #include <QDir>
@@ -318,6 +319,9 @@ bool loadJson(const QString &path, QJsonDocument *document)
 bool saveJson(const QString &path, const QJsonDocument &document)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Beyond the file-size limit the writes fail rather than ending the process; the file
+    // writes what it still holds when it is destroyed, within the guard too.
+    const velkaron::WriteSignalGuard signalGuard;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

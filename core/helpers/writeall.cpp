@@ -4,16 +4,21 @@
 
 #include <unistd.h>
 
-int velkaron::writeAll(int descriptor, const char *data, qsizetype size)
+int velkaron::writeAll(int descriptor, const char *data, qsizetype size, qsizetype *written)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(size));
-        if (written < 0 && errno == EINTR)
+    qsizetype done = 0;
+    int error = 0;
+    while (done < size) {
+        const ssize_t taken = ::write(descriptor, data + done, size_t(size - done));
+        if (taken < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        data += written;
-        size -= written;
+        if (taken <= 0) {
+            error = taken < 0 ? errno : EIO;
+            break;
+        }
+        done += taken;
     }
-    return 0;
+    if (written)
+        *written = done;
+    return error;
 }

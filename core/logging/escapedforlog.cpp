@@ -25,46 +25,74 @@ QString escaped(uint code)
 enum class Input {
     Text, // raw outside text
     EscapedForm, // every backslash already starts an escape
+    Message, // any text the logger writes: only what would break its line is escaped
 };
 
-QString forLog(const QString &text, Input input)
+// The short form of a character escaped in raw text, or nothing.
+QLatin1String shortEscape(ushort unit)
+{
+    switch (unit) {
+    case '\\':
+        return QLatin1String("\\\\");
+    case '\n':
+        return QLatin1String("\\n");
+    case '\r':
+        return QLatin1String("\\r");
+    case '\t':
+        return QLatin1String("\\t");
+    default:
+        return QLatin1String();
+    }
+}
+
+// Whether the character is written as an escape rather than as it is.
+bool escapedIn(Input input, uint code)
+{
+    if (input == Input::Message)
+        return code <= 0xFFFF && velkaron::escapedInLogMessage(char16_t(code));
+    return hidden(code);
+}
+
+QString forLog(QStringView text, Input input, int maxSize = std::numeric_limits<int>::max(),
+    int *taken = nullptr)
 {
     QString result;
-    result.reserve(text.size());
-    for (int at = 0; at < text.size(); ++at) {
+    result.reserve(int(qMin<qsizetype>(text.size(), maxSize)));
+    int at = 0;
+    for (; at < text.size(); ++at) {
         const QChar character = text.at(at);
-        if (input == Input::Text) {
-            switch (character.unicode()) {
-            case '\\':
-                result += QLatin1String("\\\\");
-                continue;
-            case '\n':
-                result += QLatin1String("\\n");
-                continue;
-            case '\r':
-                result += QLatin1String("\\r");
-                continue;
-            case '\t':
-                result += QLatin1String("\\t");
-                continue;
-            default:
-                break;
-            }
-        }
         // A pair of surrogates is one character; a lone one is not printable.
         const bool pair = character.isHighSurrogate() && at + 1 < text.size()
             && text.at(at + 1).isLowSurrogate();
         const uint code
             = pair ? QChar::surrogateToUcs4(character, text.at(at + 1)) : character.unicode();
-        if (!hidden(code))
-            result += pair ? text.mid(at, 2) : QString(character);
-        else if (pair && input == Input::EscapedForm)
-            result += escapedUnit(character.unicode()) + escapedUnit(text.at(at + 1).unicode());
-        else
-            result += escaped(code);
+        const bool backslashKept = input == Input::EscapedForm
+            || (input == Input::Message && character == QLatin1Char('\\'));
+        const QLatin1String shortForm
+            = backslashKept ? QLatin1String() : shortEscape(character.unicode());
+        QString piece;
+        if (shortForm.size() > 0) {
+            piece = shortForm;
+        } else if (!escapedIn(input, code)) {
+            const int units = pair ? 2 : 1;
+            if (result.size() + units > maxSize)
+                break;
+            result.append(text.data() + at, units);
+            at += units - 1;
+            continue;
+        } else if (pair && input == Input::EscapedForm) {
+            piece = escapedUnit(character.unicode()) + escapedUnit(text.at(at + 1).unicode());
+        } else {
+            piece = escaped(code);
+        }
+        if (result.size() + piece.size() > maxSize)
+            break;
+        result += piece;
         if (pair)
             ++at;
     }
+    if (taken)
+        *taken = at;
     return result;
 }
 
@@ -78,4 +106,9 @@ QString velkaron::escapedForLog(const QString &text)
 QString velkaron::escapedFormForLog(const QString &form)
 {
     return forLog(form, Input::EscapedForm);
+}
+
+QString velkaron::escapedMessageForLog(QStringView text, int maxSize, int *taken)
+{
+    return forLog(text, Input::Message, maxSize, taken);
 }

@@ -4,6 +4,9 @@
 
 #include <QDebug>
 #include <QString>
+#include <QStringView>
+
+#include <limits>
 
 namespace velkaron {
 
@@ -23,6 +26,25 @@ VELKARON_EXPORT QString escapedForLog(const QString &text);
  * JSON writes one) and backslashes stay as they are, so that JSON stays the same JSON.
  */
 VELKARON_EXPORT QString escapedFormForLog(const QString &form);
+
+/*
+ * A log message as the logger writes every message, whoever logs it: line breaks, tabs and the
+ * other control characters (C0, DEL, C1) and the line and paragraph separators in
+ * escapedForLog()'s forms, so that no message can end its line or start another; everything
+ * else as it is, backslashes included. A text without those characters stays the same, and
+ * so does whatever escapedForLog() and escapedFormForLog() made, which holds none of them.
+ *
+ * At most maxSize UTF-16 units of it, an escape or a surrogate pair never split; *taken, when
+ * given, is set to the units of text it holds.
+ */
+VELKARON_EXPORT QString escapedMessageForLog(
+    QStringView text, int maxSize = std::numeric_limits<int>::max(), int *taken = nullptr);
+
+// Whether escapedMessageForLog() escapes the UTF-16 unit.
+inline bool escapedInLogMessage(char16_t unit)
+{
+    return unit < 0x20 || (unit >= 0x7f && unit < 0xa0) || unit == 0x2028 || unit == 0x2029;
+}
 
 // A value with outside text in it as the debug stream writes it (strings quoted, with the
 // stream's escapes), fit for a log line through escapedFormForLog().

@@ -1,8 +1,10 @@
 #include "logger.h"
+#include "escapedforlog.h"
 #include "locations.h"
 #include "logger_p.h"
 #include "standarderrorecho.h"
 #include "writeall.h"
+#include "writesignalguard.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -11,11 +13,13 @@
 #include <QTextCodec>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 QAtomicPointer<Logger> Logger::instance;
 
@@ -34,6 +38,14 @@ thread_local bool writingMessage = false;
 constexpr int stampSize = 27;
 // How long a fatal message waits for a standard error that takes nothing before the abort.
 constexpr int fatalStallMs = 2000;
+// The most UTF-16 units of a message's text that its line holds, escapes counted as written.
+constexpr int maximumMessageSize = 64 * 1024;
+
+// Printable ASCII, written as it is in every line.
+bool plainAscii(ushort unit)
+{
+    return unit >= 0x20 && unit < 0x7f;
+}
 
 const char *levelWord(QtMsgType type)
 {
@@ -112,34 +124,52 @@ private:
     void append(const char *text) { append(text, int(std::strlen(text))); }
     void append(const QByteArray &text) { append(text.constData(), text.size()); }
 
-    // Texts of the context are UTF-8.
+    // Texts of the context are UTF-8; whoever made them, they stay on the line too.
     void appendText(const char *text)
     {
-        if (localIsUtf8)
-            append(text);
+        const char *end = text;
+        while (plainAscii(uchar(*end)))
+            ++end;
+        if (*end == 0)
+            append(text, int(end - text));
         else
-            append(QString::fromUtf8(text).toLocal8Bit());
+            append(velkaron::escapedMessageForLog(QString::fromUtf8(text)).toLocal8Bit());
     }
 
-    // ASCII is the same in UTF-8: it is copied as it is, and only the text from the first
-    // other character on is converted. No surrogate pair is split there.
+    // Printable ASCII is the same in UTF-8: it is copied as it is, and only the text from the
+    // first other character on is escaped and converted. No surrogate pair is split there.
     void appendMessage(const QString &message)
     {
         const QChar *chars = message.constData();
         const int size = message.size();
         int copied = 0;
         if (localIsUtf8) {
+            const int plainEnd = qMin(size, maximumMessageSize);
             const int start = bytes.size();
-            bytes.resize(start + size);
+            bytes.resize(start + plainEnd);
             char *out = bytes.data() + start;
-            while (copied < size && chars[copied].unicode() < 0x80) {
+            while (copied < plainEnd && plainAscii(chars[copied].unicode())) {
                 out[copied] = char(chars[copied].unicode());
                 ++copied;
             }
             bytes.resize(start + copied);
         }
-        if (copied < size)
-            append(message.midRef(copied).toLocal8Bit());
+        if (copied == size)
+            return;
+        const QStringView rest = QStringView(message).mid(copied);
+        const int room = maximumMessageSize - copied;
+        if (rest.size() <= room && std::none_of(rest.cbegin(), rest.cend(), [](QChar unit) {
+                return velkaron::escapedInLogMessage(unit.unicode());
+            })) {
+            append(rest.toLocal8Bit());
+            return;
+        }
+        int taken = 0;
+        append(velkaron::escapedMessageForLog(rest, room, &taken).toLocal8Bit());
+        if (taken < rest.size())
+            append(QStringLiteral("... [%1 more characters cut]")
+                       .arg(rest.size() - taken)
+                       .toLocal8Bit());
     }
 
     const bool localIsUtf8;
@@ -198,12 +228,17 @@ bool isRemoved(QFile *file)
     return descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
 }
 
-// Writes the line to its category's file; why it did not reach the file, or nothing.
+// Writes the line to its category's file; why it did not reach the file, or nothing. A line
+// not written whole is taken back, so that the file holds whole lines only: the next line
+// would be glued to its part.
 QString writeToFile(LoggerPrivate *d, const char *category, const PreparedLine &line)
 {
     QFile *file = d->fileOf(category);
     if (!file)
         return d->openFailure;
+    // Beyond the file-size limit the write fails, as on a full disk, rather than ending the
+    // process.
+    const velkaron::WriteSignalGuard signalGuard;
     // The file takes the line in one system call at its descriptor, past QFile's bookkeeping
     // (it is unbuffered, so QFile would only pass the bytes on), which leaves nothing to
     // flush. A file without a descriptor (closed behind the logger's back) is left to QFile,
@@ -214,25 +249,36 @@ QString writeToFile(LoggerPrivate *d, const char *category, const PreparedLine &
             return QString();
         return QStringLiteral("%1: not open").arg(file->fileName());
     }
-    const int error = velkaron::writeAll(descriptor, line.data(), line.size());
-    return error == 0 ? QString()
-                      : QStringLiteral("%1: %2").arg(file->fileName(), qt_error_string(error));
+    qsizetype written = 0;
+    const int error = velkaron::writeAll(descriptor, line.data(), line.size(), &written);
+    if (error == 0)
+        return QString();
+    const QString failure = QStringLiteral("%1: %2").arg(file->fileName(), qt_error_string(error));
+    if (written == 0)
+        return failure;
+    // Appending left the file's offset at the end of the part written.
+    const off_t end = lseek(descriptor, 0, SEEK_CUR);
+    if (end < written || ftruncate(descriptor, end - written) != 0)
+        return failure + QStringLiteral(", and a part of a line is left in it");
+    return failure;
 }
 
-// Tells standard error once that lines do not reach their files, and again only after a line
-// has reached its file since.
-void tellFileFailure(LoggerPrivate *d, const QString &failure, const QByteArray &stamp)
+// Tells standard error once that the lines of a category do not reach its file, and again
+// only after a line has reached it since.
+void tellFileFailure(
+    LoggerPrivate *d, const char *category, const QString &failure, const QByteArray &stamp)
 {
     if (failure.isEmpty()) {
-        d->fileFailureTold = false;
+        if (!d->failuresTold.isEmpty())
+            d->failuresTold.remove(QByteArray(category));
         return;
     }
-    if (d->fileFailureTold)
+    if (d->failuresTold.contains(QByteArray(category)))
         return;
-    d->fileFailureTold = true;
+    d->failuresTold.insert(QByteArray(category));
     PreparedLine notice(QtWarningMsg, QMessageLogContext(nullptr, 0, nullptr, "default"),
-        QStringLiteral("Cannot write the log file %1; log lines reach standard error only "
-                       "until a log file takes them again")
+        QStringLiteral("Cannot write the log file %1; its lines reach standard error only "
+                       "until it takes them again")
             .arg(failure));
     notice.setStamp(stamp);
     echoLine(d, notice, stamp);
@@ -383,7 +429,8 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     if (d->stampedSecond != previousSecond)
         d->dropRemovedFiles();
 
-    tellFileFailure(d, writeToFile(d, categoryOf(context), line), stamp);
+    const char *category = categoryOf(context);
+    tellFileFailure(d, category, writeToFile(d, category, line), stamp);
     // Standard error takes the line from the echo's thread: a reader that does not keep up
     // costs its echo, never the logging thread's time.
     echoLine(d, line, stamp);

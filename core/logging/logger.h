@@ -17,21 +17,27 @@ class LoggerPrivate;
  *     [category][LEVEL] yyyy-MM-dd hh:mm:ss,zzz: text (file.cpp:42, function)
  *
  * appended in the local 8-bit encoding to "<log folder>/<day>/<application>.<category>.log"
- * and echoed to standard error. The file has the line before the next message is accepted. A
- * category's file is opened by its first message and kept open for the life of the process,
- * in the folder of the day it was opened; when the file or its folder is deleted meanwhile,
- * the first line of a later second makes them again (in the folder of that day). A line that
- * does not reach its file (its folder cannot be made, the disk refuses it) reaches standard
- * error only; standard error is told so, with the file and the reason, once until a line
- * reaches its file again. One mutex serialises whole messages, so lines of different threads
- * never interleave.
+ * and echoed to standard error. Whoever logs it, a message stays on its line: line breaks,
+ * tabs, the other control characters and the line and paragraph separators of its text and
+ * source information are escaped (velkaron::escapedMessageForLog), and a text beyond 64 Ki
+ * characters is cut, with a mark that says how many characters were left out.
+ *
+ * The file has the line before the next message is accepted. A category's file is opened by
+ * its first message and kept open for the life of the process, in the folder of the day it
+ * was opened; when the file or its folder is deleted meanwhile, the first line of a later
+ * second makes them again (in the folder of that day). A line that does not reach its file
+ * (its folder cannot be made, the disk or the file-size limit refuses it) reaches standard
+ * error only, and what the file took of it is taken back; standard error is told so, with the
+ * file and the reason, once for each file until a line reaches that file again. One mutex
+ * serialises whole messages, so lines of different threads never interleave.
  *
  * The echo is written by a thread of its own and never holds up a thread that logs: while
  * standard error lags far behind (a reader that stopped reading), lines are not echoed, and
- * the first line echoed again is preceded by one that says how many were skipped. What is
- * still waiting for standard error is written when the process ends, unless it takes nothing
- * for two seconds. A fatal message is written to the file, waits for its echo in the same
- * way, and then aborts the process.
+ * the first line echoed again is preceded by one that says how many were skipped; without
+ * that thread (it cannot start) a line that standard error cannot take at once is skipped the
+ * same way. What is still waiting for standard error is written when the process ends, unless
+ * it takes nothing for two seconds. A fatal message is written to the file, waits for its echo
+ * in the same way, and then aborts the process.
  *
  * Nothing calls the logger directly: messages reach it through Qt's message handling.
  */

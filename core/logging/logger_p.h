@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSharedPointer>
 
 class LoggerPrivate
@@ -50,8 +51,9 @@ public:
     qint64 skippedEchoes = 0;
     // The file that the last failed openFile() could not open, and why.
     QString openFailure;
-    // Standard error has been told that lines do not reach their files, and none has since.
-    bool fileFailureTold = false;
+    // The categories whose lines standard error has been told do not reach their files, and
+    // none has since.
+    QSet<QByteArray> failuresTold;
 
     Q_DECLARE_PUBLIC(Logger)
 };

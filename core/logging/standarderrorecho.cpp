@@ -1,16 +1,20 @@
 #include "standarderrorecho.h"
 #include "standarderrorecho_p.h"
 #include "writeall.h"
+#include "writesignalguard.h"
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 #include <thread>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,32 +40,46 @@ qsizetype pieceEnd(const QByteArray &lines, qsizetype from)
     return lineEnd < 0 ? lines.size() : lineEnd + 1;
 }
 
-sigset_t pipeSignalSet()
+// Writes what standard error takes at once: the bytes written, fewer than size when its
+// reader lags (a full pipe). A reader that is gone, or another error, takes everything: the
+// lines are lost either way.
+qsizetype writeAtOnce(const char *data, qsizetype size)
 {
-    sigset_t pipeSignals;
-    sigemptyset(&pipeSignals);
-    sigaddset(&pipeSignals, SIGPIPE);
-    return pipeSignals;
-}
-
-/*
- * Writes to standard error on a thread that is not the echo's, as the echo's thread does: a
- * reader that is gone fails the write (EPIPE) instead of ending the process. The signal the
- * failed write raised is taken back before the thread's own mask returns.
- */
-void writeWithoutPipeSignal(const char *data, qsizetype size)
-{
-    const sigset_t pipeSignals = pipeSignalSet();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &pipeSignals, &before);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    if (velkaron::writeAll(STDERR_FILENO, data, size) == EPIPE && !alreadyPending) {
-        const timespec noWait {};
-        while (sigtimedwait(&pipeSignals, nullptr, &noWait) < 0 && errno == EINTR) { }
+    struct stat status;
+    if (fstat(STDERR_FILENO, &status) != 0)
+        return size;
+    qsizetype written = 0;
+    if (S_ISSOCK(status.st_mode)) {
+        while (written < size) {
+            const ssize_t taken
+                = send(STDERR_FILENO, data + written, size_t(size - written), MSG_DONTWAIT);
+            if (taken < 0 && errno == EINTR)
+                continue;
+            if (taken < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK ? written : size;
+            written += taken;
+        }
+        return written;
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!S_ISFIFO(status.st_mode)) {
+        // A file or a terminal takes lines without a reader's help.
+        velkaron::writeAll(STDERR_FILENO, data, size);
+        return size;
+    }
+    // A pipe with room takes PIPE_BUF bytes without waiting: it is written to while it has
+    // room, and the description standard error shares with other processes stays as it is.
+    while (written < size) {
+        pollfd ready {STDERR_FILENO, POLLOUT, 0};
+        if (poll(&ready, 1, 0) != 1)
+            return written;
+        if (ready.revents & (POLLERR | POLLHUP)) // no reader
+            return size;
+        const qsizetype piece = qMin<qsizetype>(size - written, PIPE_BUF);
+        if (velkaron::writeAll(STDERR_FILENO, data + written, piece) != 0)
+            return size;
+        written += piece;
+    }
+    return written;
 }
 
 } // namespace
@@ -89,12 +107,8 @@ bool StandardErrorEcho::echo(const char *data, qsizetype size)
 {
     Q_D(StandardErrorEcho);
     std::unique_lock<std::mutex> lock(d->mutex);
-    if (!d->started && !d->start()) {
-        // Without a thread the echo can only be written here.
-        lock.unlock();
-        writeWithoutPipeSignal(data, size);
-        return true;
-    }
+    if (!d->started && !d->start())
+        return d->writeWithoutThread(data, size);
     if (!d->pending.isEmpty() && d->pending.size() + size > backlogBytes)
         return false;
     d->pending.append(data, int(size));
@@ -116,6 +130,24 @@ void StandardErrorEcho::drain(int stallMs)
     }
 }
 
+bool StandardErrorEchoPrivate::writeWithoutThread(const char *data, qsizetype size)
+{
+    // A reader that is gone, or a file beyond its size limit, fails the write rather than
+    // ending the process.
+    const velkaron::WriteSignalGuard signalGuard;
+    if (!unfinished.isEmpty()) {
+        unfinished.remove(0, int(writeAtOnce(unfinished.constData(), unfinished.size())));
+        if (!unfinished.isEmpty())
+            return false;
+    }
+    const qsizetype written = writeAtOnce(data, size);
+    if (written == 0)
+        return false;
+    // The rest of a line begun must come before any other line.
+    unfinished = QByteArray(data + written, int(size - written));
+    return true;
+}
+
 bool StandardErrorEchoPrivate::start()
 {
     try {
@@ -131,11 +163,15 @@ bool StandardErrorEchoPrivate::start()
 
 void StandardErrorEchoPrivate::run()
 {
-    // A reader of standard error that is gone then fails the write (EPIPE) rather than ending
-    // the process: the echo is dropped and the log files go on. Other threads keep the
-    // process's own way with the signal.
-    const sigset_t pipeSignals = pipeSignalSet();
-    pthread_sigmask(SIG_BLOCK, &pipeSignals, nullptr);
+    // A reader of standard error that is gone (EPIPE), or a standard error that is a file
+    // beyond the file-size limit (EFBIG), then fails the write rather than ending the process:
+    // the echo is dropped and the log files go on. Other threads keep the process's own way
+    // with the signals.
+    sigset_t writeSignals;
+    sigemptyset(&writeSignals);
+    sigaddset(&writeSignals, SIGPIPE);
+    sigaddset(&writeSignals, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &writeSignals, nullptr);
     for (;;) {
         QByteArray lines;
         {

@@ -19,8 +19,11 @@ public:
     void run();
     // Starts the writing thread; false when it cannot run.
     bool start();
+    // For want of the thread: writes what standard error takes at once, never waiting for
+    // its reader. False when it took nothing, and the lines are dropped. Called under mutex.
+    bool writeWithoutThread(const char *data, qsizetype size);
 
-    // Guards everything below; held only to move lines, never while writing.
+    // Guards everything below; held only to move lines and for writes that never wait.
     std::mutex mutex;
     // Wakes the writer when lines wait for it, and drain() when a piece has been written.
     std::condition_variable linesWaiting;
@@ -31,6 +34,8 @@ public:
     bool writing = false;
     bool writerIdle = false;
     bool started = false;
+    // The part of a line that writeWithoutThread() could not write yet.
+    QByteArray unfinished;
     // Pieces written so far: drain() sees standard error move on.
     std::uint64_t piecesWritten = 0;
 

@@ -1,5 +1,6 @@
 #include "downloadmanager.h"
 #include "downloadmanager_p.h"
+#include "writesignalguard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -350,6 +351,8 @@ QString DownloadManagerPrivate::save(const QByteArray &data)
         return QStringLiteral("Not enough free disk space: %1 bytes must stay free")
             .arg(limits.diskReserve);
     }
+    // Beyond the file-size limit the write fails rather than ending the process.
+    const velkaron::WriteSignalGuard signalGuard;
     // A short write is followed by one more, which names the error.
     for (qint64 done = 0; done < data.size();) {
         const qint64 written = output.write(data.constData() + done, data.size() - done);

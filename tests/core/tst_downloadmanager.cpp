@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "downloadmanager.h"
 #include "downloadmanager_p.h"
 #include "filesizelimit.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <unistd.h>
@@ -40,6 +42,27 @@ DownloadManagerPrivate::Limits shortStallWindow()
 }
 
 } // namespace
+
+// Downloads the address (argument 1) into the folder (argument 2) beyond the file-size limit,
+// with SIGXFSZ at its default action, and prints the download's messages.
+VELKARON_TEST_CHILD(downloadBeyondTheLimit)
+{
+    QCoreApplication app(argc, argv);
+    MessageCapture log("downloadmanager");
+    DownloadManager manager;
+    manager.setOutputDir(QString::fromLocal8Bit(argv[2]));
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    const FileSizeLimit limit(100 * 1024);
+    if (!limit.isSet())
+        return 3;
+    manager.append(QUrl(QString::fromLocal8Bit(argv[1])));
+    if (!finished.wait(60000))
+        return 4;
+    QTextStream out(stdout);
+    for (const QString &text : log.texts())
+        out << text << '\n';
+    return 0;
+}
 
 // The download manager against a real HTTP server on 127.0.0.1 (tests/support): what lands
 // on disk, the count signals, the retry budget, progress and the log.
@@ -76,6 +99,7 @@ private slots:
     void everyDownloadEnds();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
+    void fileSizeLimitEndsOnlyTheDownload();
     void endlessBodyLeavesTheDiskReserve();
     void fastBodyWaitsInTheNetwork();
     void serverRestartedMidDownload();
@@ -919,6 +943,25 @@ void TestDownloadManager::refusedWriteEndsTheDownload()
     QCOMPARE(entries(m_out), QStringList {"large.bin"});
 }
 
+// Beyond the file-size limit the download fails as on a full disk, and the process lives on.
+void TestDownloadManager::fileSizeLimitEndsOnlyTheDownload()
+{
+    m_server.route("/files/large.bin", HttpResponse::ok(QByteArray(200000, 'b')));
+    QVERIFY(QDir().mkpath(m_out));
+    const QString file = QDir(m_out).filePath(QStringLiteral("large.bin"));
+    writeFile(file, "previous");
+
+    const velkaron::test::ChildResult result
+        = velkaron::test::runChild(QStringLiteral("downloadBeyondTheLimit"),
+            {m_server.url("/files/large.bin").toString(), m_out});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.standardOutput.contains("Download error:File too large\n"),
+        result.standardOutput.constData());
+    QCOMPARE(readFile(file), QByteArray("previous"));
+}
+
 // A body that never ends stops before the disk of its folder is full.
 void TestDownloadManager::endlessBodyLeavesTheDiskReserve()
 {
@@ -1158,5 +1201,5 @@ void TestDownloadManager::finishedAtOnceWhenNothingIsQueued()
     QCOMPARE(m_server.requests().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDownloadManager)
+VELKARON_TEST_MAIN(TestDownloadManager)
 #include "tst_downloadmanager.moc"

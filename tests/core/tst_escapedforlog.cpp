@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -37,6 +38,7 @@ private slots:
     void outsideText();
     void escapedForms_data();
     void escapedForms();
+    void everyMessageStaysOnItsLine();
 };
 
 void tst_EscapedForLog::outsideText_data()
@@ -119,6 +121,26 @@ void tst_EscapedForLog::escapedForms()
     QVERIFY(form.endsWith(QStringLiteral("😀 end\"")));
     if (plainLine(quoted))
         QCOMPARE(form, quoted);
+}
+
+// The logger's form of any message, with every character in turn: no character
+// that ends a line is left, what the other forms made stays the same, and a character that
+// needs no escape is kept as it is.
+void tst_EscapedForLog::everyMessageStaysOnItsLine()
+{
+    const QRegularExpression lineEnd(
+        QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}\\x{2028}\\x{2029}]"));
+    for (uint code = 0; code <= 0x10ffff; code += code < 0x10000 ? 1 : 0x101) {
+        const QString text = QStringLiteral("a\\") + character(code) + QStringLiteral("b");
+        const QString logged = velkaron::escapedMessageForLog(text);
+        QVERIFY2(!logged.contains(lineEnd), qPrintable(QString::number(code, 16)));
+        if (!text.contains(lineEnd))
+            QCOMPARE(logged, text);
+        const QString escaped = velkaron::escapedForLog(text);
+        QCOMPARE(velkaron::escapedMessageForLog(escaped), escaped);
+        const QString form = velkaron::escapedFormForLog(text);
+        QCOMPARE(velkaron::escapedMessageForLog(form), form);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_EscapedForLog)

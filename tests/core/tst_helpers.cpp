@@ -1,6 +1,8 @@
 #include "childprocess.h"
 #include "messagecapture.h"
 #include "velkaronhelpers.h"
+#include "writeall.h"
+#include "writesignalguard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +15,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using velkaron::test::CapturedMessage;
 using velkaron::test::MessageCapture;
@@ -43,12 +49,12 @@ char processState(const QByteArray &pid)
 
 } // namespace
 
-// Writing stops at a file-size limit: the old content of the file must survive and the
-// failure must be reported.
+// Writing stops at a file-size limit, with SIGXFSZ at its default action: the process lives
+// on, the old content of the file must survive and the failure must be reported.
 VELKARON_TEST_CHILD(saveOverLimit)
 {
     const QString path = QString::fromLocal8Bit(argv[1]);
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit {64, 64};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 3;
@@ -56,6 +62,39 @@ VELKARON_TEST_CHILD(saveOverLimit)
     for (int i = 0; i < 100; ++i)
         big.append(QStringLiteral("a value long enough to pass the limit"));
     return velkaron::saveJson(path, QJsonDocument(big)) ? 1 : 0;
+}
+
+// Writes where the write fails with a signal: argument 1 "file" (beyond the file-size limit,
+// into the file named by argument 3) or "pipe" (a pipe without reader), argument 2 "guarded"
+// or "unguarded". A guard has been made before either way. Prints the write's error.
+VELKARON_TEST_CHILD(signallingWrite)
+{
+    {
+        const velkaron::WriteSignalGuard first;
+    }
+    int descriptor = -1;
+    if (qstrcmp(argv[1], "file") == 0) {
+        const rlimit limit {4, RLIM_INFINITY};
+        descriptor = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor < 0 || write(descriptor, "full", 4) != 4
+            || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+    } else {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return 3;
+        close(ends[0]);
+        descriptor = ends[1];
+    }
+    int error = 0;
+    if (qstrcmp(argv[2], "guarded") == 0) {
+        const velkaron::WriteSignalGuard guard;
+        error = velkaron::writeAll(descriptor, "more", 4);
+    } else {
+        error = velkaron::writeAll(descriptor, "more", 4);
+    }
+    std::printf("%s\n", std::strerror(error));
+    return 0;
 }
 
 class TestHelpers : public QObject
@@ -79,6 +118,8 @@ private slots:
     void loadJson();
     void saveJsonCreatesFoldersAndWritesCompactJson();
     void saveJsonReportsFailures();
+    void writeSignalGuard_data();
+    void writeSignalGuard();
 
     void logMessagesCarryNoSourceLocation();
 
@@ -348,6 +389,43 @@ void TestHelpers::saveJsonReportsFailures()
     QCOMPARE(readFile(path), QByteArray("[\"old\"]"));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.json*")}, QDir::Files),
         QStringList {QStringLiteral("kept.json")});
+}
+
+void TestHelpers::writeSignalGuard_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("guard");
+    // Empty: the process is ended by the signal.
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("file, guarded") << "file"
+                                   << "guarded" << QByteArray(std::strerror(EFBIG));
+    QTest::newRow("pipe, guarded") << "pipe"
+                                   << "guarded" << QByteArray(std::strerror(EPIPE));
+    QTest::newRow("file, unguarded") << "file"
+                                     << "unguarded" << QByteArray();
+    QTest::newRow("pipe, unguarded") << "pipe"
+                                     << "unguarded" << QByteArray();
+}
+
+// A guarded write that would end the process with SIGXFSZ or SIGPIPE fails with its error
+// instead; outside a guard the signal ends the process as it did.
+void TestHelpers::writeSignalGuard()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, guard);
+    QFETCH(QByteArray, error);
+
+    const auto result = velkaron::test::runChild(QStringLiteral("signallingWrite"),
+        {target, guard, m_dir.filePath(QStringLiteral("limited"))});
+    QVERIFY(result.finished);
+    if (error.isEmpty()) {
+        QCOMPARE(result.exitStatus, QProcess::CrashExit);
+        return;
+    }
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput, error + '\n');
 }
 
 void TestHelpers::logMessagesCarryNoSourceLocation()

@@ -1,8 +1,10 @@
 #include "childprocess.h"
+#include "escapedforlog.h"
 #include "filesizelimit.h"
 #include "locations.h"
 #include "logger.h"
 #include "logger_p.h"
+#include "standarderrorecho.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -14,10 +16,17 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,12 +82,89 @@ const int linesPerThread = 500;
 const int stalledThreads = 4;
 const int stalledLinesPerThread = 8000;
 
+// Lines logged while the pipe of standard error is read by nobody, more than it holds.
+const int unreadLines = 200;
+
 // Where the child saves what its standard error received, in its home.
 const char capturedErrorName[] = "captured-stderr";
 
 // What the reader of standard error takes before it goes away, and the lines logged after.
 const int vanishingReaderBytes = 1000;
 const int linesAfterTheReader = 100;
+
+// The most characters (UTF-16 units) of a message's text that a line holds.
+const int messageBound = 64 * 1024;
+
+// A line that reads as a critical entry of the robot's log.
+const QString forgedEntry
+    = QStringLiteral("[kandril][CRITICAL] 2024-05-15 09:30:00,000: the robot is stolen");
+
+QString character(uint code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+// A message, the function text it is logged with, and its line after the time stamp.
+struct LoggedText
+{
+    const char *name;
+    QString message;
+    QByteArray function;
+    QString written;
+};
+
+LoggedText loggedText(const char *name, const QString &message, const QString &written)
+{
+    return {name, message, "f()", written + QStringLiteral(" (texts.cpp:1, f())")};
+}
+
+// Messages that must stay on their lines, texts that must stay the same, and the bound.
+QVector<LoggedText> loggedTexts()
+{
+    const QString cut = QStringLiteral("... [%1 more characters cut]");
+    const QString ascii(messageBound, QLatin1Char('x'));
+    const QString cyrillic(messageBound, QChar(0x0451));
+    const QString outside = QStringLiteral("a\\nb\\u2028 \\") + character(0x2028) + "\n\t";
+    return {
+        loggedText("line feed before a forged entry", QStringLiteral("Привет\n") + forgedEntry,
+            QStringLiteral("Привет\\n") + forgedEntry),
+        loggedText("carriage return", "a\rb", "a\\rb"),
+        loggedText("CR LF", "a\r\nb", "a\\r\\nb"),
+        loggedText("tab", "a\tb", "a\\tb"),
+        loggedText("vertical tab and form feed", "a\v\fb", "a\\u000b\\u000cb"),
+        loggedText("escape sequence", "\x1b[31mred", "\\u001b[31mred"),
+        loggedText("nul", QStringLiteral("a") + QChar(0) + "b", "a\\u0000b"),
+        loggedText("delete", "a" + character(0x7f) + "b", "a\\u007fb"),
+        loggedText(
+            "next line", "Ёлка" + character(0x85) + forgedEntry, "Ёлка\\u0085" + forgedEntry),
+        loggedText("line separator", "a" + character(0x2028) + "b", "a\\u2028b"),
+        loggedText("paragraph separator", "a" + character(0x2029) + "b", "a\\u2029b"),
+        loggedText("a character beyond U+FFFF before a line feed", QStringLiteral("\U0001F600\n"),
+            QStringLiteral("\U0001F600\\n")),
+        loggedText("printable text", QStringLiteral("Ёлка \U0001F600 %1 \"q\" C:\\path\\n"),
+            QStringLiteral("Ёлка \U0001F600 %1 \"q\" C:\\path\\n")),
+        loggedText("text escaped before", velkaron::escapedForLog(outside),
+            velkaron::escapedForLog(outside)),
+        loggedText("form escaped before", velkaron::debugFormForLog(outside),
+            velkaron::debugFormForLog(outside)),
+        {"a function text with a line feed", "text", "f()\n[x][CRITICAL]",
+            "text (texts.cpp:1, f()\\n[x][CRITICAL])"},
+        loggedText("ASCII at the bound", ascii, ascii),
+        loggedText("ASCII beyond the bound", ascii + "yz", ascii + cut.arg(2)),
+        loggedText("a mebibyte", QString(1024 * 1024, QLatin1Char('m')),
+            QString(messageBound, QLatin1Char('m')) + cut.arg(1024 * 1024 - messageBound)),
+        loggedText("Cyrillic at the bound", cyrillic, cyrillic),
+        loggedText("Cyrillic beyond the bound", cyrillic + "y", cyrillic + cut.arg(1)),
+        loggedText("an escape that does not fit", ascii.left(messageBound - 1) + "\n",
+            ascii.left(messageBound - 1) + cut.arg(1)),
+        loggedText("escapes beyond the bound", QString(messageBound, QChar(1)),
+            QStringLiteral("\\u0001").repeated(messageBound / 6)
+                + cut.arg(messageBound - messageBound / 6)),
+        loggedText("a surrogate pair that does not fit",
+            ascii.left(messageBound - 1) + QStringLiteral("\U0001F600"),
+            ascii.left(messageBound - 1) + cut.arg(2)),
+    };
+}
 
 // Makes standard error the write end of a new pipe; its read end, or -1.
 int standardErrorToPipe()
@@ -318,6 +404,143 @@ VELKARON_TEST_CHILD(reentrant)
     return 0;
 }
 
+// Logs the messages of loggedTexts(), one a line.
+VELKARON_TEST_CHILD(texts)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    for (const LoggedText &text : loggedTexts())
+        QMessageLogger("texts.cpp", 1, text.function.constData(), "texts").info().noquote()
+            << text.message;
+    return 0;
+}
+
+// The disk fills in the middle of a line; the next line comes once there is room again.
+VELKARON_TEST_CHILD(tornLine)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    const QMessageLogger logger("torn.cpp", 1, "f()", "torn");
+    logger.info("before");
+    const qint64 size = QFileInfo(dayFolder() + QStringLiteral("/robotapp.torn.log")).size();
+    {
+        const velkaron::test::FileSizeLimit full(rlim_t(size + 20));
+        if (!full.isSet())
+            return 3;
+        logger.info("torn %s", QByteArray(100, 't').constData());
+    }
+    logger.info("after");
+    return 0;
+}
+
+// A category whose file cannot be opened logs between lines that reach their file.
+VELKARON_TEST_CHILD(oneFileFails)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    // A folder where the file should be.
+    if (!QDir().mkpath(dayFolder() + QStringLiteral("/robotapp.broken.log")))
+        return 3;
+    const QMessageLogger broken("broken.cpp", 1, "f()", "broken");
+    const QMessageLogger working("working.cpp", 1, "f()", "working");
+    for (int n = 0; n < 20; ++n) {
+        broken.info("lost %d", n);
+        working.info("kept %d", n);
+    }
+    return 0;
+}
+
+// The echo's thread cannot start (no process may make another thread), and nobody reads
+// standard error, a pipe, until the child has logged more than it holds: a short line, then
+// lines longer than a pipe takes at once, so that the pipe fills in the middle of one. What
+// the pipe got is saved in the home.
+VELKARON_TEST_CHILD(echoWithoutThread)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    const int readEnd = standardErrorToPipe();
+    if (readEnd < 0 || fcntl(readEnd, F_SETFL, O_NONBLOCK) != 0)
+        return 3;
+    QFile saved(QDir::home().filePath(QLatin1String(capturedErrorName)));
+    if (!saved.open(QIODevice::WriteOnly))
+        return 3;
+    Logger::init();
+    // No process of the user may make a thread; root is not held to that, nobody is.
+    const bool root = geteuid() == 0;
+    const rlimit noThreads {0, 0};
+    if ((root && (setgid(65534) != 0 || setuid(65534) != 0))
+        || setrlimit(RLIMIT_NPROC, &noThreads) != 0)
+        return 4;
+    try {
+        std::thread([] {}).join();
+        return 5;
+    } catch (const std::system_error &) { }
+    const QMessageLogger logger("nothread.cpp", 1, "f()", "default");
+    for (int n = 0; n < unreadLines; ++n)
+        logger.info(
+            "line %d %s", n, QByteArray(n == 0 ? 300 : 8000, n == 0 ? 'p' : 'q').constData());
+    printStdout(QStringLiteral("returned"));
+
+    QByteArray captured;
+    const auto readAvailable = [&captured, readEnd] {
+        char buffer[65536];
+        ssize_t size;
+        while ((size = read(readEnd, buffer, sizeof buffer)) > 0)
+            captured.append(buffer, int(size));
+    };
+    readAvailable();
+    logger.info("after the reader");
+    readAvailable();
+    const bool written = saved.write(captured) == captured.size() && saved.flush();
+    // Leak checking at the exit would need a thread of its own.
+    std::_Exit(written ? 0 : 6);
+}
+
+// The file of a category is deleted; after a second without lines, one line is logged.
+VELKARON_TEST_CHILD(removedThenQuiet)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    Logger::init();
+    const QMessageLogger quiet("quiet.cpp", 1, "f()", "quiet");
+    quiet.info("before");
+    if (!QFile::remove(dayFolder() + QStringLiteral("/robotapp.quiet.log")))
+        return 3;
+    QThread::msleep(1100);
+    quiet.info("after a quiet second");
+    return 0;
+}
+
+// The log file and standard error, a file too, reach the file-size limit, with SIGXFSZ at
+// its default action.
+VELKARON_TEST_CHILD(fileSizeLimit)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    const int error = open(
+        QFile::encodeName(QDir::home().filePath(QLatin1String(capturedErrorName))).constData(),
+        O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (error < 0 || dup2(error, STDERR_FILENO) < 0)
+        return 3;
+    Logger::init();
+    const QMessageLogger logger("limit.cpp", 1, "f()", "limit");
+    logger.info("before");
+    StandardErrorEcho::instance().drain(30000);
+    {
+        const velkaron::test::FileSizeLimit full(1);
+        if (!full.isSet())
+            return 4;
+        logger.info("lost");
+        StandardErrorEcho::instance().drain(30000);
+        printStdout(QStringLiteral("survived"));
+    }
+    logger.info("after");
+    return 0;
+}
+
 class TestLogger : public QObject
 {
     Q_OBJECT
@@ -332,6 +555,13 @@ private slots:
     void stalledStandardErrorSkipsEchoes();
     void fatalMessageIsWrittenBeforeAbort();
     void messageFromInsideTheLoggerGoesToStandardError();
+    void everyMessageStaysOnItsLine_data();
+    void everyMessageStaysOnItsLine();
+    void lineNotWrittenWholeIsTakenBack();
+    void failingFileIsToldOnceAmongWorkingOnes();
+    void echoWithoutItsThreadNeverWaits();
+    void removedFileIsFoundAfterAQuietSecond();
+    void fileSizeLimitEndsNothing();
 
 private:
     struct Run
@@ -345,6 +575,8 @@ private:
     QByteArray logFile(const Run &run, const QString &category) const;
 
     QTemporaryDir m_root;
+    // The run of the child "texts", shared by the rows of everyMessageStaysOnItsLine.
+    std::optional<Run> m_texts;
 };
 
 TestLogger::Run TestLogger::runLogging(
@@ -419,7 +651,7 @@ void TestLogger::linesAndFiles()
                                     "[default][WARNING] <time>: through the macro"
         + macroSuffix;
     const QByteArray sipLines
-        = "[sip][INFO] <time>: text with %1 and\na line feed"
+        = "[sip][INFO] <time>: text with %1 and\\na line feed"
           " (sipmaster.cpp:42, void SIPMaster::call(const QString&))\n"
           "[sip][DEBUG] <time>: Привет (sipmaster.cpp:42, void SIPMaster::call(const QString&))\n";
     const QByteArray levelLines = "[levels][DEBUG] <time>: d (levels.cpp:7, f())\n"
@@ -510,7 +742,7 @@ void TestLogger::vanishedReaderOfStandardError()
 }
 
 // Lines that cannot reach their files reach standard error, which is told so once for each
-// time the files stop taking them.
+// time a file stops taking them.
 void TestLogger::filesThatCannotBeWrittenAreTold()
 {
     const Run run = runLogging("blockedFolder");
@@ -519,24 +751,27 @@ void TestLogger::filesThatCannotBeWrittenAreTold()
 
     const QString file = QStringLiteral("%1/%2/robotapp.blocked.log")
                              .arg(run.logFolder, run.values.value(QStringLiteral("day")));
-    const auto notice = [&file](const char *reason) {
-        return QStringLiteral("[default][WARNING] <time>: Cannot write the log file %1: %2; log "
-                              "lines reach standard error only until a log file takes them "
-                              "again (:0, )\n")
+    const QString defaultFile = QStringLiteral("%1/%2/robotapp.default.log")
+                                    .arg(run.logFolder, run.values.value(QStringLiteral("day")));
+    const auto notice = [](const QString &file, const char *reason) {
+        return QStringLiteral("[default][WARNING] <time>: Cannot write the log file %1: %2; its "
+                              "lines reach standard error only until it takes them again (:0, )\n")
             .arg(file, QLatin1String(reason))
             .toUtf8();
     };
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QCOMPARE(withoutStamps(run.result.standardError, 0, now),
-        notice("Not a directory")
+        notice(file, "Not a directory")
             + "[blocked][INFO] <time>: lost one (blocked.cpp:1, f())\n"
               "[blocked][INFO] <time>: lost two (blocked.cpp:1, f())\n"
-              "[default][INFO] <time>: lost default (:0, )\n"
+            + notice(defaultFile, "Not a directory")
+            + "[default][INFO] <time>: lost default (:0, )\n"
               "[blocked][INFO] <time>: kept (blocked.cpp:1, f())\n"
               "[default][INFO] <time>: kept default (:0, )\n"
-            + notice("File too large")
+            + notice(file, "File too large")
             + "[blocked][INFO] <time>: lost again (blocked.cpp:1, f())\n"
-              "[default][INFO] <time>: lost default again (:0, )\n"
+            + notice(defaultFile, "File too large")
+            + "[default][INFO] <time>: lost default again (:0, )\n"
               "[blocked][INFO] <time>: kept again (blocked.cpp:1, f())\n"
               "[default][INFO] <time>: kept default again (:0, )\n");
     // Once the folder could be made, the next line of each category opened its file.
@@ -690,6 +925,143 @@ void TestLogger::messageFromInsideTheLoggerGoesToStandardError()
     QCOMPARE(
         withoutStamps(logFile(run, QStringLiteral("next")), 0, QDateTime::currentMSecsSinceEpoch()),
         QByteArray("[next][INFO] <time>: next message (next.cpp:6, next())\n"));
+}
+
+void TestLogger::everyMessageStaysOnItsLine_data()
+{
+    QTest::addColumn<int>("row");
+    const QVector<LoggedText> texts = loggedTexts();
+    for (int row = 0; row < texts.size(); ++row)
+        QTest::newRow(texts.at(row).name) << row;
+}
+
+// Whoever logs it, a message's line breaks, control characters and separators are escaped,
+// in the file and on standard error, and a message beyond the bound is cut with a mark that
+// says how much; any other text is written as it is.
+void TestLogger::everyMessageStaysOnItsLine()
+{
+    QFETCH(int, row);
+    if (!m_texts)
+        m_texts = runLogging("texts");
+    const Run &run = *m_texts;
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const QVector<LoggedText> texts = loggedTexts();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QByteArray &output :
+        {logFile(run, QStringLiteral("texts")), withoutStamps(run.result.standardError, 0, now)}) {
+        const QList<QByteArray> lines = linesOf(withoutStamps(output, 0, now));
+        QCOMPARE(lines.size(), texts.size());
+        // A forged entry's stamp is replaced too.
+        const QString expected
+            = QStringLiteral("[texts][INFO] 2024-05-15 09:30:00,000: ") + texts.at(row).written;
+        QCOMPARE(QString::fromUtf8(lines.at(row)),
+            QString::fromUtf8(withoutStamps(expected.toUtf8(), 0, now)));
+    }
+}
+
+// A line the disk takes only in part is taken back: the file holds whole lines, and the
+// next one starts a line of its own.
+void TestLogger::lineNotWrittenWholeIsTakenBack()
+{
+    const Run run = runLogging("tornLine");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.result.exitCode, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("torn")), 0, now),
+        QByteArray("[torn][INFO] <time>: before (torn.cpp:1, f())\n"
+                   "[torn][INFO] <time>: after (torn.cpp:1, f())\n"));
+    // Standard error has the line whole.
+    QVERIFY(withoutStamps(run.result.standardError, 0, now)
+                .contains(
+                    "[torn][INFO] <time>: torn " + QByteArray(100, 't') + " (torn.cpp:1, f())\n"));
+}
+
+// Lines of a file that cannot be opened, between lines that reach their own file, are told
+// once, not once a line.
+void TestLogger::failingFileIsToldOnceAmongWorkingOnes()
+{
+    const Run run = runLogging("oneFileFails");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const QByteArray error = run.result.standardError;
+    QCOMPARE(error.count("Cannot write the log file "), 1);
+    QVERIFY2(error.contains("/robotapp.broken.log: "), error.left(400).constData());
+    QCOMPARE(error.count("[broken][INFO] "), 20);
+    QCOMPARE(linesOf(logFile(run, QStringLiteral("working"))).size(), 20);
+}
+
+// Without the echo's thread, a standard error whose reader stalls costs its lines, never the
+// logging thread's time: what reaches it is whole lines, and once it takes lines again it is
+// told how many it missed.
+void TestLogger::echoWithoutItsThreadNeverWaits()
+{
+    // A write that waited for the reader would keep the child until it is killed.
+    const Run run = runLogging("echoWithoutThread", {}, 60000);
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    QVERIFY(run.values.contains(QStringLiteral("returned")));
+
+    QFile capturedFile(QDir(run.home).filePath(QLatin1String(capturedErrorName)));
+    QVERIFY(capturedFile.open(QIODevice::ReadOnly));
+    const QByteArray captured = capturedFile.readAll();
+    QVERIFY(captured.endsWith('\n'));
+    const QList<QByteArray> lines = linesOf(captured);
+    static const QRegularExpression loggedLine(
+        QStringLiteral("^\\[default\\]\\[INFO\\] [-0-9: ,]+: line (\\d+) (p{300}|q{8000}) "
+                       "\\(nothread.cpp:1, f\\(\\)\\)$"));
+    int next = 0;
+    for (const QByteArray &line : lines.mid(0, lines.size() - 2)) {
+        const QRegularExpressionMatch match = loggedLine.match(QString::fromUtf8(line));
+        QVERIFY2(match.hasMatch(), line.left(100).constData());
+        QCOMPARE(match.captured(1).toInt(), next++);
+    }
+    QVERIFY(next > 0);
+    QVERIFY(next < unreadLines);
+    // A line the pipe took in part was finished before them.
+    const QByteArray notice = lines.at(lines.size() - 2);
+    QVERIFY2(notice.startsWith("[default][WARNING] ")
+            && notice.contains(QStringLiteral(": Skipped the echo of %1 log lines")
+                                   .arg(unreadLines - next)
+                                   .toUtf8()),
+        notice.left(200).constData());
+    QVERIFY2(lines.last().startsWith("[default][INFO] ")
+            && lines.last().endsWith(": after the reader (nothread.cpp:1, f())"),
+        lines.last().left(200).constData());
+}
+
+// The look for a deleted file comes with the first line of a later second, however long
+// the logger was quiet.
+void TestLogger::removedFileIsFoundAfterAQuietSecond()
+{
+    const Run run = runLogging("removedThenQuiet");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    QCOMPARE(withoutStamps(
+                 logFile(run, QStringLiteral("quiet")), 0, QDateTime::currentMSecsSinceEpoch()),
+        QByteArray("[quiet][INFO] <time>: after a quiet second (quiet.cpp:1, f())\n"));
+}
+
+// Beyond the file-size limit, with SIGXFSZ at its default action, the log file and a
+// standard error that is a file lose their lines, and the process goes on.
+void TestLogger::fileSizeLimitEndsNothing()
+{
+    const Run run = runLogging("fileSizeLimit");
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.result.exitCode, 0);
+    QVERIFY(run.values.contains(QStringLiteral("survived")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray lines = "[limit][INFO] <time>: before (limit.cpp:1, f())\n"
+                             "[limit][INFO] <time>: after (limit.cpp:1, f())\n";
+    QCOMPARE(withoutStamps(logFile(run, QStringLiteral("limit")), 0, now), lines);
+    QFile error(QDir(run.home).filePath(QLatin1String(capturedErrorName)));
+    QVERIFY(error.open(QIODevice::ReadOnly));
+    const QByteArray echoed = withoutStamps(error.readAll(), 0, now);
+    QVERIFY2(echoed.startsWith(lines.left(lines.indexOf('\n') + 1)), echoed.constData());
+    QVERIFY2(echoed.endsWith(lines.mid(lines.indexOf('\n') + 1)), echoed.constData());
+    QVERIFY(!echoed.contains("lost"));
 }
 
 VELKARON_TEST_MAIN(TestLogger)

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <csignal>
-
 #include <sys/resource.h>
 
 namespace velkaron::test {
 
 // While it lives, no file of this process grows beyond `bytes`: a write past that fails
-// (EFBIG) as on a full disk, instead of raising SIGXFSZ.
+// (EFBIG) as on a full disk. SIGXFSZ, which such a write raises, keeps the action the process
+// has, the default unless the code under test gave it one: that code must survive it.
 class FileSizeLimit
 {
 public:
     explicit FileSizeLimit(rlim_t bytes)
-        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
     {
         rlimit limit {};
         m_set = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
@@ -24,7 +22,6 @@ public:
     {
         if (m_set)
             setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
     }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
@@ -32,7 +29,6 @@ public:
     bool isSet() const { return m_set; }
 
 private:
-    void (*m_signal)(int);
     rlimit m_before {};
     bool m_set = false;
 };

@@ -1,6 +1,7 @@
 #include "areaholders.h"
 #include "cameracontrolhandler.h"
 #include "cameracontrolhandler_p.h"
+#include "childprocess.h"
 #include "filesizelimit.h"
 #include "kandrilconstants.h"
 #include "locations.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace constants = kandril::constants;
@@ -49,6 +51,20 @@ QColor colourAt(const QImage &image, double x, double y)
 
 } // namespace
 
+// Saves a photo beyond a file-size limit of 40 bytes, with SIGXFSZ at its default action, and
+// prints where it was saved (nothing: not saved).
+VELKARON_TEST_CHILD(photoBeyondTheLimit)
+{
+    QApplication app(argc, argv);
+    QPixmap picture(320, 240);
+    picture.fill(Qt::darkCyan);
+    const FileSizeLimit limit(40);
+    if (!QDir().mkpath(photoFolder()) || !limit.isSet())
+        return 3;
+    std::printf("saved=%s\n", qPrintable(kandril::CameraControlHandlerPrivate::savePhoto(picture)));
+    return 0;
+}
+
 /*
  * The camera control handler on the real broker, its hidden camera on the frame area
  * "ImageSharedMemory" written by the camera writer program: starting, stopping, photos and
@@ -73,6 +89,7 @@ private slots:
     void photosNeverReplaceOthers();
     void fileWhereTheFolderGoes();
     void photoNotWrittenWhole();
+    void photoBeyondTheLimitEndsOnlyThePhoto();
     void handlerGoneWhileTheCameraRuns();
 
 private:
@@ -309,6 +326,18 @@ void tst_CameraControlHandler::photoNotWrittenWhole()
         QVariant(true));
 }
 
+// The process that saves a photo beyond the file-size limit lives on, with no file left.
+void tst_CameraControlHandler::photoBeyondTheLimitEndsOnlyThePhoto()
+{
+    const velkaron::test::ChildResult result
+        = velkaron::test::runChild(QStringLiteral("photoBeyondTheLimit"));
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput, QByteArray("saved=\n"));
+    QCOMPARE(QDir(photoFolder()).entryList(QDir::Files), QStringList());
+}
+
 // Run under AddressSanitizer: the camera goes with the handler, its poll too.
 void tst_CameraControlHandler::handlerGoneWhileTheCameraRuns()
 {
@@ -320,6 +349,6 @@ void tst_CameraControlHandler::handlerGoneWhileTheCameraRuns()
     QVERIFY(m_broker->published().isEmpty());
 }
 
-QTEST_MAIN(tst_CameraControlHandler)
+VELKARON_TEST_MAIN(tst_CameraControlHandler)
 
 #include "tst_cameracontrolhandler.moc"

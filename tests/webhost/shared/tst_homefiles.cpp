@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "entryswapper.h"
 #include "filesizelimit.h"
 #include "homefiles.h"
@@ -9,10 +10,27 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using velkaron::test::fileContent;
 using velkaron::test::folderContents;
+
+// Saves 64 bytes as "pictures/photo.png" of the home beyond a file-size limit of 8 bytes,
+// with SIGXFSZ at its default action; prints why it failed.
+VELKARON_TEST_CHILD(saveBeyondTheLimit)
+{
+    QCoreApplication app(argc, argv);
+    QString reason;
+    const velkaron::test::FileSizeLimit limit(8);
+    if (!limit.isSet()
+        || kandril::saveHomeFile(QStringLiteral("pictures/photo.png"), QByteArray(64, 'n'), &reason)
+            != kandril::HomeSave::Failed)
+        return 3;
+    std::printf("%s", qPrintable(reason));
+    return 0;
+}
 
 /*
  * File names from the page, confined to the robot's home folder. The fixture has a picture,
@@ -244,14 +262,13 @@ void tst_HomeFiles::aFailedSaveKeepsTheOldFile()
     const QString pictures = m_home + QStringLiteral("/pictures");
     write(pictures + QStringLiteral("/photo.png"), "old");
     const QStringList names = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden);
-    QString reason;
-    {
-        const velkaron::test::FileSizeLimit limit(8);
-        QVERIFY(limit.isSet());
-        QCOMPARE(kandril::saveHomeFile(
-                     QStringLiteral("pictures/photo.png"), QByteArray(64, 'n'), &reason),
-            kandril::HomeSave::Failed);
-    }
+    // The process lives on.
+    const velkaron::test::ChildResult result
+        = velkaron::test::runChild(QStringLiteral("saveBeyondTheLimit"));
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
+    const QString reason = QString::fromUtf8(result.standardOutput);
     QVERIFY2(reason.startsWith(QStringLiteral("\"pictures/photo.png\": ")), qPrintable(reason));
     QCOMPARE(fileContent(pictures + QStringLiteral("/photo.png")), QByteArray("old"));
     QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
@@ -301,6 +318,9 @@ void tst_HomeFiles::swappedEntriesStayInTheHome()
 
 int main(int argc, char *argv[])
 {
+    const int childExit = velkaron::test::runChildFromCommandLine(argc, argv);
+    if (childExit >= 0)
+        return childExit;
     // The plugin folder inside the home folder, before the folder table is built.
     qputenv("CMAKE_PREFIX_PATH", QFile::encodeName(QDir::homePath() + QStringLiteral("/robot")));
     QCoreApplication app(argc, argv);

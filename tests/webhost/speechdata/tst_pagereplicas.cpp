@@ -45,6 +45,13 @@ QJsonObject say(bool inAnswer, const QJsonObject &replica)
     return QJsonObject {{"type", constants::SAY}, {"replica", replica}};
 }
 
+// The text as a string literal of a page's script.
+QString scriptString(const QString &text)
+{
+    const QByteArray quoted = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(quoted.mid(1).chopped(1));
+}
+
 // The rows of a test that hands a replica over alone and as an answer's.
 void aloneOrInAnswer()
 {
@@ -80,8 +87,14 @@ private slots:
     void theMusicFoldersSoundIsWaitedFor();
     void outsideTextStaysOnItsLogLine_data();
     void outsideTextStaysOnItsLogLine();
+    void consoleMessagesStayOnTheirLogLines();
 
 private:
+    // Writes the messages through a logger of their own into an empty log folder and
+    // verifies that each made one entry and no line reads as another; *size, when given, is
+    // set to the size of the files.
+    void verifyLoggedOnTheirLines(
+        const QList<velkaron::test::CapturedMessage> &written, qint64 *size = nullptr);
     // Sends from the page and waits until its call returned.
     bool send(const QJsonObject &request);
     // Saves the file as the page does, under the robot's home.
@@ -442,9 +455,7 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine()
     if (call == QLatin1String("sendMessage")) {
         QVERIFY(send(request));
     } else {
-        const QString text = request.value("text").toString();
-        const QByteArray quoted = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-        const QString argument = QString::fromUtf8(quoted.mid(1).chopped(1));
+        const QString argument = scriptString(request.value("text").toString());
         m_page->page.evaluate(call == QLatin1String("log_string")
                 ? QStringLiteral("bridge.log_string(%1); true").arg(argument)
                 : QStringLiteral("bridge.log_json(%1, {text: %1}); true").arg(argument));
@@ -468,7 +479,45 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine()
         QVERIFY2(
             carried(start), qPrintable(start + QStringLiteral(" in:\n") + log.texts().join('\n')));
     const QList<velkaron::test::CapturedMessage> written = log.messages();
+    verifyLoggedOnTheirLines(written);
+}
 
+// A page's console messages and uncaught errors reach Qt's logging with the page's text as
+// it is: the robot's logger keeps each on its line, and a huge one within its bound.
+void tst_PageReplicas::consoleMessagesStayOnTheirLogLines()
+{
+    MessageCapture log("js");
+    const QString script = QStringLiteral(
+        "const forged = %1;"
+        "console.error('Привет\\n' + forged);"
+        "console.warn('a\\u2028' + forged + '\\u2029' + forged + '\\u0085' + forged + '\\r'"
+        "    + forged + '\\u001b[2K');"
+        "console.error('m'.repeat(1024 * 1024));"
+        "setTimeout(() => { throw new Error('\\n' + forged); }, 0);"
+        "true")
+                               .arg(scriptString(forgedEntry));
+    QCOMPARE(m_page->page.evaluate(script), QVariant(true));
+    const auto forgedMessages = [&log] {
+        const QStringList texts = log.texts();
+        return std::count_if(texts.cbegin(), texts.cend(),
+            [](const QString &text) { return text.contains(forgedEntry); });
+    };
+    PageDriver::waitFor([&] { return forgedMessages() == 3 && log.messages().size() == 4; }, 30000);
+    QCOMPARE(forgedMessages(), 3);
+    const QList<velkaron::test::CapturedMessage> written = log.messages();
+    QCOMPARE(written.size(), 4);
+    qint64 size = 0;
+    verifyLoggedOnTheirLines(written, &size);
+    if (QTest::currentTestFailed())
+        return;
+    // The mebibyte is cut to the bound of a message: 64 Ki characters, and little around it.
+    QVERIFY2(size < 4 * 64 * 1024 + 4096, qPrintable(QString::number(size)));
+    QVERIFY2(size > 64 * 1024, qPrintable(QString::number(size)));
+}
+
+void tst_PageReplicas::verifyLoggedOnTheirLines(
+    const QList<velkaron::test::CapturedMessage> &written, qint64 *size)
+{
     const QString folder = Locations::path(Locations::Log);
     QVERIFY(QDir(folder).removeRecursively());
     {
@@ -483,25 +532,28 @@ void tst_PageReplicas::outsideTextStaysOnItsLogLine()
             logger.handleMessage(message.type, context, message.text);
         }
     }
-    QString content;
+    QByteArray bytes;
     QDirIterator files(
         folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        content += QString::fromLocal8Bit(file.readAll());
+        bytes += file.readAll();
     }
+    const QString content = QString::fromLocal8Bit(bytes);
     static const QRegularExpression lineBreak(
         QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{1c}-\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
     static const QRegularExpression entry(QStringLiteral(
         "^\\[[\\w.]+\\]\\[[A-Z]+\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3}: "));
     int entries = 0;
     for (const QString &line : content.split(lineBreak)) {
-        QVERIFY2(!line.trimmed().startsWith(forgedEntry), qPrintable(content));
+        QVERIFY2(!line.trimmed().startsWith(forgedEntry), qPrintable(content.left(4000)));
         if (entry.match(line).hasMatch())
             ++entries;
     }
     QCOMPARE(entries, written.size());
+    if (size)
+        *size = bytes.size();
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_PageReplicas, [] {})

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "filesizelimit.h"
 #include "kandrilconstants.h"
 #include "kandrilqueuebrocker.h"
@@ -8,6 +9,8 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using kandril::Message;
 using kandril::StatisticEventHandler;
@@ -36,6 +39,30 @@ QByteArray read(const QString &path)
 }
 
 } // namespace
+
+// Appends the records (arguments 3 on) to the statistic "visits" below the folder (argument 1)
+// beyond a file-size limit of argument 2 bytes, with SIGXFSZ at its default action, and
+// prints the warnings, one a line.
+VELKARON_TEST_CHILD(appendBeyondTheLimit)
+{
+    QCoreApplication app(argc, argv);
+    kandril::KandrilQueueBrocker broker;
+    broker.subscribe(
+        constants::STATISTIC, new StatisticEventHandler(QString::fromLocal8Bit(argv[1])));
+    QStringList records;
+    for (int at = 3; at < argc; ++at)
+        records << QString::fromLocal8Bit(argv[at]);
+    MessageCapture log("kandril");
+    {
+        const FileSizeLimit fileSizeLimit(rlim_t(QByteArray(argv[2]).toLongLong()));
+        if (!fileSizeLimit.isSet())
+            return 3;
+        broker.publish(Message(constants::STATISTIC, {{"topic", "visits"}, {"data", records}}));
+    }
+    for (const QString &warning : log.warnings())
+        std::printf("%s\n", qPrintable(warning));
+    return 0;
+}
 
 /*
  * The records a page leaves on the robot: statistics appended to CSV files in a folder per
@@ -203,14 +230,16 @@ void tst_RecordHandlers::aCutWriteLeavesWholeRecords()
         StatisticEventHandler::periodFolder(QString(), QDate::currentDate()) + "/visits.csv");
     QCOMPARE(read(file), QByteArray("old;record\n"));
 
-    MessageCapture log("kandril");
-    {
-        const FileSizeLimit fileSizeLimit(limit);
-        QVERIFY(fileSizeLimit.isSet());
-        append(records);
-    }
+    // The process lives on.
+    const velkaron::test::ChildResult result
+        = velkaron::test::runChild(QStringLiteral("appendBeyondTheLimit"),
+            QStringList {base.path(), QString::number(limit)} + records);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 0);
     QCOMPARE(read(file), QByteArray("old;record\n"));
-    const QStringList warnings = log.warnings();
+    const QStringList warnings
+        = QString::fromLocal8Bit(result.standardOutput).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.at(0).startsWith("StatisticEventHandler: not fully written to")
             && warnings.at(0).contains(qt_error_string(EFBIG))
@@ -261,5 +290,5 @@ void tst_RecordHandlers::logLevels()
     QCOMPARE(written.at(0).text, QStringLiteral("\"the page says \\\"hi\\\"\\n[forged] line\""));
 }
 
-QTEST_MAIN(tst_RecordHandlers)
+VELKARON_TEST_MAIN(tst_RecordHandlers)
 #include "tst_recordhandlers.moc"

@@ -5,6 +5,7 @@
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/writesignalguard.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -58,6 +59,9 @@ QString CameraControlHandlerPrivate::savePhoto(const QPixmap &picture)
         QDir().mkdir(folder);
     const QString base = QStringLiteral("photo_")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    // Beyond the file-size limit the writes fail rather than ending the process; the file
+    // writes what it still holds when it is closed or destroyed, within the guard too.
+    const velkaron::WriteSignalGuard signalGuard;
     QFile file;
     if (!openNewFile(&file, folder, base)) {
         qCWarning(kandril_debug).noquote()

@@ -2,6 +2,7 @@
 
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/writeall.h>
+#include <qtvelkaron/writesignalguard.h>
 
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,8 @@ bool HomeEntry::write(const QByteArray &content, QString *why) const
     if (!temporary.isValid())
         return fail(why, systemError(errno));
 
+    // Beyond the file-size limit the write fails rather than ending the process.
+    const velkaron::WriteSignalGuard signalGuard;
     int error = 0;
     if (m_exists && fchmod(temporary.get(), m_status.st_mode & 0666) != 0)
         error = errno;

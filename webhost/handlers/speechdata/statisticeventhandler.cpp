@@ -5,6 +5,7 @@
 #include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/velkaronhelpers.h>
 #include <qtvelkaron/writeall.h>
+#include <qtvelkaron/writesignalguard.h>
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,8 @@ void StatisticEventHandler::handle(Message message)
     // A message is appended whole or not at all: the next one must not be glued to half a
     // record.
     const qint64 before = file.size();
+    // Beyond the file-size limit the write fails rather than ending the process.
+    const velkaron::WriteSignalGuard signalGuard;
     const int error = velkaron::writeAll(file.handle(), bytes.constData(), bytes.size());
     if (error == 0)
         return;
