@@ -460,7 +460,8 @@ void tst_HandlerPage::faceFrameAndTouch()
         QJsonObject {{"type", constants::FACE_RECOGNIZE_CONTROL}, {"get_general_frame", true}},
         constants::FACE_GENERAL_FRAME);
     QCOMPARE(frame.replies.size(), 1);
-    QCOMPARE(frame.beforeReturn, 1);
+    // Written in another thread once the request has been served.
+    QCOMPARE(frame.beforeReturn, 0);
     QCOMPARE(dataUrlPicture(frame.replies.first().value("image").toString()).size(), QSize(64, 48));
     QCOMPARE(robotRequests(), QStringList {"signalGetGeneralFaceFrame()"});
 
