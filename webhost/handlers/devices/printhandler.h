@@ -17,8 +17,9 @@ class PrintHandlerPrivate;
 
 /*
  * The most bytes a ticket may take: a PNG as decoded from its base64, an HTML page in UTF-8.
- * A picture as a page may load one back; a larger ticket is refused before anything of it is
- * decoded or converted.
+ * A picture as a page may load one back. A larger picture is refused before its base64 is
+ * decoded, counted from the text's length; a page with more characters than bytes allowed
+ * before it is converted, another larger page before it is written.
  */
 constexpr qint64 maximumTicketBytes = maximumLoadedPngBytes;
 
