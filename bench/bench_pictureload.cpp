@@ -10,13 +10,11 @@
 // Targets: at most 2 s, a pause of at most 1 s, at most 400 MiB. The "kandril" debug lines are off,
 // as on a robot.
 
-#include "benchwebengine.h"
+#include "benchround.h"
 
 #include <kandril/filesystemcontrolhandler.h>
 #include <kandril/kandril.h>
 #include <kandril/kandrilconstants.h>
-#include <kandril/kandrilmessagehandler.h>
-#include <kandril/kandrilproxy.h>
 #include <kandril/pagepicture.h>
 
 #include <QApplication>
@@ -28,14 +26,11 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -43,18 +38,9 @@ namespace constants = kandril::constants;
 
 namespace {
 
-using bench::evaluate;
-using bench::waitUntil;
-
-// The page: show(name) loads the picture and leaves, once the page has decoded it, the
-// milliseconds since the request and its size in window.result.
-const char page[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
-<script src="qrc:///qtwebchannel/qwebchannel.js"></script>
-<script>
-window.ready = false;
-window.result = null;
-new QWebChannel(qt.webChannelTransport, function (channel) {
-    var bridge = channel.objects._velkaron_internal;
+// The page's script: show(name) loads the picture and leaves, once the page has decoded it,
+// the milliseconds since the request and its size in window.result.
+const char script[] = R"(
     var started = 0;
     bridge.message.connect(function (message) {
         if (message.type !== "filesystem.control.response")
@@ -78,30 +64,7 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
         started = performance.now();
         bridge.sendMessage({type: "filesystem.control.request", load_file: true,
             filename: name}, function () { });
-    };
-    window.ready = true;
-});
-</script></head><body>bench</body></html>)";
-
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// From now on, VmHWM is the peak from here.
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+    };)";
 
 struct Round
 {
@@ -113,29 +76,13 @@ struct Round
 
 Round show(QWebEnginePage *page, const QString &name)
 {
+    const bench::PageRound measured
+        = bench::measuredRound(page, QStringLiteral("show(\"%1\")").arg(name), 10);
     Round round;
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout,
-        [&] { round.longestPauseMs = std::max(round.longestPauseMs, sinceTick.restart()); });
-    const long before = statusKiB("VmRSS:");
-    resetPeakResident();
-    sinceTick.start();
-    ticks.start();
-    evaluate(page, QStringLiteral("show(\"%1\")").arg(name));
-    QString result;
-    waitUntil(
-        [&] {
-            result = evaluate(page, QStringLiteral("window.result")).toString();
-            return !result.isEmpty();
-        },
-        120000);
-    round.longestPauseMs = std::max(round.longestPauseMs, sinceTick.elapsed());
-    ticks.stop();
-    round.peakMiB = (statusKiB("VmHWM:") - before) / 1024.0;
-    round.milliseconds = result.section(' ', 0, 0).toDouble();
-    round.shown = result.section(' ', 1);
+    round.longestPauseMs = measured.longestPauseMs;
+    round.peakMiB = measured.peakMiB;
+    round.milliseconds = measured.result.section(' ', 0, 0).toDouble();
+    round.shown = measured.result.section(' ', 1);
     return round;
 }
 
@@ -157,13 +104,9 @@ double decodingMs(const QString &path)
 
 int main(int argc, char *argv[])
 {
-    // Large blocks always mapped apart, and unmapped when freed: glibc otherwise raises the
-    // threshold after the first, and a round would reuse what the one before left.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The handler reads the robot's home: a folder of the bench's own.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    bench::prepareWebEngine();
+    bench::prepareHomeBench(home.path());
     QApplication application(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false"));
 
@@ -197,20 +140,11 @@ int main(int argc, char *argv[])
     banded = QImage();
     noise = QImage();
 
-    QFile html(folder.filePath(QStringLiteral("show.html")));
-    if (!html.open(QIODevice::WriteOnly) || html.write(page) < 0)
-        return 1;
-    html.close();
     kandril::Kandril host;
-    host.resize(320, 240);
-    host.show();
-    new kandril::KandrilMessageHandler(host.findChild<kandril::KandrilProxy *>());
     host.registerEventHandler(constants::FILESYSTEM_CONTROL_REQUEST,
         new kandril::FilesystemControlHandler(host.brocker()));
-    host.load(QUrl::fromLocalFile(html.fileName()).toString());
-    QWebEnginePage *view = host.findChild<QWebEngineView *>()->page();
-    if (!waitUntil([&] { return evaluate(view, QStringLiteral("window.ready === true")).toBool(); },
-            30000)) {
+    QWebEnginePage *view = bench::showBridgePage(host, home.path(), script);
+    if (!view) {
         std::fprintf(stderr, "the page did not load\n");
         return 1;
     }

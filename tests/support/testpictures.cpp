@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QImage>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -40,6 +41,25 @@ QByteArray filledPng(const QColor &colour, const QSize &size)
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return pngOf(image);
+}
+
+QByteArray pngOfBytes(qint64 bytes)
+{
+    const int width = 512;
+    // A row's pixels and filter byte; a hundredth left for the format's own bytes.
+    int rows = int((bytes - 1024) * 99 / 100 / (1 + 3 * width));
+    for (; rows > 0; rows -= std::max(1, rows / 100)) {
+        QImage image(width, rows, QImage::Format_RGB32);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(image.bits()),
+            qsizetype(image.sizeInBytes() / sizeof(quint32)));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 100);
+        if (png.size() <= bytes)
+            return png + QByteArray(int(bytes - png.size()), '\0');
+    }
+    return QByteArray();
 }
 
 QByteArray blankPng(const QSize &size)

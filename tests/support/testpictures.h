@@ -19,6 +19,10 @@ QByteArray pngOf(const QImage &image);
 // A PNG of that size and colour.
 QByteArray filledPng(const QColor &colour, const QSize &size = QSize(8, 6));
 
+// A PNG of noise taking exactly `bytes` (a few thousand at least): as many rows as fit,
+// stored uncompressed, then zeros after its end chunk, which decoders do not read.
+QByteArray pngOfBytes(qint64 bytes);
+
 // A PNG of that size, 8-bit grey, every pixel black, made row by row without holding its
 // pixels: 20000 x 20000 takes about 400 KB and two seconds, and decodes to 400 MB. Empty
 // for a size beyond the format's.

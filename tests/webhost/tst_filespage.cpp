@@ -411,7 +411,9 @@ void tst_FilesPage::pictureBombs()
             constants::FILESYSTEM_CONTROL_RESPONSE);
     QCOMPARE(loaded.size(), 1);
     const int printsBefore = m_printer.calls().count(QStringLiteral("startPrint"));
-    exchange(QJsonObject {{"type", constants::PRINT}, {"data", data}}, QString(), 0);
+    // Answered once the ticket has been written.
+    exchange(QJsonObject {{"type", constants::PRINT}, {"data", data}},
+        size.isValid() ? constants::PRINT_SUCCESS : constants::PRINT_ERROR);
     // Both took seconds and gigabytes when decoding came first; the margins are a busy
     // machine's.
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));

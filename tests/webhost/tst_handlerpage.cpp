@@ -295,8 +295,6 @@ void tst_HandlerPage::answeredAtOnce_data()
         {json(R"({"type": "database.user.request", "get_user": 42})"),
             constants::DATABASE_USER_RESPONSE, {}},
         {json(R"({"type": "printer.state"})"), constants::PRINT_STATE_INFO, {}},
-        {json(R"({"type": "printer.print", "data": "<p>Талон 17</p>", "mime_type": "text/html"})"),
-            constants::PRINT_SUCCESS, {}},
         {json(R"({"type": "scanner.passport.request"})"), constants::SCANNER_PASSPORT_RESPONSE,
             json(R"({"success": true})")},
         {json(R"({"type": "scanner.document.request"})"), constants::SCANNER_DOCUMENT_RESPONSE,
@@ -368,6 +366,9 @@ void tst_HandlerPage::answeredLater_data()
         << json(R"({"type": "filesystem.control.request", "load_file": true,
                "filename": "nothing/here.png"})")
         << constants::FILESYSTEM_CONTROL_RESPONSE << QJsonObject();
+    QTest::newRow("printer.print")
+        << json(R"({"type": "printer.print", "data": "<p>Талон 17</p>", "mime_type": "text/html"})")
+        << constants::PRINT_SUCCESS << QJsonObject();
 }
 
 void tst_HandlerPage::answeredLater()
@@ -460,7 +461,8 @@ void tst_HandlerPage::faceFrameAndTouch()
         QJsonObject {{"type", constants::FACE_RECOGNIZE_CONTROL}, {"get_general_frame", true}},
         constants::FACE_GENERAL_FRAME);
     QCOMPARE(frame.replies.size(), 1);
-    QCOMPARE(frame.beforeReturn, 1);
+    // Written in another thread once the request has been served.
+    QCOMPARE(frame.beforeReturn, 0);
     QCOMPARE(dataUrlPicture(frame.replies.first().value("image").toString()).size(), QSize(64, 48));
     QCOMPARE(robotRequests(), QStringList {"signalGetGeneralFaceFrame()"});
 

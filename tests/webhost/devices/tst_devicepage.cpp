@@ -1,10 +1,13 @@
 #include "devicebench.h"
 #include "kandrilconstants.h"
+#include "messagecapture.h"
 #include "pagebench.h"
+#include "printhandler.h"
 #include "robotbench.h"
 #include "standinpaymentterminal.h"
 #include "standinprinter.h"
 #include "standinscanner.h"
+#include "testpictures.h"
 #include "ticketrenderer.h"
 #include "webenginetestmain.h"
 
@@ -57,6 +60,8 @@ private slots:
 
     void canvasTicketIsThePicture();
     void htmlTicketBecomesAPdf();
+    void ticketAtTheBound_data();
+    void ticketAtTheBound();
     void saleWithItsEvents();
     void scanWithItsEvents();
     void oneHandlerPerTopicAfterTwoCalls();
@@ -165,6 +170,49 @@ void tst_DevicePage::htmlTicketBecomesAPdf()
     const QByteArray content = file.readAll();
     QVERIFY(content.startsWith("%PDF-"));
     QVERIFY(content.size() > 1000);
+}
+
+void tst_DevicePage::ticketAtTheBound_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("at the bound") << velkaron::test::pngOfBytes(kandril::maximumTicketBytes)
+                                  << constants::PRINT_SUCCESS;
+    QTest::newRow("a byte over") << velkaron::test::pngOfBytes(kandril::maximumTicketBytes + 1)
+                                 << constants::PRINT_ERROR;
+}
+
+// A picture of as many bytes as a ticket may take prints as it came; one a byte larger is
+// refused before anything is written, with a warning naming the bound. The answer comes once
+// the page's call has returned.
+void tst_DevicePage::ticketAtTheBound()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, answer);
+    QVERIFY(!picture.isEmpty());
+    const QString old = QDir::home().filePath("talonchik.png");
+    QFile::remove(old);
+    velkaron::test::MessageCapture log("kandril");
+    const int printed = m_printer.printedContents().size();
+
+    const int call = m_page->page.send(QJsonObject {{"type", constants::PRINT},
+        {"data", "data:image/png;base64," + QString::fromLatin1(picture.toBase64())}});
+    QVERIFY(m_page->page.waitForReturn(call));
+    QVERIFY(m_page->page.waitForReceived(1, 60000));
+    QCOMPARE(m_page->page.record().first().toObject().value("call").toInt(), call);
+    QCOMPARE(m_page->page.received().first().value("type").toString(), answer);
+    if (answer == constants::PRINT_SUCCESS) {
+        QCOMPARE(m_printer.printedContents().size(), printed + 1);
+        QCOMPARE(m_printer.printedContents().last(), picture);
+        QCOMPARE(log.warnings(), QStringList());
+        return;
+    }
+    QCOMPARE(m_printer.printedContents().size(), printed);
+    QVERIFY(!QFile::exists(old));
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(QString::number(kandril::maximumTicketBytes)),
+        qPrintable(log.warnings().first()));
 }
 
 // The answer comes at once, the terminal's events as it plays them.

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace constants = kandril::constants;
@@ -76,6 +77,34 @@ struct PrintBench
         broker.remove(print);
     }
 
+    // How many print requests were answered so far: "printer.paper.low" comes before an
+    // answer.
+    int answers() const
+    {
+        const QStringList topics = broker.topics();
+        return int(std::count_if(topics.begin(), topics.end(), [](const QString &topic) {
+            return topic != constants::PRINT_LOW_PAPER && topic != constants::PRINT_STATE_INFO;
+        }));
+    }
+
+    // Until that many print requests were answered; the ticket is written in the handler's
+    // thread, and the answer comes after.
+    bool waitForAnswers(int count) const
+    {
+        return QTest::qWaitFor([&] { return answers() >= count; }, 60000);
+    }
+
+    // A print request and its answer (none for a request without "data").
+    void printTicket(const QVariantMap &attributes)
+    {
+        const int before = answers();
+        broker.request(constants::PRINT, attributes);
+        if (attributes.contains("data"))
+            QVERIFY(waitForAnswers(before + 1));
+        else
+            QCoreApplication::processEvents();
+    }
+
     StandinPrinter ownPrinter;
     StandinPrinter *printer;
     DeviceRobot robot;
@@ -104,6 +133,10 @@ private slots:
     void tickets();
     void unwritableTicketIsNotPrinted();
     void pictureBombIsNotPrinted();
+    void ticketsAtTheBound_data();
+    void ticketsAtTheBound();
+    void requestsWaitTheirTurn();
+    void aTicketForAHandlerGone();
     void ticketLinkedOutOfTheHome();
     void spoolerGetsItsOwnTicket();
     void stateReports_data();
@@ -207,9 +240,8 @@ void tst_PrintHandlers::printDecisions()
     bench.printer->calls().clear();
 
     const QByteArray png = pngOf(Qt::red, Qt::blue);
-    bench.broker.request(constants::PRINT,
-        {{"data", dataUrl(png)}, {"mime_type", mimeType},
-            {"ignore_not_connected", ignoreNotConnected}});
+    bench.printTicket({{"data", dataUrl(png)}, {"mime_type", mimeType},
+        {"ignore_not_connected", ignoreNotConnected}});
     QCOMPARE(bench.broker.topics(), replies);
 
     StandinCalls &calls = bench.printer->calls();
@@ -271,7 +303,7 @@ void tst_PrintHandlers::tickets()
     QFETCH(QStringList, replies);
 
     PrintBench bench;
-    bench.broker.request(constants::PRINT, request);
+    bench.printTicket(request);
     QCOMPARE(bench.broker.topics(), replies);
     if (file.isEmpty()) {
         QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
@@ -291,13 +323,13 @@ void tst_PrintHandlers::unwritableTicketIsNotPrinted()
 {
     PrintBench bench;
     const QString html = QStringLiteral("<p>first</p>");
-    bench.broker.request(constants::PRINT, {{"data", html}, {"mime_type", "text/html"}});
+    bench.printTicket({{"data", html}, {"mime_type", "text/html"}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
     QVERIFY(QDir().mkpath(ticketPath("talonchik.png")));
 
     velkaron::test::MessageCapture log("kandril");
     bench.broker.clear();
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::red))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::red))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 1);
     QCOMPARE(log.warnings().size(), 1);
@@ -311,12 +343,122 @@ void tst_PrintHandlers::pictureBombIsNotPrinted()
 {
     PrintBench bench;
     velkaron::test::MessageCapture log("kandril");
-    bench.broker.request(
-        constants::PRINT, {{"data", dataUrl(velkaron::test::blankPng(QSize(20000, 20000)))}});
+    bench.printTicket({{"data", dataUrl(velkaron::test::blankPng(QSize(20000, 20000)))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
     QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
     QCOMPARE(log.warnings().size(), 1);
+}
+
+void tst_PrintHandlers::ticketsAtTheBound_data()
+{
+    QTest::addColumn<QVariantMap>("request");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+
+    const qint64 bound = kandril::maximumTicketBytes;
+    const QByteArray atTheBound = velkaron::test::pngOfBytes(bound);
+    const QByteArray overTheBound = velkaron::test::pngOfBytes(bound + 1);
+    const QString base64 = QString::fromLatin1(atTheBound.toBase64());
+    QTest::newRow("picture at the bound")
+        << QVariantMap {{"data", dataUrl(atTheBound)}} << "talonchik.png" << atTheBound;
+    // Every prefix is taken out, wherever it stands.
+    QTest::newRow("picture at the bound, a prefix inside") << QVariantMap {{"data",
+        dataUrl(QByteArray()) + base64.left(1001) + dataUrl(QByteArray()) + base64.mid(1001)}}
+                                                           << "talonchik.png" << atTheBound;
+    QTest::newRow("picture a byte over")
+        << QVariantMap {{"data", dataUrl(overTheBound)}} << QString() << QByteArray();
+    QString unpadded = QString::fromLatin1(overTheBound.toBase64());
+    unpadded.remove(QLatin1Char('='));
+    QTest::newRow("picture a byte over, unpadded")
+        << QVariantMap {{"data", unpadded}} << QString() << QByteArray();
+
+    const QByteArray page = QByteArray("<p>") + QByteArray(int(bound - 7), 'x') + "</p>";
+    QTest::newRow("page at the bound")
+        << QVariantMap {{"data", QString::fromLatin1(page)}, {"mime_type", "text/html"}}
+        << "talonchik.html" << page;
+    QTest::newRow("page a byte over")
+        << QVariantMap {{"data", QString::fromLatin1(page + " ")}, {"mime_type", "text/html"}}
+        << QString() << QByteArray();
+    // Fewer characters than the bound, more bytes in UTF-8.
+    QTest::newRow("page over in bytes only")
+        << QVariantMap {{"data", QString(int(bound / 2 + 1), QChar(0x44F))},
+               {"mime_type", "text/html"}}
+        << QString() << QByteArray();
+}
+
+// A ticket within the bound prints whole; one beyond it is refused before anything of it is
+// written, with a warning that names the bound.
+void tst_PrintHandlers::ticketsAtTheBound()
+{
+    QFETCH(QVariantMap, request);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    bench.printTicket(request);
+    if (file.isEmpty()) {
+        QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+        QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+        QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+        QVERIFY(!QFile::exists(ticketPath("talonchik.html")));
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY2(log.warnings().first().contains(
+                     QStringLiteral("the %1").arg(kandril::maximumTicketBytes)),
+            qPrintable(log.warnings().first()));
+        return;
+    }
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    QCOMPARE(bench.printer->printedContents(), QByteArrayList {content});
+    QCOMPARE(contentOf(ticketPath(file.toLatin1().constData())), content);
+    QCOMPARE(log.warnings(), QStringList());
+}
+
+// Requests sent together are answered in their order, each printing its own ticket; those
+// beyond the ones that may wait are refused at once.
+void tst_PrintHandlers::requestsWaitTheirTurn()
+{
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    // The first is written while the others wait.
+    const int taken = kandril::maximumWaitingTickets + 1;
+    QByteArrayList tickets;
+    for (int i = 0; i < taken + 2; ++i) {
+        const QByteArray ticket = QStringLiteral("<p>%1</p>").arg(i).toUtf8();
+        bench.broker.request(
+            constants::PRINT, {{"data", QString::fromUtf8(ticket)}, {"mime_type", "text/html"}});
+        if (i < taken)
+            tickets << ticket;
+    }
+    QCOMPARE(bench.broker.topics(), QStringList({constants::PRINT_ERROR, constants::PRINT_ERROR}));
+    QCOMPARE(log.warnings().size(), 2);
+    QVERIFY2(log.warnings().first().contains(
+                 QStringLiteral("%1 tickets wait").arg(kandril::maximumWaitingTickets)),
+        qPrintable(log.warnings().first()));
+
+    QVERIFY(bench.waitForAnswers(taken + 2));
+    QCOMPARE(bench.broker.topics().mid(2),
+        QStringList(QVector<QString>(taken, constants::PRINT_SUCCESS).toList()));
+    QCOMPARE(bench.printer->printedContents(), tickets);
+    // Nothing waits any more.
+    bench.printTicket({{"data", "<p>later</p>"}, {"mime_type", "text/html"}});
+    QCOMPARE(bench.broker.topics().last(), constants::PRINT_SUCCESS);
+}
+
+// Deleting the handler while a ticket is being written waits for it and drops the printer's
+// part, and the requests waiting (run under AddressSanitizer).
+void tst_PrintHandlers::aTicketForAHandlerGone()
+{
+    PrintBench bench;
+    const QString picture = dataUrl(velkaron::test::pngOfBytes(kandril::maximumTicketBytes));
+    bench.broker.request(constants::PRINT, {{"data", picture}});
+    bench.broker.request(constants::PRINT, {{"data", picture}});
+    bench.removeHandlers();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(bench.broker.topics(), QStringList());
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
 }
 
 // The ticket's name is followed as a page's names are: not through a link out of the home.
@@ -332,7 +474,7 @@ void tst_PrintHandlers::ticketLinkedOutOfTheHome()
 
     PrintBench bench;
     velkaron::test::MessageCapture log("kandril");
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
     QCOMPARE(contentOf(target), QByteArray("outside"));
@@ -353,6 +495,7 @@ void tst_PrintHandlers::spoolerGetsItsOwnTicket()
     const QByteArray second = pngOf(Qt::black, Qt::white);
     bench.broker.request(constants::PRINT, {{"data", dataUrl(first)}});
     bench.broker.request(constants::PRINT, {{"data", dataUrl(second)}});
+    QVERIFY(bench.waitForAnswers(2));
     QCOMPARE(
         bench.broker.topics(), QStringList({constants::PRINT_SUCCESS, constants::PRINT_SUCCESS}));
     QVERIFY(bench.printer->spooledContents().isEmpty());
@@ -453,7 +596,7 @@ void tst_PrintHandlers::printerReportsFromItsThread()
         return reports.isEmpty() ? QString() : reports.first().value("state").toString();
     };
 
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
     QTRY_COMPARE(stateNow(), QStringLiteral("LOW_PAPER"));
     QCOMPARE(bench.broker.published().first().attributes().value("error_message").toString(),
@@ -461,12 +604,12 @@ void tst_PrintHandlers::printerReportsFromItsThread()
 
     printer->setRun(StandinPrinter::Run::NoPaper);
     bench.broker.clear();
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(
         bench.broker.topics(), QStringList({constants::PRINT_LOW_PAPER, constants::PRINT_SUCCESS}));
     QTRY_COMPARE(stateNow(), QStringLiteral("NO_PAPER"));
     bench.broker.clear();
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_NO_PAPER});
     QVERIFY(bench.broker.allInThisThread());
 
@@ -476,10 +619,10 @@ void tst_PrintHandlers::printerReportsFromItsThread()
         Qt::BlockingQueuedConnection);
     QTRY_COMPARE(stateNow(), QStringLiteral("IDLE"));
     printer->setRun(StandinPrinter::Run::Disconnects);
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QTRY_COMPARE(stateNow(), QStringLiteral("NOT_CONNECTED"));
     bench.broker.clear();
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
 }
 
@@ -516,7 +659,7 @@ void tst_PrintHandlers::nothingAfterTheHandlersAreGone()
     QObject context;
     QObject::connect(printer.get(), &IPrinter::signalState, &context, [&] { ++states; });
     PrintBench bench(Printer::Present, printer.get());
-    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
+    bench.printTicket({{"data", dataUrl(pngOf(Qt::red, Qt::blue))}});
     bench.removeHandlers();
     // InProcess, then Error.
     QVERIFY(QTest::qWaitFor([&] { return states == 2; }));

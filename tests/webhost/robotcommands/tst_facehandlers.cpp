@@ -1,10 +1,15 @@
+#include "eventloopwatch.h"
+#include "facerecognizecontrolhandler.h"
 #include "handlerbench.h"
 #include "kandrilconstants.h"
 #include "messagecapture.h"
 #include "pagebench.h"
+#include "pagepicture.h"
 #include "pagevalues.h"
+#include "testpictures.h"
 #include "webenginetestmain.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -16,6 +21,21 @@ using velkaron::test::ModuleBench;
 using velkaron::test::PluginBench;
 
 namespace {
+
+// A camera's worst picture: every pixel noise, which no PNG compresses.
+QImage noiseFrame(const QSize &size)
+{
+    QImage frame(size, QImage::Format_RGB32);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(frame.bits()),
+        qsizetype(frame.sizeInBytes() / sizeof(quint32)));
+    return frame;
+}
+
+// The most characters a data URL of a PNG of maximumLoadedPngBytes takes.
+int longestFrameUrl()
+{
+    return kandril::pngDataUrlPrefix().size() + int((kandril::maximumLoadedPngBytes + 2) / 3 * 4);
+}
 
 FaceRectPtr rectOn(qint64 track, const QRectF &area)
 {
@@ -93,6 +113,11 @@ private slots:
     void commandsBecomeFaceRequests();
     void withoutAPictureTheImageIsEmpty();
     void thePictureAsADataUrl();
+    void largeFramesFitTheBound_data();
+    void largeFramesFitTheBound();
+    void oneFrameAtATime();
+    void aFrameForAHandlerGone();
+    void aLargeFrameAskedAgainAndAgain();
     void aTouchSelectsTheFacesUnderIt_data();
     void aTouchSelectsTheFacesUnderIt();
     void theLatestFacesCount();
@@ -185,6 +210,9 @@ void tst_FaceHandlers::thePictureAsADataUrl()
     bench.host.setCameraFrame(picture);
     bench.widget().brocker()->publish(
         Message(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}}));
+    // Written in another thread: the reply comes once the request has been served.
+    QVERIFY(bench.frames.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !bench.frames.isEmpty(); }, 60000));
     QCOMPARE(bench.frames.size(), 1);
     const QString image = bench.frames.first().value("image").toString();
     QVERIFY(image.startsWith("data:image/png;base64,"));
@@ -195,6 +223,172 @@ void tst_FaceHandlers::thePictureAsADataUrl()
     QVERIFY(decoded.loadFromData(png, "PNG"));
     QCOMPARE(decoded.size(), QSize(64, 48));
     QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+void tst_FaceHandlers::largeFramesFitTheBound_data()
+{
+    QTest::addColumn<QImage>("frame");
+    // Whether the frame must be scaled down to fit.
+    QTest::addColumn<bool>("scaled");
+
+    QImage black(3840, 2160, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QTest::newRow("4K of one colour, compressed") << black << false;
+    QTest::newRow("4K of noise") << noiseFrame(QSize(3840, 2160)) << true;
+    QTest::newRow("1920 x 1080 of noise") << noiseFrame(QSize(1920, 1080)) << true;
+    QTest::newRow("tall, of noise") << noiseFrame(QSize(600, 3000)) << true;
+    // Stored uncompressed it would not fit: 1200 x 1200 x 3 bytes.
+    QTest::newRow("a drawing") << StandinPluginHost::generatedFrame(QSize(1200, 1200)) << false;
+}
+
+// The reply is a PNG of at most the bound, the frame as it is when it fits, else scaled
+// down, its sides in the same ratio.
+void tst_FaceHandlers::largeFramesFitTheBound()
+{
+    QFETCH(QImage, frame);
+    QFETCH(bool, scaled);
+
+    FaceBench bench;
+    bench.host.setCameraFrame(frame);
+    bench.widget().brocker()->publish(
+        Message(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}}));
+    QVERIFY(QTest::qWaitFor([&] { return !bench.frames.isEmpty(); }, 120000));
+    const QString image = bench.frames.first().value("image").toString();
+    QVERIFY2(image.size() <= longestFrameUrl(), qPrintable(QString::number(image.size())));
+    const QImage decoded = velkaron::test::dataUrlPicture(image);
+    QVERIFY(!decoded.isNull());
+    if (!scaled) {
+        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), frame);
+        return;
+    }
+    QVERIFY2(decoded.width() < frame.width() && decoded.height() < frame.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+    QVERIFY(
+        qAbs(double(decoded.width()) / decoded.height() - double(frame.width()) / frame.height())
+        < 0.01 * frame.width() / frame.height());
+    // Not scaled further than it takes: a tenth of the bound would have taken far less.
+    QVERIFY2(image.size() > longestFrameUrl() / 2, qPrintable(QString::number(image.size())));
+}
+
+// A request that comes while a frame is being made is answered with that frame; the host is
+// asked again only once it has gone out.
+void tst_FaceHandlers::oneFrameAtATime()
+{
+    FaceBench bench;
+    const QImage first = StandinPluginHost::generatedFrame(QSize(64, 48));
+    bench.host.setCameraFrame(first);
+    const Message request(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}});
+    bench.widget().brocker()->publish(request);
+    bench.widget().brocker()->publish(request);
+    QCOMPARE(bench.requests(), QStringList {"signalGetGeneralFaceFrame()"});
+    QVERIFY(QTest::qWaitFor([&] { return bench.frames.size() == 2; }, 60000));
+    QCOMPARE(bench.frames.first(), bench.frames.last());
+    QCOMPARE(velkaron::test::dataUrlPicture(bench.frames.first().value("image").toString())
+                 .convertToFormat(QImage::Format_RGB32),
+        first);
+
+    const QImage second = first.mirrored();
+    bench.host.setCameraFrame(second);
+    bench.widget().brocker()->publish(request);
+    QCOMPARE(bench.requests(),
+        QStringList({"signalGetGeneralFaceFrame()", "signalGetGeneralFaceFrame()"}));
+    QVERIFY(QTest::qWaitFor([&] { return bench.frames.size() == 3; }, 60000));
+    QCOMPARE(velkaron::test::dataUrlPicture(bench.frames.last().value("image").toString())
+                 .convertToFormat(QImage::Format_RGB32),
+        second);
+}
+
+// Deleting the handler while a frame is being made waits for it and drops its reply (run under
+// AddressSanitizer).
+void tst_FaceHandlers::aFrameForAHandlerGone()
+{
+    velkaron::test::HandlerBench bench;
+    bench.broker.record(constants::FACE_GENERAL_FRAME);
+    bench.host.setCameraFrame(noiseFrame(QSize(1920, 1080)));
+    auto *handler = bench.broker.add(
+        new kandril::FaceRecognizeControlHandler(bench.robot.plugin.get(), bench.broker.get()));
+    bench.broker.request(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}});
+    bench.broker.remove(handler);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(bench.broker.published().isEmpty());
+    QCOMPARE(bench.requests(), QStringList {"signalGetGeneralFaceFrame()"});
+}
+
+// A page asking a 4K camera's frame again and again: the robot serves it on, and each request
+// gets a PNG of at most the bound, after the page's call has returned.
+void tst_FaceHandlers::aLargeFrameAskedAgainAndAgain()
+{
+    FaceBench bench;
+    QVERIFY(bench.page.open());
+    const QSize size(3840, 2160);
+    bench.host.setCameraFrame(noiseFrame(size));
+    velkaron::test::EventLoopWatch watch;
+    constexpr int requests = 6;
+    QCOMPARE(bench.page.page.evaluate(QStringLiteral(R"(
+        (function () {
+            window.shown = [];
+            window.bridge.message.connect(function (message) {
+                if (message.type !== "face.general.frame")
+                    return;
+                var index = window.shown.push("pending") - 1;
+                var image = new Image();
+                image.onload = function () {
+                    window.shown[index] = message.image.length + " " + image.naturalWidth + "x"
+                        + image.naturalHeight;
+                };
+                image.onerror = function () { window.shown[index] = "not shown"; };
+                image.src = message.image;
+            });
+            for (var i = 0; i < %1; ++i)
+                send({type: "face.recognize.control", get_general_frame: true});
+            return true;
+        })())")
+                                          .arg(requests)),
+        QVariant(true));
+    const auto shown = [&] {
+        return bench.page.page.evaluate("window.shown.join(',')")
+            .toString()
+            .split(',', Qt::SkipEmptyParts);
+    };
+    QVERIFY(velkaron::test::PageDriver::waitFor(
+        [&] { return shown().size() == requests && !shown().contains("pending"); }, 240000));
+    const qint64 longestHold = watch.longestHold();
+
+    for (const QString &reply : shown()) {
+        const QStringList parts = reply.split(' ');
+        QCOMPARE(parts.size(), 2);
+        QVERIFY2(parts.first().toInt() <= longestFrameUrl(), qPrintable(reply));
+        const QStringList sides = parts.last().split('x');
+        QVERIFY2(
+            sides.last().toInt() > 0 && sides.last().toInt() < size.height(), qPrintable(reply));
+    }
+    // Each frame came after the call it answers had returned.
+    int returned = 0;
+    int frames = 0;
+    for (const QJsonValue &entry : bench.page.page.record()) {
+        if (entry.toObject().contains("returned"))
+            ++returned;
+        else if (entry.toObject().value("received").toObject().value("type").toString()
+            == constants::FACE_GENERAL_FRAME)
+            QVERIFY2(++frames <= returned, qPrintable(QString::number(frames)));
+    }
+    QCOMPARE(frames, requests);
+
+    // The same replies sent again, one a turn: their JSON trips alone, which the GUI thread
+    // cannot spare. The frames cost it little more, on a busy machine too.
+    const QVariantMap reply = bench.frames.last();
+    watch.restart();
+    for (int i = 0; i < requests; ++i) {
+        bench.widget().brocker()->publish(Message(constants::FACE_GENERAL_FRAME, reply));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(velkaron::test::PageDriver::waitFor(
+        [&] { return shown().size() == 2 * requests && !shown().contains("pending"); }, 240000));
+    const qint64 tripsAlone = watch.longestHold();
+    QVERIFY2(longestHold < 2 * tripsAlone + 1000,
+        qPrintable(
+            QStringLiteral("%1 ms, the trips alone %2 ms").arg(longestHold).arg(tripsAlone)));
 }
 
 void tst_FaceHandlers::aTouchSelectsTheFacesUnderIt_data()

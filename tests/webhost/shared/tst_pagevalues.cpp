@@ -105,6 +105,14 @@ void tst_PageValues::pictures()
     // Within a bound on the PNG's bytes, or nothing.
     QCOMPARE(kandril::pngDataUrl(picture, 80, 1000), compressed);
     QVERIFY(kandril::pngDataUrl(picture, 100, 1000).isNull());
+    // What the PNG took, within the bound and beyond it.
+    qint64 pngBytes = 0;
+    QCOMPARE(kandril::pngDataUrl(picture, 80, 1000, &pngBytes), compressed);
+    QCOMPARE(pngBytes,
+        QByteArray::fromBase64(compressed.mid(kandril::pngDataUrlPrefix().size()).toLatin1())
+            .size());
+    QVERIFY(kandril::pngDataUrl(picture, 100, 1000, &pngBytes).isNull());
+    QCOMPARE(pngBytes, bytes.size());
 
     // Nothing to write: the prefix alone.
     QCOMPARE(kandril::pngDataUrl(QImage()), kandril::pngDataUrlPrefix());

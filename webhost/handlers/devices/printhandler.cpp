@@ -11,10 +11,16 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace kandril {
 
 namespace {
+
+const QString pngType = QStringLiteral("image/png");
+const QString htmlType = QStringLiteral("text/html");
 
 // The picture the page sent may be handed to the printer's driver when the host would decode
 // it itself: one of the formats a page's pictures take, within their bounds.
@@ -32,14 +38,76 @@ bool mayPrint(const QByteArray &picture, QString *refusal)
     return false;
 }
 
+// The bytes a base64 text gives once its data URL prefixes are removed, as a text that
+// decodes gives them, counted without decoding it.
+qint64 base64Bytes(const QString &text)
+{
+    const QString prefix = pngDataUrlPrefix();
+    // The prefix cannot overlap itself: every occurrence counted is one removed.
+    qint64 length = text.size() - qint64(text.count(prefix)) * prefix.size();
+    for (int i = text.size() - 1; i >= text.size() - 2 && i >= 0 && text.at(i) == QLatin1Char('=');
+         --i)
+        --length;
+    return std::max<qint64>(length, 0) * 3 / 4;
+}
+
+// The ticket file of that mime type in the home folder; empty for another type.
+QString ticketName(const QString &mimeType)
+{
+    if (mimeType == pngType)
+        return QStringLiteral("talonchik.png");
+    if (mimeType == htmlType)
+        return QStringLiteral("talonchik.html");
+    return QString();
+}
+
+QString ticketPath(const QString &mimeType)
+{
+    return QDir(Locations::path(Locations::Home)).filePath(ticketName(mimeType));
+}
+
+QString notWritten(const QString &mimeType, const QString &reason)
+{
+    return QStringLiteral("ticket not written to %1: %2").arg(ticketPath(mimeType), reason);
+}
+
+QString tooLarge(const char *what, qint64 bytes)
+{
+    return QStringLiteral("%1 of %2 bytes, more than the %3 a ticket may take")
+        .arg(QLatin1String(what))
+        .arg(bytes)
+        .arg(maximumTicketBytes);
+}
+
 } // namespace
 
-QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mimeType)
+PrintHandlerPrivate::~PrintHandlerPrivate()
+{
+    // The ticket being written posts the printer's part to the context, which drops it when
+    // it goes after.
+    writer.waitForDone();
+}
+
+QString PrintHandlerPrivate::sizeRefusal(const QString &data, const QString &mimeType)
+{
+    if (mimeType == pngType) {
+        const qint64 bytes = base64Bytes(data);
+        if (bytes > maximumTicketBytes)
+            return notWritten(mimeType, tooLarge("a picture", bytes));
+    } else if (mimeType == htmlType && data.size() > maximumTicketBytes) {
+        // Each UTF-16 unit takes at least a byte of UTF-8.
+        return notWritten(mimeType,
+            QStringLiteral("a page of more than the %1 bytes a ticket may take")
+                .arg(maximumTicketBytes));
+    }
+    return QString();
+}
+
+PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
+    const QString &data, const QString &mimeType)
 {
     QByteArray content;
-    QString name;
-    const bool picture = mimeType == QLatin1String("image/png");
-    if (picture) {
+    if (mimeType == pngType) {
         QString text = data;
         text.remove(pngDataUrlPrefix());
         // A text that is no base64 gives no picture rather than a garbled one.
@@ -47,22 +115,88 @@ QString PrintHandlerPrivate::writeTicket(const QString &data, const QString &mim
             text.toUtf8(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             content = decoded.decoded;
-        name = QStringLiteral("talonchik.png");
-    } else if (mimeType == QLatin1String("text/html")) {
+    } else if (mimeType == htmlType) {
         content = data.toUtf8();
-        name = QStringLiteral("talonchik.html");
+        if (content.size() > maximumTicketBytes)
+            return {QString(), notWritten(mimeType, tooLarge("a page", content.size()))};
     }
     if (content.isEmpty())
-        return QString();
+        return {};
     QString reason;
-    const QString path = QDir(Locations::path(Locations::Home)).filePath(name);
-    if ((picture && !mayPrint(content, &reason))
-        || saveHomeFile(name, content, &reason) != HomeSave::Saved) {
-        qCWarning(kandril_debug).noquote()
-            << QStringLiteral("ticket not written to %1: %2").arg(path, reason);
-        return QString();
+    if ((mimeType == pngType && !mayPrint(content, &reason))
+        || saveHomeFile(ticketName(mimeType), content, &reason) != HomeSave::Saved)
+        return {QString(), notWritten(mimeType, reason)};
+    return {ticketPath(mimeType), QString()};
+}
+
+void PrintHandlerPrivate::writeNext()
+{
+    if (writing || waiting.empty())
+        return;
+    writing = true;
+    Request request = std::move(waiting.front());
+    waiting.pop_front();
+    writer.start([this, request = std::move(request), context = &replies] {
+        const Written ticket = request.refusal.isEmpty()
+            ? writeTicket(request.data, request.mimeType)
+            : Written {QString(), request.refusal};
+        QMetaObject::invokeMethod(
+            context,
+            [this, ticket, ignoreNotConnected = request.ignoreNotConnected] {
+                const QPointer<QObject> alive(&replies);
+                print(ignoreNotConnected, ticket);
+                if (!alive)
+                    return;
+                writing = false;
+                writeNext();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PrintHandlerPrivate::print(bool ignoreNotConnected, const Written &ticket)
+{
+    if (!ticket.refusal.isEmpty())
+        qCWarning(kandril_debug).noquote() << ticket.refusal;
+    // The printer and the broker may end the handler from a local event loop: nothing of it is
+    // touched after that.
+    const QPointer<QObject> alive(&replies);
+    const QSharedPointer<IPrinter> printer = watch->printer();
+    if (!printer) {
+        reply(constants::PRINT_NO_PRINTER);
+        return;
     }
-    return path;
+    if (!ignoreNotConnected) {
+        const bool connected = printer->connected();
+        if (!alive)
+            return;
+        if (!connected) {
+            reply(constants::PRINT_ERROR);
+            return;
+        }
+    }
+    if (watch->lastState() == PrinterState::Error) {
+        switch (watch->lastErrorCode()) {
+        case 1:
+            reply(constants::PRINT_NO_PAPER);
+            return;
+        case 2:
+            reply(constants::PRINT_LOW_PAPER);
+            if (!alive)
+                return;
+            break;
+        default:
+            reply(constants::PRINT_ERROR);
+            return;
+        }
+    }
+    if (ticket.path.isEmpty()) {
+        reply(constants::PRINT_ERROR);
+        return;
+    }
+    const bool started = printer->startPrint(ticket.path);
+    if (alive)
+        reply(started ? constants::PRINT_SUCCESS : constants::PRINT_ERROR);
 }
 
 void PrintHandlerPrivate::reply(const QString &topic) const
@@ -83,6 +217,7 @@ PrintHandler::PrintHandler(
     d->plugin = plugin;
     d->brocker = brocker;
     d->watch = std::make_unique<PrinterWatch>(plugin, this);
+    d->writer.setMaxThreadCount(1);
 }
 
 PrintHandler::~PrintHandler() = default;
@@ -98,37 +233,22 @@ void PrintHandler::handle(Message message)
     const QVariantMap &attributes = message.attributes();
     if (!attributes.contains(QStringLiteral("data")))
         return;
-    const QString ticket = d->writeTicket(attributes.value(QStringLiteral("data")).toString(),
-        attributes.value(QStringLiteral("mime_type"), QStringLiteral("image/png")).toString());
-
-    const QSharedPointer<IPrinter> &printer = d->watch->printer();
-    if (!printer) {
-        d->reply(constants::PRINT_NO_PRINTER);
-        return;
-    }
-    if (!attributes.value(QStringLiteral("ignore_not_connected")).toBool()
-        && !printer->connected()) {
+    if (d->waiting.size() >= size_t(maximumWaitingTickets)) {
+        qCWarning(kandril_debug).noquote()
+            << QStringLiteral("ticket refused: %1 tickets wait to be written already")
+                   .arg(maximumWaitingTickets);
         d->reply(constants::PRINT_ERROR);
         return;
     }
-    if (d->watch->lastState() == PrinterState::Error) {
-        switch (d->watch->lastErrorCode()) {
-        case 1:
-            d->reply(constants::PRINT_NO_PAPER);
-            return;
-        case 2:
-            d->reply(constants::PRINT_LOW_PAPER);
-            break;
-        default:
-            d->reply(constants::PRINT_ERROR);
-            return;
-        }
-    }
-    if (ticket.isEmpty()) {
-        d->reply(constants::PRINT_ERROR);
-        return;
-    }
-    d->reply(printer->startPrint(ticket) ? constants::PRINT_SUCCESS : constants::PRINT_ERROR);
+    PrintHandlerPrivate::Request request;
+    request.mimeType = attributes.value(QStringLiteral("mime_type"), pngType).toString();
+    request.ignoreNotConnected = attributes.value(QStringLiteral("ignore_not_connected")).toBool();
+    const QString data = attributes.value(QStringLiteral("data")).toString();
+    request.refusal = PrintHandlerPrivate::sizeRefusal(data, request.mimeType);
+    if (request.refusal.isEmpty())
+        request.data = data;
+    d->waiting.push_back(std::move(request));
+    d->writeNext();
 }
 
 } // namespace kandril

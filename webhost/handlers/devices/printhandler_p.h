@@ -5,8 +5,11 @@
 #include "printerwatch.h"
 #include "printhandler.h"
 
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <deque>
 #include <memory>
 
 namespace kandril {
@@ -16,16 +19,48 @@ class PrintHandlerPrivate
     Q_DECLARE_PUBLIC(PrintHandler)
 
 public:
-    virtual ~PrintHandlerPrivate() = default;
+    // A print request waiting for its ticket to be written.
+    struct Request
+    {
+        QString data;
+        QString mimeType;
+        bool ignoreNotConnected = false;
+        // Why the ticket is not written, found before anything was decoded; else empty.
+        QString refusal;
+    };
 
-    // Writes the ticket of that mime type into its file; the file's path, or an empty text
-    // when nothing complete was written.
-    static QString writeTicket(const QString &data, const QString &mimeType);
+    // What writing a ticket gave: the file's path, or an empty one and maybe the reason.
+    struct Written
+    {
+        QString path;
+        QString refusal;
+    };
+
+    virtual ~PrintHandlerPrivate();
+
+    // Why a ticket of that type and text is too large, from the text's length alone; empty
+    // when it is not.
+    static QString sizeRefusal(const QString &data, const QString &mimeType);
+    // Writes the ticket of that mime type into its file, in any thread.
+    static Written writeTicket(const QString &data, const QString &mimeType);
+    // Starts writing the first waiting ticket, unless one is being written.
+    void writeNext();
+    // The printer's part of a request whose ticket was written (or not), in the handler's
+    // thread.
+    void print(bool ignoreNotConnected, const Written &written);
     void reply(const QString &topic) const;
 
     PluginInterface *plugin = nullptr;
     MessageQueueBrocker *brocker = nullptr;
     std::unique_ptr<PrinterWatch> watch;
+    // One thread, one ticket at a time: the next is written once the printer was asked to
+    // print this one, whose file it replaces.
+    QThreadPool writer;
+    // In the handler's thread, the context of the printer's part: a ticket written after the
+    // handler has gone is dropped.
+    QObject replies;
+    std::deque<Request> waiting;
+    bool writing = false;
 
     PrintHandler *q_ptr = nullptr;
 };

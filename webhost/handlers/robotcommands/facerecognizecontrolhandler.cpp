@@ -5,13 +5,30 @@
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
 #include "messagequeuebrocker.h"
+#include "pagepicture.h"
 #include "pagevalues.h"
 #include <qtvelkaron/escapedforlog.h>
 
 #include <QDebug>
-#include <QImage>
+
+#include <cmath>
 
 namespace kandril {
+
+namespace {
+
+// Qt's PNG quality of the frames: zlib's level 4, as for the pictures a page loads. A camera's
+// picture, noisy as it is, then takes a little fewer bytes than its pixels; stored
+// uncompressed it would take them all, and every byte goes through JSON on the GUI thread.
+constexpr int framePngQuality = 50;
+
+} // namespace
+
+FaceRecognizeControlHandlerPrivate::~FaceRecognizeControlHandlerPrivate()
+{
+    // The frame being made posts its reply to the context, which drops it when it goes after.
+    frames.waitForDone();
+}
 
 void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attributes,
     const QString &key, void (PluginInterface::*request)(const long long &))
@@ -33,9 +50,56 @@ void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attri
 
 void FaceRecognizeControlHandlerPrivate::sendFrame()
 {
+    if (waiting > 0) {
+        ++waiting;
+        return;
+    }
     const QImage frame = plugin->signalGetGeneralFaceFrame();
-    const QString image = frame.isNull() ? QStringLiteral("") : pngDataUrl(frame);
+    if (frame.isNull()) {
+        brocker->publish(Message(
+            constants::FACE_GENERAL_FRAME, {{QStringLiteral("image"), QStringLiteral("")}}));
+        return;
+    }
+    waiting = 1;
+    frames.start([this, frame, context = &replies] {
+        const QString image = frameDataUrl(frame);
+        QMetaObject::invokeMethod(
+            context,
+            [this, image] {
+                made = image;
+                answerWaiting();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString FaceRecognizeControlHandlerPrivate::frameDataUrl(QImage frame)
+{
+    for (;;) {
+        qint64 pngBytes = 0;
+        const QString url = pngDataUrl(frame, framePngQuality, maximumLoadedPngBytes, &pngBytes);
+        if (!url.isNull())
+            return url;
+        // A PNG's bytes go about with its pixels: sides scaled by nine tenths of the root of
+        // the ratio mostly fit at the next try.
+        const double scale = 0.9 * std::sqrt(double(maximumLoadedPngBytes) / double(pngBytes));
+        frame = frame.scaled(qMax(1, int(frame.width() * scale)),
+            qMax(1, int(frame.height() * scale)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+}
+
+void FaceRecognizeControlHandlerPrivate::answerWaiting()
+{
+    const QString image = made;
+    if (--waiting == 0)
+        made.clear();
+    const QPointer<QObject> alive(&replies);
     brocker->publish(Message(constants::FACE_GENERAL_FRAME, {{QStringLiteral("image"), image}}));
+    // A reply's JSON trip holds the GUI thread: one at a time, with the page's other requests
+    // and the thread's timers served between them. A request made while this one went out may
+    // have begun the next frame.
+    if (alive && !made.isNull())
+        nextReply.start();
 }
 
 FaceRecognizeControlHandler::FaceRecognizeControlHandler(
@@ -45,6 +109,10 @@ FaceRecognizeControlHandler::FaceRecognizeControlHandler(
     Q_D(FaceRecognizeControlHandler);
     d->plugin = plugin;
     d->brocker = brocker;
+    d->frames.setMaxThreadCount(1);
+    d->nextReply.setSingleShot(true);
+    d->nextReply.setInterval(0);
+    QObject::connect(&d->nextReply, &QTimer::timeout, [d] { d->answerWaiting(); });
 }
 
 FaceRecognizeControlHandler::FaceRecognizeControlHandler(FaceRecognizeControlHandlerPrivate &dd)

@@ -11,8 +11,8 @@ namespace kandril {
 
 namespace {
 
-// Keeps at most `limit` bytes and drops the rest. A write beyond is taken all the same: a
-// picture's writer that fails a write leaves what it allocated behind.
+// Keeps at most `limit` bytes and drops the rest, counting every byte written. A write beyond
+// is taken all the same: a picture's writer that fails a write leaves what it allocated behind.
 class BoundedBuffer : public QBuffer
 {
 public:
@@ -22,10 +22,12 @@ public:
     { }
 
     bool overflowed() const { return m_overflowed; }
+    qint64 written() const { return m_written; }
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
     {
+        m_written += size;
         if (m_overflowed || size > m_limit - pos()) {
             m_overflowed = true;
             return size;
@@ -35,6 +37,7 @@ protected:
 
 private:
     qint64 m_limit;
+    qint64 m_written = 0;
     bool m_overflowed = false;
 };
 
@@ -103,12 +106,14 @@ QString pngDataUrlPrefix()
     return QStringLiteral("data:image/png;base64,");
 }
 
-QString pngDataUrl(const QImage &picture, int quality, qint64 maximumBytes)
+QString pngDataUrl(const QImage &picture, int quality, qint64 maximumBytes, qint64 *pngBytes)
 {
     QByteArray bytes;
     BoundedBuffer buffer(&bytes, maximumBytes);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG", quality);
+    if (pngBytes)
+        *pngBytes = buffer.written();
     if (buffer.overflowed())
         return QString();
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());

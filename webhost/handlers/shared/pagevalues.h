@@ -44,9 +44,10 @@ KANDRIL_EXPORT QString pngDataUrlPrefix();
  * and no line breaks, written with Qt's PNG quality: 100 stores the pixels uncompressed,
  * lower ones compress them more and more slowly. A picture that cannot be written gives the
  * prefix alone; one whose PNG takes more than `maximumBytes` a null text, without holding
- * more than that.
+ * more than that. `pngBytes`, when given, gets how many bytes the PNG took, also beyond
+ * `maximumBytes`.
  */
 KANDRIL_EXPORT QString pngDataUrl(const QImage &picture, int quality = 100,
-    qint64 maximumBytes = std::numeric_limits<qint64>::max());
+    qint64 maximumBytes = std::numeric_limits<qint64>::max(), qint64 *pngBytes = nullptr);
 
 } // namespace kandril
