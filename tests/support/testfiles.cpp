@@ -28,6 +28,19 @@ QString openedFilePath(const QIODevice *device)
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(file->handle())).symLinkTarget();
 }
 
+int openDescriptors(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::AllEntries | QDir::System);
+    while (it.hasNext()) {
+        const QString descriptor = it.next();
+        if (!file.isEmpty() && QFileInfo(descriptor).symLinkTarget() == file)
+            ++count;
+    }
+    return count;
+}
+
 QStringList folderContents(const QString &folder)
 {
     QStringList entries;

@@ -25,4 +25,7 @@ QStringList folderContents(const QString &folder);
 // text for any other device or none.
 QString openedFilePath(const QIODevice *device);
 
+// How many descriptors of this process are open on the file at the path.
+int openDescriptors(const QString &path);
+
 } // namespace velkaron::test
