@@ -287,9 +287,10 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
     QVERIFY(d.actions.isEmpty());
     QVERIFY(d.replica_queue.isEmpty());
     QVERIFY(!d.replica_busy);
-    // The action's mute still ends at its time.
-    QVERIFY(m_microphone->isMuted());
-    QVERIFY(bench.timer("mic_mute_timer")->isActive());
+    // The sound stopped, and its mute with it.
+    QCOMPARE(playerOf(*bench.module)->state(), QMediaPlayer::StoppedState);
+    QVERIFY(!m_microphone->isMuted());
+    QVERIFY(!bench.timer("mic_mute_timer")->isActive());
     bench.module->start();
     bench.module->processReplica(DialogueBench::replica(QStringLiteral("Снова здесь")));
     QVERIFY(bench.spoken().contains(QStringLiteral("Снова здесь")));

@@ -31,6 +31,10 @@ using velkaron::test::PluginBench;
 namespace {
 
 constexpr double okSeconds = 1.5;
+// A whole day of silence, which plays as long.
+constexpr int daySeconds = 24 * 60 * 60;
+// The limit of a sound's wait and mute beyond its length.
+constexpr int endMargin = 1000;
 
 // A line that reads as a critical entry of the robot's log.
 const QString forgedEntry
@@ -59,8 +63,8 @@ void aloneOrInAnswer()
  * Replicas a real page hands over to the robot, through the host widget with the default
  * handler set, the real dialogue module and the running application's plugin, tried as the
  * page's owner would: their actions ask no more than the page's own topics allow, a sound
- * whose header lies ends its wait when the player gives up, and their texts cannot write log
- * lines of their own.
+ * whose header lies ends its wait when the player gives up, the page's abort ends a sound that
+ * plays for a day, and their texts cannot write log lines of their own.
  */
 class tst_PageReplicas : public QObject
 {
@@ -74,6 +78,8 @@ private slots:
     void actionsAskNoMoreThanThePage_data();
     void actionsAskNoMoreThanThePage();
     void aLyingSoundEndsWithThePlayersError();
+    void theAbortEndsTheSoundOfTheDay_data();
+    void theAbortEndsTheSoundOfTheDay();
     void aSoundIsNotMeasuredOnTheGuiThread_data();
     void aSoundIsNotMeasuredOnTheGuiThread();
     void theMusicFoldersSoundIsWaitedFor_data();
@@ -106,6 +112,8 @@ void tst_PageReplicas::initTestCase()
     QVERIFY(QDir().mkpath(music));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), 0.3));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/ok.wav"), okSeconds));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/day.flac"), velkaron::test::silentFlac(daySeconds)));
     QVERIFY(QDir().mkpath(Locations::path(Locations::Pictures)));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), 0.3));
@@ -290,6 +298,60 @@ void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
                        .arg(spokenAt)));
     QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
     QVERIFY(!m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"))->isActive());
+}
+
+void tst_PageReplicas::theAbortEndsTheSoundOfTheDay_data()
+{
+    aloneOrInAnswer();
+}
+
+// A replica plays a day of silence, which the robot waits for, deaf, as long as it plays;
+// the page's next replica waits behind it. The page aborts the robot's replica: the sound
+// stops at once, the robot hears again, says nothing more of the aborted replica and speaks
+// the next one.
+void tst_PageReplicas::theAbortEndsTheSoundOfTheDay()
+{
+    QFETCH(bool, inAnswer);
+    VelkaronDialogModulePrivate &state = m_dialogue->module->state();
+    QTimer *mute = m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"));
+    PageDriver &page = m_page->page;
+    // An abort that does not end the wait fails here, not after the day.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, m_dialogue->module.get(), &VelkaronDialogModule::stop);
+    limit.start(120000);
+    // The page aborts once the robot waits for the sound, its length read.
+    bool deafForTheDay = false;
+    int abort = 0;
+    QTimer waiting;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        if (state.audio_waits.isEmpty() || player()->state() != QMediaPlayer::PlayingState
+            || !mute->isActive() || mute->interval() != daySeconds * 1000 + endMargin)
+            return;
+        waiting.stop();
+        deafForTheDay = m_microphone->isMuted();
+        abort = page.send(QJsonObject {{"type", constants::ABORT_ROBOT_REPLIC}});
+    });
+    waiting.start(20);
+
+    const int first
+        = page.send(say(inAnswer, {{"text", "После звука"}, {"actions", "[play:day.flac]"}}));
+    const int next = page.send(say(false, {{"text", "Дальше"}}));
+    QVERIFY(page.waitForReturn(first, 180000));
+    QVERIFY(page.waitForReturn(next, 30000));
+    const bool stopped = !limit.isActive();
+    limit.stop();
+    if (stopped)
+        m_dialogue->module->start();
+    QVERIFY2(!stopped, "the abort did not end the wait");
+    QVERIFY(abort > 0);
+    QVERIFY(page.waitForReturn(abort, 30000));
+
+    QVERIFY(deafForTheDay);
+    QCOMPARE(player()->state(), QMediaPlayer::StoppedState);
+    QVERIFY(!mute->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 10000);
+    QCOMPARE(spoken(), QStringList {QStringLiteral("Дальше")});
 }
 
 void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread_data()
