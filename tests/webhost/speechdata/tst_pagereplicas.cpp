@@ -1,7 +1,9 @@
 #include "eventloopwatch.h"
 #include "kandrilconstants.h"
 #include "lyingflac.h"
+#include "message.h"
 #include "messagecapture.h"
+#include "messagequeuebrocker.h"
 #include "pagebench.h"
 #include "robotbench.h"
 #include "soundserver.h"
@@ -80,6 +82,8 @@ private slots:
     void aLyingSoundEndsWithThePlayersError();
     void theAbortEndsTheSoundOfTheDay_data();
     void theAbortEndsTheSoundOfTheDay();
+    void speechKeepsItsOrderBehindASound_data();
+    void speechKeepsItsOrderBehindASound();
     void aSoundIsNotMeasuredOnTheGuiThread_data();
     void aSoundIsNotMeasuredOnTheGuiThread();
     void theMusicFoldersSoundIsWaitedFor_data();
@@ -337,7 +341,8 @@ void tst_PageReplicas::theAbortEndsTheSoundOfTheDay()
     const int first
         = page.send(say(inAnswer, {{"text", "После звука"}, {"actions", "[play:day.flac]"}}));
     const int next = page.send(say(false, {{"text", "Дальше"}}));
-    QVERIFY(page.waitForReturn(first, 180000));
+    // Held for as long as the sound plays, unless the abort ends it.
+    QVERIFY2(page.waitForReturn(first, 180000), "the page's call waited for the sound");
     QVERIFY(page.waitForReturn(next, 30000));
     const bool stopped = !limit.isActive();
     limit.stop();
@@ -352,6 +357,44 @@ void tst_PageReplicas::theAbortEndsTheSoundOfTheDay()
     QVERIFY(!mute->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 10000);
     QCOMPARE(spoken(), QStringList {QStringLiteral("Дальше")});
+}
+
+void tst_PageReplicas::speechKeepsItsOrderBehindASound_data()
+{
+    // The page's messages, sent one right after the other.
+    QTest::addColumn<QJsonArray>("messages");
+    const QJsonObject sound {{"text", "После звука"}, {"actions", "[play:tone.wav]"}};
+    QTest::newRow("a text in the next message") << QJsonArray {
+        say(false, sound), QJsonObject {{"type", constants::SAY}, {"text", "Дальше"}}};
+    QTest::newRow("a replica in the next message")
+        << QJsonArray {say(false, sound), say(false, {{"text", "Дальше"}})};
+    QTest::newRow("an answer in the same message")
+        << QJsonArray {QJsonObject {{"type", constants::SAY}, {"replica", sound},
+               {"answer", QJsonObject {{"replica", QJsonObject {{"text", "Дальше"}}}}}}};
+}
+
+// The replica whose sound the robot waits for reaches the module once the page's message has
+// been dispatched; what the page says after it, through the module or the plugin, in the same
+// message or in the next, is still said after it.
+void tst_PageReplicas::speechKeepsItsOrderBehindASound()
+{
+    QFETCH(QJsonArray, messages);
+    QStringList said;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"),
+        [&](const QVariantList &arguments) { said << arguments.value(0).toString(); });
+    QObject listener;
+    connect(m_robot->plugin.get(), &PluginInterface::signalTTSStart, &listener,
+        [&](const QString &text) { said << text; });
+
+    kandril::MessageQueueBrocker *broker = m_page->widget.brocker();
+    for (const QJsonValue &message : qAsConst(messages)) {
+        QJsonObject object = message.toObject();
+        broker->publish(kandril::Message::fromJson(object));
+    }
+    const bool both = PageDriver::waitFor([&] { return said.size() >= 2; }, 30000);
+    m_dialogue->host.speech().calls().clearReactions();
+    QVERIFY2(both, qPrintable(said.join('|')));
+    QCOMPARE(said, (QStringList {QStringLiteral("После звука"), QStringLiteral("Дальше")}));
 }
 
 void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread_data()
