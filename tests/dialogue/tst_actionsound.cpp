@@ -73,7 +73,7 @@ private slots:
     void eachReportOfTheEndCounts_data();
     void eachReportOfTheEndCounts();
     void aLaterMuteOutlastsTheSound();
-    void theNextSoundClosesTheFileBefore();
+    void theNextSoundReplacesTheOneBefore();
     void aPipeSwappedInIsNeverOpened();
 
 private:
@@ -495,8 +495,9 @@ void tst_ActionSound::aLaterMuteOutlastsTheSound()
     QCOMPARE(mute->interval(), 60000);
 }
 
-// A robot playing sound after sound keeps no file of the earlier ones open.
-void tst_ActionSound::theNextSoundClosesTheFileBefore()
+// A robot playing sound after sound keeps no file of the earlier ones open; the earlier one's
+// stop, as the next takes its place, is not the end of the next.
+void tst_ActionSound::theNextSoundReplacesTheOneBefore()
 {
     DialogueBench bench;
     bench.module->start();
@@ -504,11 +505,15 @@ void tst_ActionSound::theNextSoundClosesTheFileBefore()
     bench.module->processReplica(
         DialogueBench::replica(QString(), QStringLiteral("play:long.wav&nowait")));
     QCOMPARE(velkaron::test::openDescriptors(music + QStringLiteral("long.wav")), 1);
+    QTRY_VERIFY(playerOf(*bench.module)->position() > 0);
 
     bench.module->processReplica(
         DialogueBench::replica(QString(), QStringLiteral("play:endless.wav&nowait")));
     QCOMPARE(velkaron::test::openDescriptors(music + QStringLiteral("long.wav")), 0);
     QCOMPARE(velkaron::test::openDescriptors(music + QStringLiteral("endless.wav")), 1);
+    QVERIFY(m_microphone->isMuted());
+    QVERIFY(bench.timer("mic_mute_timer")->isActive());
+    QVERIFY(bench.timer("sound_limit_timer")->isActive());
 }
 
 // A local process swaps a sound's name with a FIFO's without a writer, round after round,
