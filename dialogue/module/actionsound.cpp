@@ -85,6 +85,20 @@ void VelkaronDialogModulePrivate::endSound()
         q->slotTimerMicMute();
 }
 
+void VelkaronDialogModulePrivate::stopSound()
+{
+    media_player->stop();
+    // Whether or not the player reports its stop.
+    endSound();
+}
+
+void VelkaronDialogModule::abortReplica()
+{
+    Q_D(VelkaronDialogModule);
+    ++d->replica_aborts;
+    d->stopSound();
+}
+
 void VelkaronDialogModule::startActionPlayAudio(const QString &filename, const bool &detach)
 {
     Q_D(VelkaronDialogModule);

@@ -6,7 +6,6 @@
 #include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QTimer>
 
 void VelkaronDialogModule::start()
@@ -47,12 +46,11 @@ void VelkaronDialogModule::stop()
 {
     Q_D(VelkaronDialogModule);
     // Until start, nothing the module started goes on by itself: work it was carrying out
-    // when stopped (a replica or an action waiting for a sound) is dropped. An action's
-    // microphone mute still ends at its time.
+    // when stopped (a replica or an action waiting for a sound) is dropped, and the sound
+    // stops with its mute. A mute action's microphone mute still ends at its time.
     d->stopped = true;
     ++d->stop_generation;
-    for (QEventLoop *wait : qAsConst(d->audio_waits))
-        wait->quit();
+    d->stopSound();
     d->replica_queue.clear();
     d->replica_busy = false;
     d->clearActions();

@@ -84,8 +84,9 @@ void VelkaronDialogModulePrivate::speakReplica(const ReplicaPtr &replica, bool t
     if (!scriptSlotTaken) {
         const QPointer<VelkaronDialogModule> self(q);
         const int stops = stop_generation;
+        const int aborts = replica_aborts;
         q->checkAction(first, text, false);
-        if (!self || stop_generation != stops)
+        if (!self || stop_generation != stops || replica_aborts != aborts)
             return;
     }
 

@@ -74,6 +74,12 @@ public:
     // visit of the recognised people present and forgets them. Speech, scripts and driving
     // are the host's to stop (slotCancel, setInteraction(false)).
     void stop();
+    /*
+     * Ends the replica under way: the sound its action plays stops at once, with the wait for
+     * it and its microphone mute, and the replica says nothing after its sound. Replicas that
+     * came after it go on; the speech is the host's to cancel.
+     */
+    void abortReplica();
 
     void setInterruptTTSbyASR(const bool &value);
     void setTimeoutPromo(const int &seconds);

@@ -140,6 +140,8 @@ public:
     // ends the waits for it and the microphone mute it started. Connected with the player.
     void watchSoundEnd();
     void endSound();
+    // The player stops: the sound under way ends now, as at its end.
+    void stopSound();
     // The sound under way is that long: its wait and mute end a margin after it at the latest.
     void limitSound(double seconds);
 
@@ -287,6 +289,8 @@ public:
     int actions_generation = 0;
     // Counts stop() calls: work interrupted by a stop is not resumed.
     int stop_generation = 0;
+    // Counts abortReplica() calls: a replica aborted while its sound played says nothing more.
+    int replica_aborts = 0;
     // Between stop() and start().
     bool stopped = false;
     // The audio waits under way, innermost last; stop() and destruction end them, and so

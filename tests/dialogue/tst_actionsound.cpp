@@ -1,9 +1,11 @@
 #include "dialoguebench.h"
+#include "entryswapper.h"
 #include "eventloopwatch.h"
 #include "locations.h"
 #include "lyingflac.h"
 #include "mediaduration.h"
 #include "messagecapture.h"
+#include "musicfile.h"
 #include "outoftime.h"
 #include "soundserver.h"
 #include "testfiles.h"
@@ -16,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using velkaron::test::DialogueBench;
 using velkaron::test::InspectableModule;
 using velkaron::test::MessageCapture;
@@ -27,6 +31,8 @@ constexpr double toneSeconds = 0.6;
 constexpr double longSeconds = 3.0;
 constexpr double endlessSeconds = 12.0;
 constexpr double okSeconds = 1.5;
+// A whole day of silence, which plays as long.
+constexpr int daySeconds = 24 * 60 * 60;
 // The limit of a sound's wait and mute beyond the length its header claims.
 constexpr int endMargin = 1000;
 
@@ -64,6 +70,11 @@ private slots:
     void theSoundsEndEndsTheWaitAndTheMute();
     void onlyThePlayedFileCounts_data();
     void onlyThePlayedFileCounts();
+    void eachReportOfTheEndCounts_data();
+    void eachReportOfTheEndCounts();
+    void aLaterMuteOutlastsTheSound();
+    void theNextSoundReplacesTheOneBefore();
+    void aPipeSwappedInIsNeverOpened();
 
 private:
     std::unique_ptr<OwnMicrophone> m_microphone;
@@ -95,6 +106,8 @@ void tst_ActionSound::initTestCase()
         Locations::path(Locations::Pictures) + QStringLiteral("/ok.wav"), "not a picture"));
     QVERIFY(velkaron::test::writeFile(
         music + QStringLiteral("/self.wav"), velkaron::test::selfConcat("self.wav")));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/day.flac"), velkaron::test::silentFlac(daySeconds)));
 }
 
 void tst_ActionSound::cleanupTestCase()
@@ -287,9 +300,10 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
     QVERIFY(d.actions.isEmpty());
     QVERIFY(d.replica_queue.isEmpty());
     QVERIFY(!d.replica_busy);
-    // The action's mute still ends at its time.
-    QVERIFY(m_microphone->isMuted());
-    QVERIFY(bench.timer("mic_mute_timer")->isActive());
+    // The sound stopped, and its mute with it.
+    QCOMPARE(playerOf(*bench.module)->state(), QMediaPlayer::StoppedState);
+    QVERIFY(!m_microphone->isMuted());
+    QVERIFY(!bench.timer("mic_mute_timer")->isActive());
     bench.module->start();
     bench.module->processReplica(DialogueBench::replica(QStringLiteral("Снова здесь")));
     QVERIFY(bench.spoken().contains(QStringLiteral("Снова здесь")));
@@ -405,6 +419,132 @@ void tst_ActionSound::onlyThePlayedFileCounts()
         QFileInfo(Locations::path(Locations::Music) + QLatin1Char('/') + sound)
             .canonicalFilePath());
     QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 15000);
+}
+
+void tst_ActionSound::eachReportOfTheEndCounts_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("detach");
+    for (const char *report : {"end of media", "invalid media", "error", "stop"}) {
+        QTest::addRow("%s, waited for", report) << QString::fromLatin1(report) << false;
+        QTest::addRow("%s, not waited for", report) << QString::fromLatin1(report) << true;
+    }
+}
+
+// The player reports the end while the day's sound still plays: each report on its own ends
+// the wait and the mute. (A real player that gives up also stops, which would hide a report
+// that ends nothing.)
+void tst_ActionSound::eachReportOfTheEndCounts()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, detach);
+    DialogueBench bench;
+    bench.module->start();
+    QMediaPlayer *player = playerOf(*bench.module);
+    bool reported = false;
+    QTimer playing;
+    connect(&playing, &QTimer::timeout, this, [&] {
+        if (player->position() <= 0)
+            return;
+        playing.stop();
+        reported = true;
+        if (report == QLatin1String("end of media"))
+            emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia);
+        else if (report == QLatin1String("invalid media"))
+            emit player->mediaStatusChanged(QMediaPlayer::InvalidMedia);
+        else if (report == QLatin1String("error"))
+            emit player->error(QMediaPlayer::ResourceError);
+        else
+            emit player->stateChanged(QMediaPlayer::StoppedState);
+    });
+    playing.start(20);
+    // A wait the report did not end fails here, not after the day.
+    QTimer::singleShot(60000, bench.module.get(), [&] { bench.module->stop(); });
+
+    bench.module->processReplica(DialogueBench::replica(
+        QStringLiteral("Послушайте"), QStringLiteral("play:day.flac") + (detach ? "&nowait" : "")));
+    QTRY_VERIFY_WITH_TIMEOUT(reported, 30000);
+    QCOMPARE(bench.spoken(), QStringList {QStringLiteral("Послушайте")});
+    // The report alone ended them: the sound plays on.
+    QCOMPARE(player->state(), QMediaPlayer::PlayingState);
+    QVERIFY(!m_microphone->isMuted());
+    QVERIFY(!bench.timer("mic_mute_timer")->isActive());
+    QVERIFY(bench.state().audio_waits.isEmpty());
+}
+
+// A mute action after a sound of the same replica keeps the microphone muted for its own
+// time, whenever the player reports the sound's length: the sound's end does not end it.
+void tst_ActionSound::aLaterMuteOutlastsTheSound()
+{
+    DialogueBench bench;
+    bench.module->start();
+    QMediaPlayer *player = playerOf(*bench.module);
+    QTimer *mute = bench.timer("mic_mute_timer");
+    bench.state().actions
+        = DialogueBench::replica(QString(), QStringLiteral("[play:tone.wav&nowait][mute:60]"))
+              ->actions();
+    bench.module->processActions();
+    QCOMPARE(mute->interval(), 60000);
+    // The player may have reported the length before the mute or not yet: now it comes after.
+    emit player->durationChanged(qint64(toneSeconds * 1000));
+    QCOMPARE(mute->interval(), 60000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+    QVERIFY(m_microphone->isMuted());
+    QVERIFY(mute->isActive());
+    QCOMPARE(mute->interval(), 60000);
+}
+
+// A robot playing sound after sound keeps no file of the earlier ones open; the earlier one's
+// stop, as the next takes its place, is not the end of the next.
+void tst_ActionSound::theNextSoundReplacesTheOneBefore()
+{
+    DialogueBench bench;
+    bench.module->start();
+    const QString music = Locations::path(Locations::Music) + QLatin1Char('/');
+    bench.module->processReplica(
+        DialogueBench::replica(QString(), QStringLiteral("play:long.wav&nowait")));
+    QCOMPARE(velkaron::test::openCount(music + QStringLiteral("long.wav")), 1);
+    QTRY_VERIFY(playerOf(*bench.module)->position() > 0);
+
+    bench.module->processReplica(
+        DialogueBench::replica(QString(), QStringLiteral("play:endless.wav&nowait")));
+    QCOMPARE(velkaron::test::openCount(music + QStringLiteral("long.wav")), 0);
+    QCOMPARE(velkaron::test::openCount(music + QStringLiteral("endless.wav")), 1);
+    QVERIFY(m_microphone->isMuted());
+    QVERIFY(bench.timer("mic_mute_timer")->isActive());
+    QVERIFY(bench.timer("sound_limit_timer")->isActive());
+}
+
+// A local process swaps a sound's name with a FIFO's without a writer, round after round,
+// while the sound is opened again and again: what is opened is the sound, or nothing.
+void tst_ActionSound::aPipeSwappedInIsNeverOpened()
+{
+    const QString music = Locations::path(Locations::Music) + QLatin1Char('/');
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("swapped.wav"), toneSeconds));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(music + QStringLiteral("swapped-fifo")).constData(), 0600), 0);
+    velkaron::test::EntrySwapper swapper(
+        {{music + QStringLiteral("swapped.wav"), music + QStringLiteral("swapped-fifo")}},
+        std::numeric_limits<int>::max());
+    swapper.start();
+    int opened = 0;
+    QStringList others;
+    for (int attempt = 0; attempt < 20000 && others.isEmpty(); ++attempt) {
+        const std::unique_ptr<QFile> file = velkaron::openMusicFile(QStringLiteral("swapped.wav"));
+        if (!file)
+            continue;
+        struct stat status
+        {
+        };
+        if (::fstat(file->handle(), &status) != 0 || !S_ISREG(status.st_mode))
+            others << QStringLiteral("attempt %1: mode %2").arg(attempt).arg(status.st_mode, 0, 8);
+        ++opened;
+    }
+    swapper.stop();
+    QCOMPARE(swapper.failures(), 0);
+    QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
+    QVERIFY(opened > 0);
 }
 
 QTEST_MAIN(tst_ActionSound)

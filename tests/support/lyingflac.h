@@ -1,6 +1,6 @@
 #pragma once
 
-// Sound files that lie, for tests of what waits for a sound.
+// Sound files for tests of what waits for a sound: ones that lie, and a long one that does not.
 
 #include <QByteArray>
 #include <QString>
@@ -19,5 +19,9 @@ QByteArray lyingFlac();
 // A mebibyte of comment lines, read again at every level, makes that seconds whatever the
 // limit of open files. No player decodes it.
 QByteArray selfConcat(const QString &name);
+
+// A FLAC file of that many seconds of 8000 Hz mono silence, every sample in it: frames of
+// 7.2 s, each a constant, so that a whole day takes 174 KB and plays as long.
+QByteArray silentFlac(int seconds);
 
 } // namespace velkaron::test

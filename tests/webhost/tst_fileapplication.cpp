@@ -191,6 +191,10 @@ void tst_FileApplication::initTestCase()
         home("Pictures/run.png"), QFile::permissions(home("Pictures/run.png")) | QFile::ExeOwner));
     QVERIFY(QFile::copy(home("Music/tone.wav"), home(".secret.wav")));
     QVERIFY(writeFile(home("shown.js"), "window.homeScript = true;"));
+    // Named as what a page may load, holding what it may not.
+    QVERIFY(picture.save(home("Pictures/photo.dat"), "PNG"));
+    QVERIFY(writeFile(home("Music/tune.wav"), "window.tuneScript = true;"));
+    QVERIFY(writeFile(home("Music/tune-style.wav"), "body { background-color: rgb(10, 11, 12); }"));
     QVERIFY(writeFile(home("shown.css"), "body { background-color: rgb(7, 8, 9); }"));
     QVERIFY(writeFile(home("notes.txt"), secret));
     QVERIFY(writeFile(home("Movies/captions.vtt"),
@@ -346,6 +350,20 @@ void tst_FileApplication::subresourcesOutsideAreRefused_data()
         << "iframe" << homeUrl("Pictures/shown.png")
         << "document.querySelector('iframe').contentDocument === null || "
            "document.querySelector('iframe').contentDocument.images.length === 0";
+    // A picture shows only when named as one.
+    QTest::newRow("a picture of the home named as data")
+        << "img" << homeUrl("Pictures/photo.dat") << "elements.tried.naturalWidth === 0";
+    // A sound's name makes nothing else of a home file than a sound.
+    QTest::newRow("a script of the home named as a sound")
+        << "script" << homeUrl("Music/tune.wav") << "window.tuneScript === undefined";
+    QTest::newRow("a style of the home named as a sound")
+        << "link" << homeUrl("Music/tune-style.wav")
+        << "getComputedStyle(document.body).backgroundColor !== 'rgb(10, 11, 12)'";
+    QTest::newRow("a sound of the home as a frame")
+        << "iframe" << homeUrl("Music/tune.wav")
+        << "document.querySelector('iframe').contentDocument === null || "
+           "document.querySelector('iframe').contentDocument.querySelector('video, audio') "
+           "=== null";
 }
 
 void tst_FileApplication::subresourcesOutsideAreRefused()

@@ -101,9 +101,11 @@ struct Host
 
 /*
  * The host deletes the host widget while a page's request is still being handled, inside a
- * local event loop of its handler: a host handler's own, or the dialogue module's wait for a
- * sound the page asked for. The request's dispatch ends safely, every handler is deleted once
- * after it, and nothing reaches the page that is gone (run under AddressSanitizer).
+ * local event loop of its handler (a host handler's own): the request's dispatch ends safely,
+ * every handler is deleted once after it, and nothing reaches the page that is gone. Or while
+ * the dialogue module waits for a sound the page asked for, once the page's request returned:
+ * the handlers go with the widget, and what the module does after the sound touches nothing of
+ * them (run under AddressSanitizer).
  */
 class tst_KandrilDeletion : public QObject
 {
@@ -198,7 +200,7 @@ void tst_KandrilDeletion::dialogueWaitingForASound()
         soundOverWhenDestroyed = module.audio_waits.isEmpty();
     }));
 
-    // While the module waits for the sound, inside the page's request, the host lets go; the
+    // While the module waits for the sound the page's replica asked for, the host lets go; the
     // next rounds of the module's loop see the widget gone.
     bool letGo = false;
     bool goneDuringTheSound = false;
@@ -220,7 +222,10 @@ void tst_KandrilDeletion::dialogueWaitingForASound()
 
     QVERIFY(PageDriver::waitFor([&] { return destroyed > 0; }, 60000));
     QVERIFY(goneDuringTheSound);
-    QVERIFY(soundOverWhenDestroyed);
+    // The page's request had returned before the sound: the handlers went with the widget,
+    // and the rest of the replica's hand-over, after the sound, touches nothing of them.
+    QVERIFY(!soundOverWhenDestroyed);
+    QVERIFY(PageDriver::waitFor([&] { return module.audio_waits.isEmpty(); }, 60000));
     QCOMPARE(destroyed, 1);
 }
 

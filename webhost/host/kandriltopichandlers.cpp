@@ -68,8 +68,8 @@ void KandrilPrivate::createTopicHandlers(
     add(new StatisticEventHandler(
             Locations::path(Locations::AppHome) + QStringLiteral("/statistic/")))
         ->setPeriodicity(statisticPeriodicity);
-    // "dialog.robot.replic.abort": AbortRobotReplicHandler(context, plugin)
-    add(new AbortRobotReplicHandler(context.get(), plugin));
+    // "dialog.robot.replic.abort": AbortRobotReplicHandler(context, plugin, dialogue module)
+    add(new AbortRobotReplicHandler(context.get(), plugin, dialogModule));
     // "system.interaction.control": InteractionHandler(plugin, broker)
     add(new InteractionHandler(plugin, brocker.get()));
     // "system.environment.get": GetEnvironmentHandler(broker)

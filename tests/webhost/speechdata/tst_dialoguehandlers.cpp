@@ -129,7 +129,8 @@ void tst_DialogueHandlers::init()
     DialogueRobot &robot = *m_robot;
     robot.broker.add(new kandril::ReplicEventHandler(&robot.context, &robot.plugin, &robot.module));
     robot.broker.add(new kandril::GetReplicHandler(&robot.context, robot.broker.get()));
-    robot.broker.add(new kandril::AbortRobotReplicHandler(&robot.context, &robot.plugin));
+    robot.broker.add(
+        new kandril::AbortRobotReplicHandler(&robot.context, &robot.plugin, &robot.module));
     robot.broker.record(constants::LOAD_REPLICA);
 
     const ReplicaPtr welcome = ReplicaPtr::create();

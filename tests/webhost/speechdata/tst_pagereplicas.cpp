@@ -1,7 +1,9 @@
 #include "eventloopwatch.h"
 #include "kandrilconstants.h"
 #include "lyingflac.h"
+#include "message.h"
 #include "messagecapture.h"
+#include "messagequeuebrocker.h"
 #include "pagebench.h"
 #include "robotbench.h"
 #include "soundserver.h"
@@ -31,6 +33,10 @@ using velkaron::test::PluginBench;
 namespace {
 
 constexpr double okSeconds = 1.5;
+// A whole day of silence, which plays as long.
+constexpr int daySeconds = 24 * 60 * 60;
+// The limit of a sound's wait and mute beyond its length.
+constexpr int endMargin = 1000;
 
 // A line that reads as a critical entry of the robot's log.
 const QString forgedEntry
@@ -66,8 +72,8 @@ void aloneOrInAnswer()
  * Replicas a real page hands over to the robot, through the host widget with the default
  * handler set, the real dialogue module and the running application's plugin, tried as the
  * page's owner would: their actions ask no more than the page's own topics allow, a sound
- * whose header lies ends its wait when the player gives up, and their texts cannot write log
- * lines of their own.
+ * whose header lies ends its wait when the player gives up, the page's abort ends a sound that
+ * plays for a day, and their texts cannot write log lines of their own.
  */
 class tst_PageReplicas : public QObject
 {
@@ -81,6 +87,10 @@ private slots:
     void actionsAskNoMoreThanThePage_data();
     void actionsAskNoMoreThanThePage();
     void aLyingSoundEndsWithThePlayersError();
+    void theAbortEndsTheSoundOfTheDay_data();
+    void theAbortEndsTheSoundOfTheDay();
+    void speechKeepsItsOrderBehindASound_data();
+    void speechKeepsItsOrderBehindASound();
     void aSoundIsNotMeasuredOnTheGuiThread_data();
     void aSoundIsNotMeasuredOnTheGuiThread();
     void theMusicFoldersSoundIsWaitedFor_data();
@@ -119,6 +129,8 @@ void tst_PageReplicas::initTestCase()
     QVERIFY(QDir().mkpath(music));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), 0.3));
     QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/ok.wav"), okSeconds));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/day.flac"), velkaron::test::silentFlac(daySeconds)));
     QVERIFY(QDir().mkpath(Locations::path(Locations::Pictures)));
     QVERIFY(velkaron::test::makeTone(
         Locations::path(Locations::Home) + QStringLiteral("/outside.wav"), 0.3));
@@ -303,6 +315,99 @@ void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
                        .arg(spokenAt)));
     QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
     QVERIFY(!m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"))->isActive());
+}
+
+void tst_PageReplicas::theAbortEndsTheSoundOfTheDay_data()
+{
+    aloneOrInAnswer();
+}
+
+// A replica plays a day of silence, which the robot waits for, deaf, as long as it plays;
+// the page's next replica waits behind it. The page aborts the robot's replica: the sound
+// stops at once, the robot hears again, says nothing more of the aborted replica and speaks
+// the next one.
+void tst_PageReplicas::theAbortEndsTheSoundOfTheDay()
+{
+    QFETCH(bool, inAnswer);
+    VelkaronDialogModulePrivate &state = m_dialogue->module->state();
+    QTimer *mute = m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"));
+    PageDriver &page = m_page->page;
+    // An abort that does not end the wait fails here, not after the day.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, m_dialogue->module.get(), &VelkaronDialogModule::stop);
+    limit.start(120000);
+    // The page aborts once the robot waits for the sound, its length read.
+    bool deafForTheDay = false;
+    int abort = 0;
+    QTimer waiting;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        if (state.audio_waits.isEmpty() || player()->state() != QMediaPlayer::PlayingState
+            || !mute->isActive() || mute->interval() != daySeconds * 1000 + endMargin)
+            return;
+        waiting.stop();
+        deafForTheDay = m_microphone->isMuted();
+        abort = page.send(QJsonObject {{"type", constants::ABORT_ROBOT_REPLIC}});
+    });
+    waiting.start(20);
+
+    const int first
+        = page.send(say(inAnswer, {{"text", "После звука"}, {"actions", "[play:day.flac]"}}));
+    const int next = page.send(say(false, {{"text", "Дальше"}}));
+    // Held for as long as the sound plays, unless the abort ends it.
+    QVERIFY2(page.waitForReturn(first, 180000), "the page's call waited for the sound");
+    QVERIFY(page.waitForReturn(next, 30000));
+    const bool stopped = !limit.isActive();
+    limit.stop();
+    if (stopped)
+        m_dialogue->module->start();
+    QVERIFY2(!stopped, "the abort did not end the wait");
+    QVERIFY(abort > 0);
+    QVERIFY(page.waitForReturn(abort, 30000));
+
+    QVERIFY(deafForTheDay);
+    QCOMPARE(player()->state(), QMediaPlayer::StoppedState);
+    QVERIFY(!mute->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 10000);
+    QCOMPARE(spoken(), QStringList {QStringLiteral("Дальше")});
+}
+
+void tst_PageReplicas::speechKeepsItsOrderBehindASound_data()
+{
+    // The page's messages, sent one right after the other.
+    QTest::addColumn<QJsonArray>("messages");
+    const QJsonObject sound {{"text", "После звука"}, {"actions", "[play:tone.wav]"}};
+    QTest::newRow("a text in the next message") << QJsonArray {
+        say(false, sound), QJsonObject {{"type", constants::SAY}, {"text", "Дальше"}}};
+    QTest::newRow("a replica in the next message")
+        << QJsonArray {say(false, sound), say(false, {{"text", "Дальше"}})};
+    QTest::newRow("an answer in the same message")
+        << QJsonArray {QJsonObject {{"type", constants::SAY}, {"replica", sound},
+               {"answer", QJsonObject {{"replica", QJsonObject {{"text", "Дальше"}}}}}}};
+}
+
+// The replica whose sound the robot waits for reaches the module once the page's message has
+// been dispatched; what the page says after it, through the module or the plugin, in the same
+// message or in the next, is still said after it.
+void tst_PageReplicas::speechKeepsItsOrderBehindASound()
+{
+    QFETCH(QJsonArray, messages);
+    QStringList said;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"),
+        [&](const QVariantList &arguments) { said << arguments.value(0).toString(); });
+    QObject listener;
+    connect(m_robot->plugin.get(), &PluginInterface::signalTTSStart, &listener,
+        [&](const QString &text) { said << text; });
+
+    kandril::MessageQueueBrocker *broker = m_page->widget.brocker();
+    for (const QJsonValue &message : qAsConst(messages)) {
+        QJsonObject object = message.toObject();
+        broker->publish(kandril::Message::fromJson(object));
+    }
+    const bool both = PageDriver::waitFor([&] { return said.size() >= 2; }, 30000);
+    m_dialogue->host.speech().calls().clearReactions();
+    QVERIFY2(both, qPrintable(said.join('|')));
+    QCOMPARE(said, (QStringList {QStringLiteral("После звука"), QStringLiteral("Дальше")}));
 }
 
 void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread_data()

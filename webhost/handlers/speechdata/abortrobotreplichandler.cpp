@@ -4,12 +4,15 @@
 #include "kandrildebug.h"
 #include "repliccontext.h"
 #include <qtappframe/plugininterface.h>
+#include <qtvelkarondialogmodule/velkarondialogmodule.h>
 
 namespace kandril {
 
-AbortRobotReplicHandler::AbortRobotReplicHandler(ReplicContext *context, PluginInterface *plugin)
+AbortRobotReplicHandler::AbortRobotReplicHandler(
+    ReplicContext *context, PluginInterface *plugin, VelkaronDialogModule *dialogModule)
     : m_plugin(plugin)
     , m_context(context)
+    , m_dialogModule(dialogModule)
 { }
 
 AbortRobotReplicHandler::~AbortRobotReplicHandler() = default;
@@ -23,6 +26,8 @@ void AbortRobotReplicHandler::handle(Message message)
 {
     qCDebug(kandril_debug).noquote() << handlerLogLine("AbortRobotReplicHandler", message);
     emit m_plugin->signalTTSCancel();
+    // The speech's cancel does not reach a sound that the replica plays before its speech.
+    m_dialogModule->abortReplica();
     m_context->clear();
 }
 

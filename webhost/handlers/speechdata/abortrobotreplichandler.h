@@ -4,20 +4,23 @@
 #include "messagehandler.h"
 
 class PluginInterface;
+class VelkaronDialogModule;
 
 namespace kandril {
 
 class ReplicContext;
 
 /*
- * "dialog.robot.replic.abort": stops the robot's speech and forgets the macro values the
- * page set for it. No attribute is read and nothing is replied. The context and the plugin
- * are not owned and must outlive the handler.
+ * "dialog.robot.replic.abort": stops the robot's speech and the replica under way, whose
+ * sound the dialogue module may be waiting for, and forgets the macro values the page set for
+ * it. No attribute is read and nothing is replied. The context, the plugin and the dialogue
+ * module are not owned and must outlive the handler.
  */
 class KANDRIL_EXPORT AbortRobotReplicHandler : public MessageHandler
 {
 public:
-    AbortRobotReplicHandler(ReplicContext *context, PluginInterface *plugin);
+    AbortRobotReplicHandler(
+        ReplicContext *context, PluginInterface *plugin, VelkaronDialogModule *dialogModule);
     ~AbortRobotReplicHandler() override;
 
     QString topic() const;
@@ -26,6 +29,7 @@ public:
 private:
     PluginInterface *m_plugin;
     ReplicContext *m_context;
+    VelkaronDialogModule *m_dialogModule;
 };
 
 } // namespace kandril

@@ -3,12 +3,15 @@
 #include "kandril_export.h"
 #include "messagehandler.h"
 
+#include <memory>
+
 class PluginInterface;
 class VelkaronDialogModule;
 
 namespace kandril {
 
 class ReplicContext;
+class ReplicEventHandlerPrivate;
 
 /*
  * "dialog.say": the page makes the robot speak. Its attributes, each optional, are served in
@@ -22,6 +25,11 @@ class ReplicContext;
  * "terminate" (true when absent) cuts the speech under way. Nothing is replied: the page
  * hears of the robot's speech through the replica start and finish events.
  *
+ * A replica whose sound the module waits for is handed over from the event loop once the
+ * page's call has returned, with what follows it: waiting inside the call would hold the page's
+ * view, and every message of the page (its abort too), as long as the sound plays. Messages
+ * that come meanwhile are served after it, in the order the page sent them.
+ *
  * The context, the plugin and the dialogue module are not owned and must outlive the handler.
  */
 class KANDRIL_EXPORT ReplicEventHandler : public MessageHandler
@@ -34,10 +42,17 @@ public:
     QString topic() const;
     void handle(Message message) override;
 
+protected:
+    ReplicEventHandler(ReplicEventHandlerPrivate &dd, ReplicContext *context,
+        PluginInterface *plugin, VelkaronDialogModule *dialogModule);
+
+    std::unique_ptr<ReplicEventHandlerPrivate> d_ptr;
+
 private:
-    VelkaronDialogModule *m_dialogModule;
-    PluginInterface *m_plugin;
-    ReplicContext *m_context;
+    // The message's work, from the macros on.
+    void serve(const Message &message);
+
+    Q_DECLARE_PRIVATE(ReplicEventHandler)
 };
 
 } // namespace kandril
