@@ -4,12 +4,15 @@
 #include "formchecks.h"
 #include "getreplichandler.h"
 #include "kandrilconstants.h"
+#include "lyingflac.h"
 #include "messagecapture.h"
 #include "repliceventhandler.h"
 #include "testdatabase.h"
+#include "testfiles.h"
 
 #include <qtvelkaron/locations.h>
 
+#include <QMediaPlayer>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -101,6 +104,7 @@ private slots:
     void stepWithoutReplicaOnlyLogs();
     void answerWithoutReplicaReachesTheModule();
     void abortCancelsAndClearsOnce();
+    void abortBeforeTheHeldReplicaBegins();
     void getReplica_data();
     void getReplica();
     void everyReplyHasAFreshId();
@@ -323,6 +327,35 @@ void tst_DialogueHandlers::abortCancelsAndClearsOnce()
     QCOMPARE(described(robot.host.macros().calls()),
         QStringList({"removeMacrosValue(\"city\")", "removeMacrosValue(\"place\")"}));
     QVERIFY(robot.host.macros().values().isEmpty());
+}
+
+// The page sends a replica whose sound the robot would wait for and, at once, the abort: the
+// replica is held until the page's call has returned, so the abort comes before it began. That
+// replica is the one aborted: its day-long sound never plays. The page's next replica is spoken.
+void tst_DialogueHandlers::abortBeforeTheHeldReplicaBegins()
+{
+    DialogueRobot &robot = *m_robot;
+    const QString music = Locations::path(Locations::Music);
+    QVERIFY(QDir().mkpath(music));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/day.flac"), velkaron::test::silentFlac(24 * 3600)));
+    auto *player = robot.module.findChild<QMediaPlayer *>();
+    QVERIFY(player);
+
+    // A replica that plays the day would hold the test for it: the module's stop ends it.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &robot.module, &VelkaronDialogModule::stop);
+    limit.start(60000);
+
+    robot.broker.requestJson(R"({"type": "dialog.say", "replica": {"text": "after the sound",
+        "actions": "[play:day.flac]"}})");
+    robot.broker.requestJson(R"({"type": "dialog.robot.replic.abort"})");
+    robot.broker.requestJson(R"({"type": "dialog.say", "replica": {"text": "next"}})");
+    QTRY_COMPARE(spoken(robot), QStringList {QStringLiteral("next")});
+    QVERIFY2(limit.isActive(), "the day's sound played");
+    QVERIFY(!player->mediaStream());
+    QCOMPARE(player->state(), QMediaPlayer::StoppedState);
 }
 
 void tst_DialogueHandlers::getReplica_data()

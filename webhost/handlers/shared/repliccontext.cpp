@@ -36,6 +36,18 @@ ReplicContext::ReplicContext(ReplicContextPrivate &dd)
 
 ReplicContext::~ReplicContext() = default;
 
+void ReplicContext::noteAbort()
+{
+    Q_D(ReplicContext);
+    ++d->aborts;
+}
+
+int ReplicContext::aborts() const
+{
+    Q_D(const ReplicContext);
+    return d->aborts;
+}
+
 PluginInterface *ReplicContext::plugin() const
 {
     Q_D(const ReplicContext);

@@ -45,6 +45,12 @@ public:
     // Removes every stored value from the replacer, in the order of the names.
     void clear();
 
+    // The page aborted the robot's replica. A handler that holds a replica it has not handed
+    // to the dialogue module yet takes that one for the replica under way and drops it.
+    void noteAbort();
+    // Aborts noted so far.
+    int aborts() const;
+
     // Ask the host through the plugin's signals; null when it has no such replica or nothing
     // answers. The category (a name or an ID) is passed on untouched.
     ReplicaPtr getReplic(const Replica::Type &type, const QVariant &category,

@@ -28,6 +28,8 @@ public:
     QMutex mutex;
     QMap<QString, QString> values;
     QPointer<PluginInterface> plugin;
+    // Read and written on the GUI thread only, by the handlers.
+    int aborts = 0;
 
     ReplicContext *q_ptr = nullptr;
 };

@@ -26,7 +26,9 @@ void AbortRobotReplicHandler::handle(Message message)
 {
     qCDebug(kandril_debug).noquote() << handlerLogLine("AbortRobotReplicHandler", message);
     emit m_plugin->signalTTSCancel();
-    // The speech's cancel does not reach a sound that the replica plays before its speech.
+    // The speech's cancel does not reach a sound that the replica plays before its speech, nor
+    // a replica the page's say handler holds until the page's call has returned.
+    m_context->noteAbort();
     m_dialogModule->abortReplica();
     m_context->clear();
 }

@@ -12,9 +12,10 @@ class ReplicContext;
 
 /*
  * "dialog.robot.replic.abort": stops the robot's speech and the replica under way, whose
- * sound the dialogue module may be waiting for, and forgets the macro values the page set for
- * it. No attribute is read and nothing is replied. The context, the plugin and the dialogue
- * module are not owned and must outlive the handler.
+ * sound the dialogue module may be waiting for or whose hand-over the say handler holds until
+ * the page's call has returned, and forgets the macro values the page set for it. No attribute is
+ * read and nothing is replied. The context, the plugin and the dialogue module are not owned and
+ * must outlive the handler.
  */
 class KANDRIL_EXPORT AbortRobotReplicHandler : public MessageHandler
 {

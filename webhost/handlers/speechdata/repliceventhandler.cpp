@@ -52,6 +52,7 @@ ReplicEventHandlerPrivate::Delivery ReplicEventHandlerPrivate::answerDelivery(
 
 void ReplicEventHandlerPrivate::schedule()
 {
+    abortsWhenHeld = context->aborts();
     QTimer::singleShot(0, [this, kept = alive] {
         if (*kept)
             runPending();
@@ -64,6 +65,12 @@ void ReplicEventHandlerPrivate::runPending()
         return;
     running = true;
     const std::shared_ptr<bool> kept = alive;
+    // The page aborted the held replica before it began: it is not begun at all. What came
+    // after it goes on, as after a replica aborted while its sound played.
+    if (context->aborts() != abortsWhenHeld && !pending.isEmpty()) {
+        qCDebug(kandril_debug) << "ReplicEventHandler: the replica held for its sound was aborted";
+        pending.removeFirst();
+    }
     while (!pending.isEmpty()) {
         const std::function<void()> next = pending.takeFirst();
         next();

@@ -28,7 +28,8 @@ class ReplicEventHandlerPrivate;
  * A replica whose sound the module waits for is handed over from the event loop once the
  * page's call has returned, with what follows it: waiting inside the call would hold the page's
  * view, and every message of the page (its abort too), as long as the sound plays. Messages
- * that come meanwhile are served after it, in the order the page sent them.
+ * that come meanwhile are served after it, in the order the page sent them. An abort the
+ * replica context notes before it is handed over drops it (and it alone).
  *
  * The context, the plugin and the dialogue module are not owned and must outlive the handler.
  */

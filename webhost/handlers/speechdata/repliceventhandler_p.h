@@ -38,6 +38,9 @@ public:
     QList<std::function<void()>> pending;
     // runPending is under way, lower on the stack.
     bool running = false;
+    // The context's aborts when the first of the pending deliveries was held: an abort noted
+    // before it is handed over is that replica's.
+    int abortsWhenHeld = 0;
     // Expires with the handler.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
