@@ -34,7 +34,10 @@ int openCount(const QString &path)
     const QString replaced = file + QStringLiteral(" (deleted)");
     const QString folder = QStringLiteral("/proc/self/fd/");
     int count = 0;
-    for (const QString &entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    // Every entry: a descriptor's link reads as what it leads to, a file, a folder or a pipe.
+    const QStringList descriptors
+        = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : descriptors) {
         const QString target = QFile::symLinkTarget(folder + entry);
         count += target == file || target == replaced ? 1 : 0;
     }
