@@ -20,21 +20,20 @@
 
 #include "proxywiring.h"
 #include "standinprinter.h"
+#include "testpictures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 using kandril::Message;
 namespace constants = kandril::constants;
+
+using velkaron::test::pngOfBytes;
 
 namespace {
 
@@ -54,25 +53,6 @@ const char script[] = R"(
         started = performance.now();
         bridge.sendMessage(message, function () { });
     };)";
-
-// A PNG of noise taking exactly `bytes`: as many rows as fit, stored, then zeros after its
-// end, which decoders do not read.
-QByteArray pngOfBytes(qint64 bytes)
-{
-    const int width = 1024;
-    for (int rows = int(bytes * 99 / 100 / (1 + 3 * width)); rows > 0; rows -= 8) {
-        QImage image(width, rows, QImage::Format_RGB32);
-        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(image.bits()),
-            qsizetype(image.sizeInBytes() / sizeof(quint32)));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG", 100);
-        if (png.size() <= bytes)
-            return png + QByteArray(int(bytes - png.size()), '\0');
-    }
-    return QByteArray();
-}
 
 bench::PageRound print(QWebEnginePage *page, const QString &topic, const char *ticket)
 {
