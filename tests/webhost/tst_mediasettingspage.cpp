@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,8 +59,31 @@ const QStringList secretValues {"m4il-Pa55", "key-4f1e", "access-9c2d", "private
     "hmac-52c7", "salt-d4b6", "certificate-1a93", "cert-7e2f", "signing-c0d8", "keyfile-68ab",
     "rootpw-4b7e", "smtppw-90c1", "dbpass-2d5f", "adminpwd-e613", "pincode-7a08", "sshkey-c94d",
     "privkey-31fa", "masterkey-8e26", "psk-05b9", "id_rsa-d7c4", "sip_ha1-6f13", "relay-"};
-const QMap<QString, QVariantMap> parameterGroups {
-    {"email", emailGroup}, {"service", serviceGroup}, {"relay", relayGroup}};
+// Addresses and connection strings under ordinary names: each name's value as stored, and as
+// the page is to get it.
+const QList<std::pair<QString, std::pair<QString, QString>>> linkValues {
+    {"sip", {"sip:robot:link-0a17@pbx.local", "sip:robot@pbx.local"}},
+    {"ftp", {"ftp://robot:link-V/slash@ftp.local/x", "ftp://robot@ftp.local/x"}},
+    {"database", {"//robot:link-3c9e@db.local/robot", "//robot@db.local/robot"}},
+    {"replica", {"robot:link-64d2@db.local:5432/robot", "robot@db.local:5432/robot"}},
+    {"libpq", {"host=db user=robot password=link-b81f", "host=db user=robot password="}},
+    {"odbc", {"Server=db;User Id=robot;Password=link-2e47;", "Server=db;User Id=robot;Password=;"}},
+    {"phone", {"sip:robot@pbx.local", "sip:robot@pbx.local"}},
+    {"web", {"https://pbx.local:8443/x?to=a@b", "https://pbx.local:8443/x?to=a@b"}},
+    {"options", {"host=db user=robot port=5432", "host=db user=robot port=5432"}},
+    {"notice",
+        {"password is set at 10:30 by robot@desk", "password is set at 10:30 by robot@desk"}}};
+
+QVariantMap linkGroup()
+{
+    QVariantMap group;
+    for (const auto &link : linkValues)
+        group.insert(link.first, link.second.first);
+    return group;
+}
+
+const QMap<QString, QVariantMap> parameterGroups {{"email", emailGroup}, {"service", serviceGroup},
+    {"relay", relayGroup}, {"links", linkGroup()}};
 
 QString text(const QJsonObject &object)
 {
@@ -95,6 +119,8 @@ private slots:
     void aSwappedSoundNeverHoldsTheHost();
     void settingsKeepSecretsBack_data();
     void settingsKeepSecretsBack();
+    void passwordsInTextsKeptBack_data();
+    void passwordsInTextsKeptBack();
     void theEnvironmentNamesTheHostWithoutAProcess();
 
 private:
@@ -379,10 +405,36 @@ void tst_MediaSettingsPage::settingsKeepSecretsBack()
         given << setting.toObject().value("name").toString();
     given.sort();
     QCOMPARE(given, names);
-    for (const QJsonObject &message : m_page->page.received()) {
+    for (QJsonObject message : m_page->page.received()) {
+        // A message's random id may hold the digits of the PIN.
+        message.remove(QStringLiteral("id"));
         for (const QString &secret : secretValues)
             QVERIFY2(!text(message).contains(secret), qPrintable(text(message)));
     }
+}
+
+void tst_MediaSettingsPage::passwordsInTextsKeptBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sent");
+    for (const auto &link : linkValues)
+        QTest::newRow(qPrintable(link.first)) << link.first << link.second.second;
+}
+
+// Addresses and connection strings reach the page without their passwords, and the ordinary
+// ones as they are.
+void tst_MediaSettingsPage::passwordsInTextsKeptBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sent);
+    QVERIFY(send(QJsonObject {{"type", constants::SETTINGS_GET}, {"settings_type", "system"},
+        {"group", "links"}, {"name", name}}));
+    const QList<QJsonObject> replies = received(constants::SETTINGS_LOAD);
+    QCOMPARE(replies.size(), 1);
+    const QJsonObject settings = replies.first().value("settings").toObject();
+    QCOMPARE(settings.size(), 1);
+    QCOMPARE(settings.begin()->toObject().value("value").toString(), sent);
+    QVERIFY2(!text(replies.first()).contains("link-"), qPrintable(text(replies.first())));
 }
 
 void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()

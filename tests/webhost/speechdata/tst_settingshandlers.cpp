@@ -471,6 +471,45 @@ void tst_SettingsHandlers::secretsInsideValues_data()
                QStringList {"https://robot:hush-13@a.invalid/x", "https://b.invalid/"}}})
         << QByteArray(R"({"servers":["https://robot@a.invalid/x","https://b.invalid/"]})")
         << QStringList {"text /service/config/servers[0]"};
+    QTest::newRow("a SIP address's password")
+        << QVariant("sip:robot:hush-15@pbx.invalid;transport=tcp")
+        << QByteArray(R"("sip:robot@pbx.invalid;transport=tcp")")
+        << QStringList {"text /service/config"};
+    QTest::newRow("a password holding / ? # and //")
+        << QVariant(QStringList {"ftp://robot:V-hush/pw@ftp.invalid/x",
+               "ftp://robot:hush?16@ftp.invalid/", "ftp://robot:hush#17@ftp.invalid/",
+               "robot:hu//sh-18@db.invalid"})
+        << QByteArray(
+               R"(["ftp://robot@ftp.invalid/x","ftp://robot@ftp.invalid/","ftp://robot@ftp.invalid/","robot@db.invalid"])")
+        << QStringList {"text /service/config[0]", "text /service/config[1]",
+               "text /service/config[2]", "text /service/config[3]"};
+    QTest::newRow("without a scheme")
+        << QVariant(QStringList {"//robot:hush-19@db.invalid/robot",
+               "robot:hush-20@db.invalid:5432/robot", "<sip:robot:hush-21@pbx.invalid>",
+               "relay=smtp://robot:hush-22@mx.invalid", "\"robot:hush-23@db.invalid\""})
+        << QByteArray(
+               R"(["//robot@db.invalid/robot","robot@db.invalid:5432/robot","<sip:robot@pbx.invalid>","relay=smtp://robot@mx.invalid","\"robot@db.invalid\""])")
+        << QStringList {"text /service/config[0]", "text /service/config[1]",
+               "text /service/config[2]", "text /service/config[3]", "text /service/config[4]"};
+    QTest::newRow("connection strings")
+        << QVariant(QStringList {"host=db.invalid user=robot password=hush-24 port=5432",
+               "Server=db.invalid;User Id=robot;Password=hush-25;", "PWD=hush-26",
+               "dbname=robot Passwd = hush-27", "password='hush 28' sslmode=require",
+               "DbPassword=\"hush;29\";Timeout=3", "pwd=hush-30;pwd=hush-31"})
+        << QByteArray(
+               R"(["host=db.invalid user=robot password= port=5432","Server=db.invalid;User Id=robot;Password=;","PWD=","dbname=robot Passwd = ","password= sslmode=require","DbPassword=;Timeout=3","pwd=;pwd="])")
+        << QStringList {"text /service/config[0]", "text /service/config[1]",
+               "text /service/config[2]", "text /service/config[3]", "text /service/config[4]",
+               "text /service/config[5]", "text /service/config[6]"};
+    QTest::newRow("cut short") << QVariant(QStringList {
+        "password='hush 34", "pwd=\"hush\\", ":hush-35@db.invalid", "PASSWORD = hush-36"})
+                               << QByteArray(R"(["password=","pwd=","@db.invalid","PASSWORD = "])")
+                               << QStringList {"text /service/config[0]", "text /service/config[1]",
+                                      "text /service/config[2]", "text /service/config[3]"};
+    QTest::newRow("both forms in one text")
+        << QVariant("url=postgresql://robot:hush-32@db.invalid/r password=hush-33")
+        << QByteArray(R"("url=postgresql://robot@db.invalid/r password=")")
+        << QStringList {"text /service/config"};
     QTest::newRow("a URL as a URL")
         << QVariant(QUrl(QStringLiteral("postgresql://robot:hush-14@db.invalid/robot")))
         << QByteArray(R"("postgresql://robot@db.invalid/robot")")
@@ -481,9 +520,15 @@ void tst_SettingsHandlers::secretsInsideValues_data()
         << QVariant(QVariantMap {{"keyboard", QVariantMap {{"layout", "ru"}, {"rows", 4}}},
                {"spin", 3}, {"monkey", QVariantList {"a", QVariantMap {{"user", "b"}}}}})
         << QByteArray() << QStringList();
-    QTest::newRow("URLs without a password") << QVariant(QStringList {
-        "https://robot@host.invalid:8443/@robot?x=a:b@c#f:g@h", "mailto:robot@velkaron.invalid",
-        "ssh://git@host.invalid/repo", "http://[::1]:8080/", "10:30 at robot@desk"})
+    QTest::newRow("URLs without a password") << QVariant(
+        QStringList {"https://robot@host.invalid:8443/@robot?x=a:b@c#f:g@h",
+            "mailto:robot@velkaron.invalid", "ssh://git@host.invalid/repo", "http://[::1]:8080/",
+            "10:30 at robot@desk", "sip:robot@pbx.invalid", "sips:robot@pbx.invalid:5061",
+            "https://host.invalid:8443/x?to=a@b", "http://host.invalid/page:2@2x.png",
+            "http://[::1]:8080/x@y", "https://host.invalid/a//b@c",
+            "host=db.invalid user=robot port=5432", "Server=db;User Id=robot;Timeout=3;",
+            "password is kept elsewhere", "password=", "passwords: none", "robot@velkaron.invalid",
+            "a:@b", "@", ":@", "//@", "x://@", "password=;", "@@@@"})
                                              << QByteArray() << QStringList();
     QTest::newRow("a number") << QVariant(25) << QByteArray() << QStringList();
 }
@@ -502,8 +547,7 @@ void tst_SettingsHandlers::secretsInsideValues()
         warnings << QStringLiteral("GetSettingHandler: the %1 \"%2\" %3")
                         .arg(kind, place.section(' ', 1),
                             kind == "entry" ? "holds a secret and is not sent to the page"
-                                            : "holds a URL's password, which is not sent to the "
-                                              "page");
+                                            : "holds a password, which is not sent to the page");
     }
     warnings.sort();
 

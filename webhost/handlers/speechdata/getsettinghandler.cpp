@@ -33,7 +33,7 @@ QVariant pageValue(const QString &key, const QVariant &value)
     for (const QString &path : qAsConst(withheld.entries))
         warnKeptBack("the entry", path, heldSecret);
     for (const QString &path : qAsConst(withheld.passwords))
-        warnKeptBack("the text", path, "holds a URL's password, which is not sent to the page");
+        warnKeptBack("the text", path, "holds a password, which is not sent to the page");
     return result;
 }
 

@@ -6,7 +6,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace kandril {
 
@@ -73,31 +77,137 @@ bool holdsRun(const QStringList &keyWords, const QStringList &run)
     return false;
 }
 
-// The text without the passwords of the URLs in it.
-QString withoutUrlPasswords(const QString &text)
+// Schemes whose addresses have no "//" before their user ("sip:robot@pbx", "mailto:").
+bool isSchemeWithoutAuthority(QStringView name)
 {
-    const QString separator = QStringLiteral("://");
-    QString result;
-    int copied = 0;
-    bool found = false;
-    for (int scheme = text.indexOf(separator); scheme >= 0;) {
-        const int start = scheme + separator.size();
-        int end = start;
-        while (end < text.size() && !QStringLiteral("/?#").contains(text.at(end))
-            && !text.at(end).isSpace())
-            ++end;
-        const int at = text.lastIndexOf(QLatin1Char('@'), end - 1);
-        const int colon = text.indexOf(QLatin1Char(':'), start);
-        if (at >= start && colon >= 0 && colon < at) {
-            result += text.midRef(copied, colon - copied);
-            copied = at;
-            found = true;
-        }
-        scheme = text.indexOf(separator, end);
+    for (const char *scheme : {"sip", "sips", "mailto", "xmpp", "im", "pres", "tel", "h323"}) {
+        if (name.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0)
+            return true;
     }
-    if (!found)
-        return text;
-    result += text.midRef(copied);
+    return false;
+}
+
+// Whether the "//" at slashes begins an address's authority: it stands first, or after
+// "scheme:" ("relay=smtp://..." holds one).
+bool beginsAuthority(QStringView word, int start, int slashes)
+{
+    if (slashes == start)
+        return true;
+    if (word.at(slashes - 1) != QLatin1Char(':'))
+        return false;
+    int scheme = slashes - 1;
+    while (scheme > start
+        && (word.at(scheme - 1).isLetterOrNumber()
+            || QStringLiteral("+-.").contains(word.at(scheme - 1))))
+        --scheme;
+    while (scheme < slashes - 1 && !word.at(scheme).isLetter())
+        ++scheme;
+    return scheme < slashes - 1;
+}
+
+// Where the password of the "user:password@host" form in a word stands, as [first, last);
+// first == last when the word holds none. The password may hold any character but a blank
+// ("@", ":", "/" included): the form's "@" is the word's last one.
+std::pair<int, int> userinfoPassword(QStringView word)
+{
+    const int at = word.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return {0, 0};
+    int start = 0;
+    while (start < at && QStringLiteral("\"'<([{").contains(word.at(start)))
+        ++start;
+    const int slashes = word.left(at).indexOf(QLatin1String("//"), start);
+    if (slashes >= 0 && beginsAuthority(word, start, slashes)) {
+        start = slashes + 2;
+    } else {
+        const int colon = word.left(at).indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && isSchemeWithoutAuthority(word.mid(start, colon - start)))
+            start = colon + 1;
+    }
+    const int colon = word.left(at).indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || colon + 1 == at)
+        return {0, 0};
+    // "host/page:2@x" and "[::1]:80@x" have no user before the ":".
+    const QStringView user = word.mid(start, colon - start);
+    if (std::any_of(
+            user.begin(), user.end(), [](QChar c) { return QStringLiteral("/?#[]").contains(c); }))
+        return {0, 0};
+    // "host:8443/x?to=a@b": a port, then the path.
+    int digits = colon + 1;
+    while (digits < at && word.at(digits).isDigit())
+        ++digits;
+    if (digits > colon + 1 && digits < at && QStringLiteral("/?#").contains(word.at(digits)))
+        return {0, 0};
+    return {colon + 1, at};
+}
+
+// Where the value of a "password=" pair stands, as [first, last), searched from the position
+// from; first == -1 when there is none. The key is "password", "passwd" or "pwd" in any case,
+// also at the end of a longer key ("DbPassword"), and the value runs to the next ";" or blank,
+// or to its closing quote when it is quoted.
+std::pair<int, int> pairPassword(const QString &text, int from)
+{
+    static const QRegularExpression key(QStringLiteral(R"((?:password|passwd|pwd)\s*=[ \t]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch match = key.match(text, from); match.hasMatch();
+         match = key.match(text, match.capturedEnd())) {
+        const int first = match.capturedEnd();
+        if (first == text.size())
+            break;
+        const QChar quote = text.at(first);
+        int last = first;
+        if (quote == QLatin1Char('\'') || quote == QLatin1Char('"')) {
+            last = first + 1;
+            while (last < text.size() && text.at(last) != quote)
+                last += text.at(last) == QLatin1Char('\\') ? 2 : 1;
+            last = qMin(int(text.size()), last + 1);
+        } else {
+            while (
+                last < text.size() && text.at(last) != QLatin1Char(';') && !text.at(last).isSpace())
+                ++last;
+        }
+        if (last > first)
+            return {first, last};
+    }
+    return {-1, -1};
+}
+
+// The text without the passwords of its "user:password@host" forms and "password=" pairs.
+QString withoutPasswords(const QString &text)
+{
+    QString kept;
+    int copied = 0;
+    for (int begin = 0; begin < text.size();) {
+        if (text.at(begin).isSpace()) {
+            ++begin;
+            continue;
+        }
+        int end = begin;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const auto [first, last] = userinfoPassword(QStringView(text).mid(begin, end - begin));
+        if (first < last) {
+            // The ":" before the password goes with it.
+            kept += QStringView(text).mid(copied, begin + first - 1 - copied);
+            copied = begin + last;
+        }
+        begin = end;
+    }
+    if (copied > 0)
+        kept += QStringView(text).mid(copied);
+    else
+        kept = text;
+
+    QString result;
+    copied = 0;
+    for (auto [first, last] = pairPassword(kept, 0); first >= 0;
+         std::tie(first, last) = pairPassword(kept, last)) {
+        result += QStringView(kept).mid(copied, first - copied);
+        copied = last;
+    }
+    if (copied == 0)
+        return kept;
+    result += QStringView(kept).mid(copied);
     return result;
 }
 
@@ -142,7 +252,7 @@ bool withhold(QJsonValue *value, const QString &path, WithheldSecrets *withheld)
     }
     case QJsonValue::String: {
         const QString text = value->toString();
-        const QString kept = withoutUrlPasswords(text);
+        const QString kept = withoutPasswords(text);
         if (kept != text) {
             withheld->passwords << path;
             *value = kept;

@@ -30,16 +30,19 @@ struct WithheldSecrets
 {
     // Map entries left out, their keys naming secrets.
     QStringList entries;
-    // Texts sent without the passwords of the URLs in them.
+    // Texts sent without the passwords in them.
     QStringList passwords;
 };
 
 /*
  * A parameter's value as the page may see it: in its page JSON form, every map entry at any
  * depth (maps in lists included) whose key names a secret is left out, and every text loses
- * the passwords of the URLs in it ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/",
- * the URL's authority read as far as its first "/", "?", "#" or blank, and its user part up
- * to the authority's last "@"). A value with nothing to keep back is returned as it is.
+ * its passwords: that of each "user:password@host" form, with or without a scheme and "//"
+ * ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/", "sip:robot:s3cret@pbx" becomes
+ * "sip:robot@pbx"; the password runs from the user's ":" to the last "@" before the next blank),
+ * and the value of each "password=", "passwd=" or "pwd=" pair up to the next ";" or blank, or
+ * its closing quote ("host=db password=s3cret" becomes "host=db password="). A value with
+ * nothing to keep back is returned as it is.
  */
 QVariant withoutSecrets(const QVariant &value, const QString &path, WithheldSecrets *withheld);
 
