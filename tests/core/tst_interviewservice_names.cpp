@@ -271,7 +271,7 @@ int lookUpThreads()
 }
 
 // Ends the connections of the interview stores from the server's side, and waits until they
-// are gone.
+// are gone; a store without one opens one at its next call all the same.
 bool cutStoreConnections(QSqlDatabase db, QString *error)
 {
     QSqlQuery query(db);
@@ -280,12 +280,13 @@ bool cutStoreConnections(QSqlDatabase db, QString *error)
         *error = QStringLiteral("cutting the connections: %1").arg(query.lastError().text());
         return false;
     }
-    int cut = 0;
-    while (query.next())
-        cut += query.value(0).toBool() ? 1 : 0;
-    if (cut == 0)
-        *error = QStringLiteral("no connection of a store to cut");
-    return cut > 0;
+    while (query.next()) {
+        if (!query.value(0).toBool()) {
+            *error = QStringLiteral("a connection of a store is not gone");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -699,7 +700,8 @@ void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped()
 
 // At most maxNameLookUps look-ups of names that need a name server run at once: while as many
 // hang, a further name fails at once, and a name whose look-up is running is not looked up
-// again; a name of the hosts file is still looked up, and its server used.
+// again; a name of the hosts file is still looked up, and its server used, as is a numeric
+// address.
 void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
 {
     const int running = velkaron::database::maxNameLookUps;
@@ -715,7 +717,9 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
             {"steps",
                 QJsonArray {QJsonObject {{"store", hanging.join(QLatin1Char(','))}},
                     QJsonObject {{"store", listed}}, QJsonObject {{"calls", 1}},
-                    QJsonObject {{"store", further}}, QJsonObject {{"store", hanging.first()}}}}});
+                    QJsonObject {{"store", further}}, QJsonObject {{"store", hanging.first()}},
+                    QJsonObject {{"store", qEnvironmentVariable("PGHOST")}},
+                    QJsonObject {{"calls", 1}}}}});
     QVERIFY(!seen.isEmpty());
     QVERIFY2(seen.value("lookUpThreads").toInt() <= running,
         qPrintable(QString::number(seen.value("lookUpThreads").toInt())));
@@ -747,6 +751,18 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
         further, QStringLiteral("%1 look-ups of other names are still running").arg(running));
     QVERIFY2(warningOf(3).contains(refused), qPrintable(warningOf(3)));
     QVERIFY2(warningOf(4).contains(failed(hanging.first(), noAnswer)), qPrintable(warningOf(4)));
+
+    // A numeric address needs no look-up at all.
+    QCOMPARE(steps.at(5).toObject().value("warnings").toArray(), QJsonArray());
+    QCOMPARE(steps.at(6).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(steps.at(6)
+                .toObject()
+                .value("calls")
+                .toArray()
+                .first()
+                .toObject()
+                .value("stored")
+                .toBool());
 }
 
 VELKARON_TEST_MAIN(TestInterviewServiceNames)
