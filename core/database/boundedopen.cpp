@@ -30,7 +30,8 @@ QString quoted(const QString &value)
 
 } // namespace
 
-bool openWithLookUpBound(QSqlDatabase &db, QString *failure)
+bool openWithLookUpBound(
+    QSqlDatabase &db, std::chrono::steady_clock::time_point lookUpDue, QString *failure)
 {
     failure->clear();
     const QString options = db.connectOptions();
@@ -53,7 +54,7 @@ bool openWithLookUpBound(QSqlDatabase &db, QString *failure)
         return false;
     }
 
-    const QVector<LookedUpName> found = lookUpNames(names, std::chrono::milliseconds(nameLookUpMs));
+    const QVector<LookedUpName> found = lookUpNames(names, lookUpDue);
     // A port list goes in step with the hosts; a single port serves them all.
     const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
     const bool portList = ports.size() == hosts.size() && hosts.size() > 1;
@@ -74,8 +75,11 @@ bool openWithLookUpBound(QSqlDatabase &db, QString *failure)
                 continue;
             }
             addresses = name.addresses;
-            lookedUpAs << QStringLiteral("\"%1\" (looked up as %2)")
-                              .arg(host, addresses.join(QStringLiteral(", ")));
+            const QString form = name.earlier
+                ? QStringLiteral("\"%1\" (looked up as %2 before; the name servers did not "
+                                 "answer in time)")
+                : QStringLiteral("\"%1\" (looked up as %2)");
+            lookedUpAs << form.arg(host, addresses.join(QStringLiteral(", ")));
         }
         for (const QString &address : qAsConst(addresses)) {
             hostEntries << host;

@@ -15,20 +15,29 @@
 namespace velkaron::database {
 
 constexpr int connectTimeoutSeconds = 3;
-// The interview store waits this long for its server's name to be looked up, before a
-// connection is set up; a silent name server would hold it for tens of seconds.
+// The interview store looks its server's name up afresh whenever it opens a connection. The
+// last addresses found for each name are kept (also those of a look-up that ended after its
+// callers stopped waiting): when some are known, the fresh look-up is waited for this long at
+// most, and then the known addresses are used, so that a slow or silent name server costs a
+// known server nothing more.
 constexpr int nameLookUpMs = 2000;
-// Look-ups the name server leaves unanswered go on past that wait. At most this many run at
-// once in the process; a name already being looked up is not looked up again, its look-up is
-// waited for.
+// A look-up the name servers leave unanswered goes on past its callers' wait, for as long as
+// the resolver's own time-outs. At most this many look-ups of names that need a name server
+// run at once in the process, not counting those of the set-up that asks; a name already being
+// looked up is not looked up again, its look-up is waited for.
 constexpr int maxNameLookUps = 4;
 constexpr int statementTimeoutMs = 4000;
 // The interview store cuts off the statements of a call this long after the call began...
 constexpr int statementDeadlineMs = statementTimeoutMs + 2000;
-// ...and, on a connection it opened again within the call (which takes at most the name
-// look-up and the connect time-out for each address of the server), this long: the whole call
-// ends by then.
+// ...and, on a connection it opened again within the call (which takes the name look-up, then at
+// most the connect time-out for each address of the server), this long: the whole call ends by
+// then.
 constexpr int callDeadlineMs = statementDeadlineMs + nameLookUpMs + connectTimeoutSeconds * 1000;
+// A name whose addresses are not known yet is waited for until this long after the call began
+// (after the store's construction began, for its first connection): all the call's bound
+// leaves once the connect time-out is kept free. A resolver that waits its 5 s for a first name
+// server that is down is thus waited for.
+constexpr int firstLookUpDeadlineMs = callDeadlineMs - connectTimeoutSeconds * 1000;
 
 /*
  * QSqlDatabase::setConnectOptions text for a PostgreSQL connection: the given options (the

@@ -72,7 +72,11 @@ InterviewServicePrivate::InterviewServicePrivate()
     if (!options.endsWith(QLatin1Char(';')))
         options += QLatin1Char(';');
     db.setConnectOptions(options + QStringLiteral("application_name=interview"));
-    if (!velkaron::database::openWithLookUpBound(db, &openFailure))
+    // The first connection is set up within the bound of a call.
+    if (!velkaron::database::openWithLookUpBound(db,
+            std::chrono::steady_clock::now()
+                + std::chrono::milliseconds(velkaron::database::firstLookUpDeadlineMs),
+            &openFailure))
         qCWarning(interviewservice).nospace()
             << "cannot open the database connection \"" << connectionName
             << "\"; every statement will fail: " << openFailure;
@@ -125,8 +129,8 @@ bool InterviewServicePrivate::execute(QSqlQuery *query, const char *signature,
 bool InterviewServicePrivate::run(QSqlQuery *query, const QString &statement,
     std::initializer_list<Binding> bindings, QString *reason)
 {
-    // Until the connection is opened again the operation leaves room for doing so (it takes
-    // at most the connect time-out) and for a rerun, within callDeadlineMs in all.
+    // Until the connection is opened again the operation leaves room for doing so (the name
+    // look-up, then at most the connect time-out) and for a rerun, within callDeadlineMs in all.
     const int boundMs
         = mayReopen ? velkaron::database::statementDeadlineMs : velkaron::database::callDeadlineMs;
     const auto due = operationStart + std::chrono::milliseconds(boundMs);
@@ -155,7 +159,10 @@ bool InterviewServicePrivate::reopen(const QString &lost, QString *failure)
     if (mayReopen) {
         mayReopen = false;
         db.close();
-        if (velkaron::database::openWithLookUpBound(db, &openFailure)) {
+        if (velkaron::database::openWithLookUpBound(db,
+                operationStart
+                    + std::chrono::milliseconds(velkaron::database::firstLookUpDeadlineMs),
+                &openFailure)) {
             if (lost.isEmpty())
                 qCInfo(interviewservice).nospace()
                     << "the database connection \"" << connectionName << "\" was opened again";

@@ -2,7 +2,9 @@
 
 #include "connectionbounds.h"
 
+#include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <condition_variable>
 #include <memory>
@@ -11,37 +13,49 @@
 #include <thread>
 
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 namespace velkaron::database {
 
 namespace {
 
+struct Found
+{
+    QStringList addresses;
+    QString error;
+    // The name servers answered that the name has no address (rather than not answering).
+    bool noAddress = false;
+};
+
 struct LookUp
 {
+    // Counts toward maxNameLookUps.
+    bool needsNameServer = true;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    LookedUpName result;
+    Found result;
 };
 
-// The look-ups running, by name. Never freed: a look-up may still run while the process
-// ends.
-struct Running
+// The look-ups running and the last addresses found, by name. Never freed: a look-up may
+// still run while the process ends.
+struct Names
 {
     std::mutex mutex;
-    QHash<QString, std::shared_ptr<LookUp>> byName;
+    QHash<QString, std::shared_ptr<LookUp>> running;
+    QHash<QString, QStringList> known;
 };
 
-Running &running()
+Names &table()
 {
-    static Running *const instance = new Running;
+    static Names *const instance = new Names;
     return *instance;
 }
 
-LookedUpName resolve(const QString &name)
+Found resolve(const QString &name)
 {
-    LookedUpName found;
+    Found found;
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -49,6 +63,8 @@ LookedUpName resolve(const QString &name)
     const int failure = ::getaddrinfo(name.toUtf8().constData(), nullptr, &hints, &list);
     if (failure != 0) {
         found.error = QString::fromLocal8Bit(::gai_strerror(failure));
+        found.noAddress
+            = failure == EAI_NONAME || failure == EAI_NODATA || failure == EAI_ADDRFAMILY;
         return found;
     }
     for (const addrinfo *entry = list; entry; entry = entry->ai_next) {
@@ -56,23 +72,33 @@ LookedUpName resolve(const QString &name)
         if (::getnameinfo(entry->ai_addr, entry->ai_addrlen, address, sizeof address, nullptr, 0,
                 NI_NUMERICHOST)
             == 0) {
+            // An answer may list an address twice (a hosts file, a name server): libpq would
+            // try it, and wait the connect time-out for it, once for each.
             const QString text = QString::fromLatin1(address);
             if (!found.addresses.contains(text))
                 found.addresses << text;
         }
     }
     ::freeaddrinfo(list);
-    if (found.addresses.isEmpty())
+    if (found.addresses.isEmpty()) {
         found.error = QStringLiteral("no address");
+        found.noAddress = true;
+    }
     return found;
 }
 
 void run(const std::shared_ptr<LookUp> &lookUp, const QString &name)
 {
-    LookedUpName result = resolve(name);
+    ::pthread_setname_np(::pthread_self(), "name look-up");
+    Found result = resolve(name);
     {
-        std::lock_guard<std::mutex> lock(running().mutex);
-        running().byName.remove(name);
+        Names &all = table();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.running.remove(name);
+        if (!result.addresses.isEmpty())
+            all.known.insert(name, result.addresses);
+        else if (result.noAddress)
+            all.known.remove(name);
     }
     {
         std::lock_guard<std::mutex> lock(lookUp->mutex);
@@ -82,50 +108,114 @@ void run(const std::shared_ptr<LookUp> &lookUp, const QString &name)
     lookUp->finished.notify_all();
 }
 
-// The running look-up of the name, or a new one; null with the reason when none may start.
-std::shared_ptr<LookUp> start(const QString &name, QString *refusal)
+// Of the names, those the hosts file lists (compared as the resolver does, in any case).
+QSet<QString> listedInHostsFile(const QStringList &names)
 {
-    Running &all = running();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    std::shared_ptr<LookUp> lookUp = all.byName.value(name);
-    if (lookUp)
-        return lookUp;
-    if (all.byName.size() >= maxNameLookUps) {
-        *refusal
-            = QStringLiteral("%1 look-ups of other names are still running").arg(maxNameLookUps);
-        return nullptr;
+    QSet<QString> wanted;
+    for (const QString &name : names)
+        wanted.insert(name.toLower());
+    QSet<QString> listed;
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    if (!hosts.open(QIODevice::ReadOnly))
+        return listed;
+    while (!hosts.atEnd()) {
+        QByteArray line = hosts.readLine();
+        const int comment = line.indexOf('#');
+        if (comment >= 0)
+            line.truncate(comment);
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // The address, then its names.
+        for (int i = 1; i < fields.size(); ++i) {
+            const QString name = QString::fromUtf8(fields.at(i)).toLower();
+            if (wanted.contains(name))
+                listed.insert(name);
+        }
     }
-    lookUp = std::make_shared<LookUp>();
-    try {
-        std::thread(run, lookUp, name).detach();
-    } catch (const std::system_error &error) {
-        *refusal = QStringLiteral("no thread for the look-up: %1")
-                       .arg(QString::fromLocal8Bit(error.what()));
-        return nullptr;
+    QSet<QString> found;
+    for (const QString &name : names) {
+        if (listed.contains(name.toLower()))
+            found.insert(name);
     }
-    all.byName.insert(name, lookUp);
-    return lookUp;
+    return found;
 }
 
 } // namespace
 
-QVector<LookedUpName> lookUpNames(const QStringList &names, std::chrono::milliseconds wait)
+QVector<LookedUpName> lookUpNames(
+    const QStringList &names, std::chrono::steady_clock::time_point due)
 {
-    const auto due = std::chrono::steady_clock::now() + wait;
+    const auto start = std::chrono::steady_clock::now();
+    const QSet<QString> inHostsFile = listedInHostsFile(names);
     QVector<LookedUpName> results(names.size());
     QVector<std::shared_ptr<LookUp>> lookUps(names.size());
-    for (int i = 0; i < names.size(); ++i)
-        lookUps[i] = start(names.at(i), &results[i].error);
+    QVector<QStringList> known(names.size());
+    {
+        Names &all = table();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        int others = 0;
+        for (auto running = all.running.cbegin(); running != all.running.cend(); ++running) {
+            if (running.value()->needsNameServer && !names.contains(running.key()))
+                ++others;
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i);
+            known[i] = all.known.value(name);
+            lookUps[i] = all.running.value(name);
+            if (lookUps.at(i))
+                continue;
+            const bool needsNameServer = !inHostsFile.contains(name);
+            if (needsNameServer && others >= maxNameLookUps) {
+                results[i].error = QStringLiteral("%1 look-ups of other names are still running")
+                                       .arg(maxNameLookUps);
+                continue;
+            }
+            auto lookUp = std::make_shared<LookUp>();
+            lookUp->needsNameServer = needsNameServer;
+            try {
+                std::thread(run, lookUp, name).detach();
+            } catch (const std::system_error &error) {
+                results[i].error = QStringLiteral("no thread for the look-up: %1")
+                                       .arg(QString::fromLocal8Bit(error.what()));
+                continue;
+            }
+            all.running.insert(name, lookUp);
+            lookUps[i] = lookUp;
+        }
+    }
+
     for (int i = 0; i < names.size(); ++i) {
-        if (!lookUps.at(i))
+        LookedUpName &result = results[i];
+        const auto useKnown = [&result, &known, i] {
+            result.addresses = known.at(i);
+            result.earlier = true;
+            result.error.clear();
+        };
+        if (!lookUps.at(i)) {
+            if (!known.at(i).isEmpty())
+                useKnown();
             continue;
+        }
+        const auto until = known.at(i).isEmpty()
+            ? due
+            : std::min(due, start + std::chrono::milliseconds(nameLookUpMs));
         LookUp &lookUp = *lookUps.at(i);
         std::unique_lock<std::mutex> lock(lookUp.mutex);
-        if (lookUp.finished.wait_until(lock, due, [&lookUp] { return lookUp.done; }))
-            results[i] = lookUp.result;
-        else
-            results[i].error
-                = QStringLiteral("no answer from the name servers within %1 ms").arg(wait.count());
+        if (lookUp.finished.wait_until(lock, until, [&lookUp] { return lookUp.done; })) {
+            if (!lookUp.result.addresses.isEmpty()) {
+                result.addresses = lookUp.result.addresses;
+            } else if (!known.at(i).isEmpty() && !lookUp.result.noAddress) {
+                useKnown();
+            } else {
+                result.error = lookUp.result.error;
+            }
+        } else if (!known.at(i).isEmpty()) {
+            useKnown();
+        } else {
+            const auto waited
+                = std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count();
+            result.error = QStringLiteral("no answer from the name servers within %1 s")
+                               .arg(std::max<qint64>(waited, 0) / 1000.0, 0, 'f', 1);
+        }
     }
     return results;
 }

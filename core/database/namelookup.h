@@ -12,20 +12,34 @@ namespace velkaron::database {
 
 struct LookedUpName
 {
-    // Numeric addresses, in the resolver's order; empty when the look-up failed.
+    // Numeric addresses, in the resolver's order, each once; empty when none could be had.
     QStringList addresses;
-    // Why it failed.
+    // True when the addresses are those an earlier look-up found: the fresh one did not
+    // answer in time.
+    bool earlier = false;
+    // Why there are none.
     QString error;
 };
 
 /*
  * The addresses of server names as libpq would look them up (any address family, stream
- * sockets), the names looked up at once and waited for `wait` at most. A look-up runs on a
- * thread of its own, which a name server that never answers holds for as long as the
- * resolver's own time-outs: a caller that stops waiting leaves it running, and a later
- * caller asking for the same name waits for that look-up rather than starting another. At
- * most maxNameLookUps (connectionbounds.h) run at once; a name beyond them fails at once.
+ * sockets). Each name is looked up afresh, all at once, each on a thread of its own, which a
+ * name server that never answers holds for as long as the resolver's own time-outs: a caller
+ * that stops waiting leaves it running, and a later caller asking for the same name waits for
+ * that look-up rather than starting another.
+ *
+ * The last addresses found for each name are kept, also those of a look-up that ended after
+ * its callers stopped waiting; only an answer that the name has no address drops them. For a
+ * name with addresses kept, the fresh look-up is waited for nameLookUpMs (connectionbounds.h)
+ * at most, and never past `due`; when it has not answered by then, or failed without an
+ * answer from the name servers, the kept addresses are used. A name with none kept is waited
+ * for until `due`.
+ *
+ * At most maxNameLookUps look-ups of names that need a name server run at once; those of the
+ * names asked for here do not count. A name beyond them takes its kept addresses or fails at
+ * once. A name the hosts file lists needs no name server and never waits for that cap.
  */
-QVector<LookedUpName> lookUpNames(const QStringList &names, std::chrono::milliseconds wait);
+QVector<LookedUpName> lookUpNames(
+    const QStringList &names, std::chrono::steady_clock::time_point due);
 
 } // namespace velkaron::database

@@ -3,6 +3,7 @@
 #include "databasedefaults.h"
 #include "interviewservice.h"
 #include "messagecapture.h"
+#include "privatenameserver.h"
 #include "robotinfo.h"
 #include "testdatabase.h"
 #include "velkaronhelpers.h"
@@ -16,12 +17,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,6 +38,7 @@
 #include <unistd.h>
 
 using velkaron::test::MessageCapture;
+using velkaron::test::PrivateNameServer;
 using velkaron::test::TestDatabase;
 
 namespace {
@@ -47,6 +55,17 @@ const QUuid questionKey = key("{99999999-0000-4000-8000-000000000005}");
 
 // A name in no hosts file, looked up by the name servers.
 const char unknownName[] = "interviewdb";
+// A name the test's own name servers know.
+const char servedName[] = "interviewdb.test";
+
+// How long a set-up waits for a name with no address known yet, as its failure tells it.
+QString firstWait()
+{
+    return QString::number(velkaron::database::firstLookUpDeadlineMs / 1000.0, 'f', 1);
+}
+
+// The exit code of a child that finds no private mount namespace to be had.
+const int noPrivateNamespace = 3;
 
 InterviewItemPtr answer()
 {
@@ -66,24 +85,35 @@ InterviewItemPtr answer()
     return item;
 }
 
-// A socket of the given type bound to a loopback address of its own, other than 127.0.0.1,
-// that never answers; its address, or an empty text with the reason in `error`.
+// A loopback address of its own, other than 127.0.0.1, chosen at random.
+sockaddr_in randomLoopback(quint16 port)
+{
+    auto *random = QRandomGenerator::global();
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl((127u << 24) | (random->bounded(100, 250) << 16)
+        | (random->bounded(1, 250) << 8) | random->bounded(1, 250));
+    return where;
+}
+
+QString addressText(const sockaddr_in &where)
+{
+    char text[INET_ADDRSTRLEN];
+    return QString::fromLatin1(::inet_ntop(AF_INET, &where.sin_addr, text, sizeof text));
+}
+
+// A socket of the given type bound to a loopback address of its own that never answers; its
+// address, or an empty text with the reason in `error`.
 QString silentSocket(int type, quint16 port, QString *error)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const quint32 address = (127u << 24) | (QRandomGenerator::global()->bounded(100, 250) << 16)
-            | (QRandomGenerator::global()->bounded(1, 250) << 8)
-            | QRandomGenerator::global()->bounded(1, 250);
+        const sockaddr_in where = randomLoopback(port);
         const int socket = ::socket(AF_INET, type, 0);
-        sockaddr_in where {};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(port);
-        where.sin_addr.s_addr = htonl(address);
         if (::bind(socket, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0
             && (type != SOCK_STREAM || ::listen(socket, 16) == 0)) {
             // Kept open until the process ends.
-            char text[INET_ADDRSTRLEN];
-            return QString::fromLatin1(::inet_ntop(AF_INET, &where.sin_addr, text, sizeof text));
+            return addressText(where);
         }
         *error = QString::fromLocal8Bit(std::strerror(errno));
         ::close(socket);
@@ -112,24 +142,97 @@ bool replaceFile(const QString &path, const QByteArray &text, QString *error)
 }
 
 /*
- * Name servers of this process only: as many as asked that never answer, the search domains
- * given, and a hosts file with the lines given added ("silent" for the address of a server
- * that accepts connections and says nothing, "server" for the test's database server).
+ * A mount namespace of this process's own, whose mounts reach no other namespace. False with
+ * the reason; `unavailable` tells that the system gives none: without the right to make one,
+ * or where "/" is no mount point (a chroot into a plain folder), so that it cannot be made
+ * private and a bind mount would show outside.
  */
-bool privateNames(const QJsonObject &setup, QString *error)
+bool privateMountNamespace(QString *error, bool *unavailable)
 {
-    if (::unshare(CLONE_NEWNS) != 0
-        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *error = QStringLiteral("private mount namespace: %1").arg(std::strerror(errno));
+    *unavailable = false;
+    if (::unshare(CLONE_NEWNS) != 0) {
+        *unavailable = errno == EPERM || errno == EINVAL;
+        *error = QStringLiteral("no mount namespace of its own: %1").arg(std::strerror(errno));
         return false;
     }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *unavailable = errno == EINVAL;
+        *error = QStringLiteral("the mounts cannot be made private (\"/\" is no mount point, as "
+                                "in a chroot into a plain folder): %1")
+                     .arg(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The address for a kind of entry: "server" (the test's database server), "silent" (a server
+// that takes connections and says nothing), "refusing" (nothing listens there) or "again"
+// (the entry before it once more).
+QString addressOfKind(const QString &kind, const QStringList &before, QString *error)
+{
+    const quint16 port = quint16(qEnvironmentVariableIntValue("PGPORT"));
+    if (kind == QLatin1String("server"))
+        return qEnvironmentVariable("PGHOST");
+    if (kind == QLatin1String("silent"))
+        return silentSocket(SOCK_STREAM, port, error);
+    if (kind == QLatin1String("refusing"))
+        return addressText(randomLoopback(port));
+    if (kind == QLatin1String("again") && !before.isEmpty())
+        return before.last();
+    *error = QStringLiteral("no address of the kind \"%1\"").arg(kind);
+    return QString();
+}
+
+QMap<QString, QStringList> addressesOfNames(const QJsonObject &names, QString *error)
+{
+    QMap<QString, QStringList> addresses;
+    for (auto name = names.begin(); name != names.end(); ++name) {
+        QStringList list;
+        for (const QJsonValue &kind : name.value().toArray()) {
+            const QString address = addressOfKind(kind.toString(), list, error);
+            if (address.isEmpty())
+                return {};
+            list << address;
+        }
+        addresses.insert(name.key(), list);
+    }
+    return addresses;
+}
+
+/*
+ * The names of this process only, as the setup asks: its "nameServers" in that order
+ * ("silent": takes the questions and answers none; "answering": a PrivateNameServer with the
+ * "records"; "answeringNoAAAA": one that drops the AAAA questions), the resolver "options" and
+ * the "search" domains given, and a hosts file with the "hosts" added.
+ */
+bool privateNames(const QJsonObject &setup,
+    std::vector<std::unique_ptr<PrivateNameServer>> *servers, QString *error)
+{
+    const QMap<QString, QStringList> records
+        = addressesOfNames(setup.value("records").toObject(), error);
+    if (!error->isEmpty())
+        return false;
     QByteArray resolver;
-    for (int n = 0; n < setup.value("nameServers").toInt(); ++n) {
-        const QString address = silentSocket(SOCK_DGRAM, 53, error);
+    for (const QJsonValue &kind : setup.value("nameServers").toArray()) {
+        QString address;
+        if (kind.toString() == QLatin1String("silent")) {
+            address = silentSocket(SOCK_DGRAM, 53, error);
+        } else {
+            auto server = std::make_unique<PrivateNameServer>(records);
+            server->setAnswersAAAA(kind.toString() != QLatin1String("answeringNoAAAA"));
+            if (!server->start()) {
+                *error = server->errorString();
+                return false;
+            }
+            address = server->address();
+            servers->push_back(std::move(server));
+        }
         if (address.isEmpty())
             return false;
         resolver += "nameserver " + address.toLatin1() + '\n';
     }
+    if (setup.contains("options"))
+        resolver += "options " + setup.value("options").toString().toLatin1() + '\n';
     QStringList search;
     for (const QJsonValue &domain : setup.value("search").toArray())
         search << domain.toString();
@@ -142,41 +245,79 @@ bool privateNames(const QJsonObject &setup, QString *error)
         return false;
     }
     QByteArray hosts = systemHosts.readAll() + '\n';
-    const quint16 port = quint16(qEnvironmentVariableIntValue("PGPORT"));
-    const QJsonObject names = setup.value("hosts").toObject();
-    for (auto name = names.begin(); name != names.end(); ++name) {
-        for (const QJsonValue &kind : name.value().toArray()) {
-            const QString address = kind.toString() == "server"
-                ? qEnvironmentVariable("PGHOST")
-                : silentSocket(SOCK_STREAM, port, error);
-            if (address.isEmpty())
-                return false;
+    const QMap<QString, QStringList> listed
+        = addressesOfNames(setup.value("hosts").toObject(), error);
+    if (!error->isEmpty())
+        return false;
+    for (auto name = listed.begin(); name != listed.end(); ++name) {
+        for (const QString &address : name.value())
             hosts += address.toLatin1() + ' ' + name.key().toLatin1() + '\n';
-        }
     }
     return replaceFile(QStringLiteral("/etc/resolv.conf"), resolver, error)
         && replaceFile(QStringLiteral("/etc/hosts"), hosts, error);
 }
 
-int threadCount()
+// The threads of this process that look a name up.
+int lookUpThreads()
 {
-    return QDir(QStringLiteral("/proc/self/task"))
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-        .size();
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "name look-up")
+            ++count;
+    }
+    return count;
+}
+
+// Ends the connections of the interview stores from the server's side, and waits until they
+// are gone; a store without one opens one at its next call all the same.
+bool cutStoreConnections(QSqlDatabase db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select pg_terminate_backend(pid, 60000) from "
+                                   "pg_stat_activity where application_name = 'interview'"))) {
+        *error = QStringLiteral("cutting the connections: %1").arg(query.lastError().text());
+        return false;
+    }
+    while (query.next()) {
+        if (!query.value(0).toBool()) {
+            *error = QStringLiteral("a connection of a store is not gone");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
+// Only makes a private mount namespace; exits with noPrivateNamespace and the reason when the
+// system gives none.
+VELKARON_TEST_CHILD(namespace)
+{
+    QString error;
+    bool unavailable = false;
+    if (privateMountNamespace(&error, &unavailable))
+        return 0;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return unavailable ? noPrivateNamespace : 2;
+}
+
 /*
- * Behind the names set up as argv[1] asks (see privateNames()), constructs a store for each
- * name of "stores" in turn and makes "calls" calls of each; prints what it saw as JSON:
- * {"stores": [{"constructMs", "calls": [{"ms", "stored"}]}], "warnings", "threadsAdded"}.
+ * Behind the names set up as argv[1] asks (see privateNames()), runs its "steps" in turn:
+ * {"store": host} constructs a store with the default connection's host set to that (the one
+ * before is destroyed first), {"calls": n} makes n calls of it, {"do": "silence"} silences the
+ * answering name servers, {"do": "cut"} ends the stores' connections from the server's side,
+ * and {"do": "settle"} waits until no look-up runs. Prints what it saw as JSON: {"steps":
+ * [{"ms" (a construction), "calls": [{"ms", "stored"}], "warnings", "notes"}], "lookUpThreads"}.
  */
 VELKARON_TEST_CHILD(names)
 {
     const QJsonObject setup = QJsonDocument::fromJson(argv[1]).object();
     QString error;
-    if (!privateNames(setup, &error)) {
+    bool unavailable = false;
+    std::vector<std::unique_ptr<PrivateNameServer>> servers;
+    if (!privateMountNamespace(&error, &unavailable) || !privateNames(setup, &servers, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
@@ -191,35 +332,68 @@ VELKARON_TEST_CHILD(names)
     RobotInfo::init(db);
 
     MessageCapture capture("interviewservice");
-    const int threadsBefore = threadCount();
-    QJsonArray stores;
-    for (const QJsonValue &host : setup.value("stores").toArray()) {
-        db.setHostName(host.toString());
+    std::unique_ptr<InterviewService> store;
+    QJsonArray steps;
+    for (const QJsonValue &value : setup.value("steps").toArray()) {
+        const QJsonObject step = value.toObject();
+        capture.clear();
+        QJsonObject seen;
         QElapsedTimer clock;
-        clock.start();
-        InterviewService store;
-        const qint64 constructMs = clock.elapsed();
-        QJsonArray calls;
-        for (int n = 0; n < setup.value("calls").toInt(); ++n) {
-            clock.restart();
-            const bool stored = store.insertAnswer(answer());
-            calls.append(QJsonObject {{"ms", clock.elapsed()}, {"stored", stored}});
+        if (step.contains("store")) {
+            store.reset();
+            db.setHostName(step.value("store").toString());
+            clock.start();
+            store = std::make_unique<InterviewService>();
+            seen.insert("ms", clock.elapsed());
+        } else if (step.contains("calls")) {
+            QJsonArray calls;
+            for (int n = 0; n < step.value("calls").toInt(); ++n) {
+                clock.start();
+                const bool stored = store->insertAnswer(answer());
+                calls.append(QJsonObject {{"ms", clock.elapsed()}, {"stored", stored}});
+            }
+            seen.insert("calls", calls);
+        } else if (step.value("do") == QLatin1String("silence")) {
+            for (const auto &server : servers)
+                server->setSilent(true);
+        } else if (step.value("do") == QLatin1String("cut")) {
+            if (!cutStoreConnections(db, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 2;
+            }
+        } else if (step.value("do") == QLatin1String("settle")) {
+            clock.start();
+            while (lookUpThreads() > 0 && clock.elapsed() < 120000)
+                QThread::msleep(50);
+            if (lookUpThreads() > 0) {
+                std::fprintf(stderr, "the look-ups did not end\n");
+                return 2;
+            }
         }
-        stores.append(QJsonObject {{"constructMs", constructMs}, {"calls", calls}});
+        seen.insert("warnings", QJsonArray::fromStringList(capture.warnings()));
+        QStringList notes;
+        for (const velkaron::test::CapturedMessage &message : capture.messages()) {
+            if (message.type == QtInfoMsg)
+                notes << message.text;
+        }
+        seen.insert("notes", QJsonArray::fromStringList(notes));
+        steps.append(seen);
     }
-    const QJsonObject seen {{"stores", stores},
-        {"warnings", QJsonArray::fromStringList(capture.warnings())},
-        {"threadsAdded", threadCount() - threadsBefore}};
+    const QJsonObject seen {{"steps", steps}, {"lookUpThreads", lookUpThreads()}};
     std::printf("%s\n", QJsonDocument(seen).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
 
 /*
- * The interview store behind name servers that never answer (sockets of the test's own that
- * take the queries and say nothing, in a private mount namespace of a child process): a call
- * ends within its bound, the name look-up included, and says why it failed; names from the
- * hosts file still work, each of a name's addresses is still tried in turn, and look-ups that
- * never return leave a bounded number of threads behind.
+ * The interview store behind name servers of the test's own, in a private mount namespace of
+ * a child process: silent ones (sockets that take the questions and say nothing), slow ones
+ * (the first of two silent, or AAAA questions dropped: the resolver then waits its time-outs)
+ * and ones that answer. A call ends within its bound, the name look-up included, and says why
+ * it failed; a slow but working name server still lets the store connect and store every
+ * answer; the addresses found before serve when a fresh look-up hangs; names from the hosts
+ * file still work, each of a name's addresses is tried once, in turn; and look-ups that never
+ * return leave a bounded number of threads behind without shutting out names of the hosts
+ * file or of the set-up's own.
  */
 class TestInterviewServiceNames : public QObject
 {
@@ -227,22 +401,37 @@ class TestInterviewServiceNames : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void silentNameServers_data();
     void silentNameServers();
     void addressesOfAName_data();
     void addressesOfAName();
+    void slowNameServers_data();
+    void slowNameServers();
+    void knownAddressesWhenALookUpHangs_data();
+    void knownAddressesWhenALookUpHangs();
+    void theSetUpsOwnNamesAreNotCapped_data();
+    void theSetUpsOwnNamesAreNotCapped();
     void lookUpsThatNeverReturnAreBounded();
 
 private:
     // What the child saw; an empty object when it failed.
     QJsonObject run(const QJsonObject &setup);
+    int storedAnswers();
 
     TestDatabase m_database;
 };
 
 void TestInterviewServiceNames::initTestCase()
 {
+    const velkaron::test::ChildResult probe = velkaron::test::runChild(QStringLiteral("namespace"));
+    if (probe.finished && probe.exitCode == noPrivateNamespace)
+        QSKIP(qPrintable(QStringLiteral("the name servers of these tests need a private mount "
+                                        "namespace, which this system does not give: %1")
+                             .arg(QString::fromLocal8Bit(probe.standardError.trimmed()))));
+    QVERIFY2(probe.finished && probe.exitCode == 0, probe.standardError.constData());
+
     QVERIFY2(m_database.create(), qPrintable(m_database.errorString()));
     QVERIFY2(m_database.execute(
                  QStringLiteral("insert into robot (primarykey, robotid, owner, name) values "
@@ -250,6 +439,13 @@ void TestInterviewServiceNames::initTestCase()
                                 "insert into defaults (id, pid, pk) values (11, 0, '%4')")
                      .arg(robotKey.toString(), velkaron::exec(QStringLiteral("uname -n")),
                          ownerKey.toString(), defaultVisitor.toString())),
+        qPrintable(m_database.errorString()));
+}
+
+void TestInterviewServiceNames::init()
+{
+    QVERIFY2(
+        m_database.execute(QStringLiteral("delete from questionary; delete from dbreplication")),
         qPrintable(m_database.errorString()));
 }
 
@@ -264,122 +460,309 @@ QJsonObject TestInterviewServiceNames::run(const QJsonObject &setup)
         qWarning().noquote() << "the child failed:" << child.standardError;
         return {};
     }
-    return QJsonDocument::fromJson(child.standardOutput).object();
+    const QJsonObject seen = QJsonDocument::fromJson(child.standardOutput).object();
+    // Every set-up and every call ends within the bound of a call; a server name of several
+    // addresses adds the connect time-out for each further one.
+    const int boundMs = velkaron::database::callDeadlineMs
+        + setup.value("furtherAddresses").toInt() * velkaron::database::connectTimeoutSeconds
+            * 1000;
+    for (const QJsonValue &step : seen.value("steps").toArray()) {
+        QList<int> times;
+        if (step.toObject().contains("ms"))
+            times << step.toObject().value("ms").toInt();
+        for (const QJsonValue &call : step.toObject().value("calls").toArray())
+            times << call.toObject().value("ms").toInt();
+        for (int ms : qAsConst(times)) {
+            if (ms >= boundMs) {
+                qWarning() << "a set-up or call took" << ms << "ms, more than" << boundMs;
+                return {};
+            }
+        }
+    }
+    return seen;
+}
+
+int TestInterviewServiceNames::storedAnswers()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    return query.exec(QStringLiteral("select count(*) from questionary, dbreplication where "
+                                     "commandsql like '%' || primarykey || '%'"))
+            && query.next()
+        ? query.value(0).toInt()
+        : -1;
 }
 
 void TestInterviewServiceNames::silentNameServers_data()
 {
-    QTest::addColumn<int>("nameServers");
-    QTest::newRow("one, two search domains") << 1;
-    QTest::newRow("two, two search domains") << 2;
+    QTest::addColumn<QJsonArray>("nameServers");
+    QTest::newRow("one, two search domains") << QJsonArray {"silent"};
+    QTest::newRow("two, two search domains") << QJsonArray {"silent", "silent"};
 }
 
 // Every call fails within the bound of a call and names the name that could not be looked up;
 // the look-up still running when the next call comes is waited for, not started again.
 void TestInterviewServiceNames::silentNameServers()
 {
-    QFETCH(int, nameServers);
-    const QJsonObject seen
-        = run({{"nameServers", nameServers}, {"search", QJsonArray {"one.invalid", "two.invalid"}},
-            {"stores", QJsonArray {unknownName}}, {"calls", 3}});
+    QFETCH(QJsonArray, nameServers);
+    const QJsonObject seen = run({{"nameServers", nameServers},
+        {"search", QJsonArray {"one.invalid", "two.invalid"}},
+        {"steps", QJsonArray {QJsonObject {{"store", unknownName}}, QJsonObject {{"calls", 3}}}}});
     QVERIFY(!seen.isEmpty());
-    const QJsonObject store = seen.value("stores").toArray().first().toObject();
-    QVERIFY2(store.value("constructMs").toInt() < velkaron::database::callDeadlineMs,
-        qPrintable(QString::number(store.value("constructMs").toInt())));
-    const QJsonArray calls = store.value("calls").toArray();
+    const QJsonArray steps = seen.value("steps").toArray();
+    const QJsonArray calls = steps.at(1).toObject().value("calls").toArray();
     QCOMPARE(calls.size(), 3);
-    for (const QJsonValue &call : calls) {
+    for (const QJsonValue &call : calls)
         QVERIFY(!call.toObject().value("stored").toBool());
-        QVERIFY2(call.toObject().value("ms").toInt() < velkaron::database::callDeadlineMs,
-            qPrintable(QString::number(call.toObject().value("ms").toInt())));
-    }
-    QVERIFY2(seen.value("threadsAdded").toInt() <= 1,
-        qPrintable(QString::number(seen.value("threadsAdded").toInt())));
+    QVERIFY2(seen.value("lookUpThreads").toInt() <= 1,
+        qPrintable(QString::number(seen.value("lookUpThreads").toInt())));
 
-    // The failed opening, then for each call its two statements; the reason is quoted in them.
-    const QJsonArray warnings = seen.value("warnings").toArray();
-    QCOMPARE(warnings.size(), 1 + 2 * 3);
-    const QString lookUp = QStringLiteral("the server name \\\"%1\\\" could not be looked up: no "
-                                          "answer from the name servers within %2 ms")
-                               .arg(unknownName)
-                               .arg(velkaron::database::nameLookUpMs);
-    for (const QJsonValue &warning : warnings)
-        QVERIFY2(warning.toString().contains(lookUp), qPrintable(warning.toString()));
+    // The failed opening, then for each call its two statements; the reason is quoted in them:
+    // no answer within the wait, or the resolver's own failure once its time-outs have passed.
+    QCOMPARE(steps.at(0).toObject().value("warnings").toArray().size(), 1);
+    QCOMPARE(steps.at(1).toObject().value("warnings").toArray().size(), 2 * 3);
+    const QRegularExpression lookUp(
+        QStringLiteral("the server name \\\\\"%1\\\\\" could not be looked up: (no answer from "
+                       "the name servers within %2 s|Temporary failure in name resolution)")
+            .arg(unknownName)
+            .arg(QRegularExpression::escape(firstWait())));
+    for (const QJsonValue &step : steps) {
+        for (const QJsonValue &warning : step.toObject().value("warnings").toArray())
+            QVERIFY2(lookUp.match(warning.toString()).hasMatch(), qPrintable(warning.toString()));
+    }
 }
 
 void TestInterviewServiceNames::addressesOfAName_data()
 {
-    // The addresses of the name in the hosts file.
+    // Where the name is found: the hosts file or a name server; its addresses there.
+    QTest::addColumn<QString>("source");
     QTest::addColumn<QJsonArray>("addresses");
     QTest::addColumn<bool>("stored");
-    QTest::newRow("the server's") << QJsonArray {"server"} << true;
-    QTest::newRow("a silent one, then the server's") << QJsonArray {"silent", "server"} << true;
-    QTest::newRow("two silent ones") << QJsonArray {"silent", "silent"} << false;
+    QTest::addColumn<int>("tried");
+    QTest::newRow("the server's") << "hosts" << QJsonArray {"server"} << true << 1;
+    QTest::newRow("a silent one, then the server's")
+        << "hosts" << QJsonArray {"silent", "server"} << true << 2;
+    QTest::newRow("two silent ones") << "hosts" << QJsonArray {"silent", "silent"} << false << 2;
+    QTest::newRow("one silent one twice")
+        << "hosts" << QJsonArray {"silent", "again"} << false << 1;
+    QTest::newRow("a name server's, one silent one twice")
+        << "records" << QJsonArray {"silent", "again"} << false << 1;
+    QTest::newRow("a name server's, the server's twice")
+        << "records" << QJsonArray {"server", "again"} << true << 1;
 }
 
-// A name from the hosts file needs no name server. Each of its addresses is tried in turn,
-// each within the connect time-out, and the failure names the server by its name.
+// Each of a name's addresses is tried once, in turn, each within the connect time-out, and the
+// failure names the server by its name; a name from the hosts file needs no name server.
 void TestInterviewServiceNames::addressesOfAName()
 {
+    QFETCH(QString, source);
     QFETCH(QJsonArray, addresses);
     QFETCH(bool, stored);
-    const QString name = QStringLiteral("interviewdb.hosts");
-    const QJsonObject seen = run({{"nameServers", 1}, {"hosts", QJsonObject {{name, addresses}}},
-        {"stores", QJsonArray {name}}, {"calls", 1}});
+    QFETCH(int, tried);
+    const QString name = source == "hosts" ? QStringLiteral("interviewdb.hosts") : servedName;
+    // A name of the hosts file is found with the name server silent.
+    const QJsonObject seen
+        = run({{"nameServers", QJsonArray {source == "hosts" ? "silent" : "answering"}},
+            {source, QJsonObject {{name, addresses}}}, {"furtherAddresses", tried - 1},
+            {"steps", QJsonArray {QJsonObject {{"store", name}}, QJsonObject {{"calls", 1}}}}});
     QVERIFY(!seen.isEmpty());
-    const QJsonObject call = seen.value("stores")
-                                 .toArray()
-                                 .first()
-                                 .toObject()
-                                 .value("calls")
-                                 .toArray()
-                                 .first()
-                                 .toObject();
+    const QJsonArray steps = seen.value("steps").toArray();
+    const QJsonObject call = steps.at(1).toObject().value("calls").toArray().first().toObject();
     QCOMPARE(call.value("stored").toBool(), stored);
-    const int boundMs = velkaron::database::callDeadlineMs
-        + (addresses.size() - 1) * velkaron::database::connectTimeoutSeconds * 1000;
-    QVERIFY2(
-        call.value("ms").toInt() < boundMs, qPrintable(QString::number(call.value("ms").toInt())));
-    const QJsonArray warnings = seen.value("warnings").toArray();
+    const QJsonArray warnings = steps.at(0).toObject().value("warnings").toArray();
     if (stored) {
         QCOMPARE(warnings, QJsonArray());
+        QCOMPARE(steps.at(1).toObject().value("warnings").toArray(), QJsonArray());
+        QCOMPARE(storedAnswers(), 1);
         return;
     }
     // The name with its addresses, then libpq's word on each address; quoted in the warning.
-    QVERIFY(!warnings.isEmpty());
+    QCOMPARE(warnings.size(), 1);
     const QString failure = warnings.first().toString();
-    QVERIFY2(failure.contains(QStringLiteral("\\\"%1\\\" (looked up as 127.").arg(name)),
-        qPrintable(failure));
-    QCOMPARE(failure.count(QStringLiteral("connection to server at \\\"127.")), 2);
+    const QRegularExpressionMatch lookedUp
+        = QRegularExpression(QStringLiteral("\\\\\"%1\\\\\" \\(looked up as ([^)]*)\\)")
+                                 .arg(QRegularExpression::escape(name)))
+              .match(failure);
+    QVERIFY2(lookedUp.hasMatch(), qPrintable(failure));
+    QCOMPARE(lookedUp.captured(1).split(QStringLiteral(", ")).size(), tried);
+    QCOMPARE(failure.count(QStringLiteral("connection to server at \\\"127.")), tried);
 }
 
-// At most maxNameLookUps look-ups run at once: stores of as many names again fail at once, and
-// a name whose look-up is running is not looked up again.
+void TestInterviewServiceNames::slowNameServers_data()
+{
+    QTest::addColumn<QJsonArray>("nameServers");
+    // The resolver waits its time-out of 5 s for the first, then asks the second.
+    QTest::newRow("the first one down") << QJsonArray {"silent", "answering"};
+    // The resolver waits for the AAAA answer through its time-outs (15 s in all), and then
+    // takes the A answer.
+    QTest::newRow("AAAA questions dropped") << QJsonArray {"answeringNoAAAA"};
+}
+
+// A name server that is slow but answers, within the resolver's time-outs, costs the store no
+// answer: it connects, as libpq alone would, and stores every one, each call within its bound.
+void TestInterviewServiceNames::slowNameServers()
+{
+    QFETCH(QJsonArray, nameServers);
+    const int answers = 5;
+    const QJsonObject seen = run({{"nameServers", nameServers},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+        {"steps",
+            QJsonArray {QJsonObject {{"store", servedName}}, QJsonObject {{"calls", answers}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonObject calls = seen.value("steps").toArray().at(1).toObject();
+    for (const QJsonValue &call : calls.value("calls").toArray())
+        QVERIFY(call.toObject().value("stored").toBool());
+    QCOMPARE(calls.value("warnings").toArray(), QJsonArray());
+    QCOMPARE(storedAnswers(), answers);
+}
+
+void TestInterviewServiceNames::knownAddressesWhenALookUpHangs_data()
+{
+    QTest::addColumn<QJsonArray>("nameServers");
+    // Until the name servers fall silent.
+    QTest::addColumn<QJsonArray>("before");
+    // After they have.
+    QTest::addColumn<QJsonArray>("after");
+    const QJsonObject settle {{"do", "settle"}};
+    const QJsonObject store {{"store", servedName}};
+    const QJsonObject call {{"calls", 1}};
+    QTest::newRow("a store constructed later")
+        << QJsonArray {"answering"} << QJsonArray {store, call} << QJsonArray {store, call};
+    QTest::newRow("the connection opened again") << QJsonArray {
+        "answering"} << QJsonArray {store, call} << QJsonArray {QJsonObject {{"do", "cut"}}, call};
+    // The store's construction stops waiting before the resolver's time-outs have passed.
+    QTest::newRow("an answer that came after the wait")
+        << QJsonArray {"answeringNoAAAA"} << QJsonArray {store, settle} << QJsonArray {store, call};
+}
+
+// Once a look-up has found the server's addresses, a later one that hangs costs a set-up a
+// short wait: the addresses found before are used, and the answer is stored.
+void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
+{
+    QFETCH(QJsonArray, nameServers);
+    QFETCH(QJsonArray, before);
+    QFETCH(QJsonArray, after);
+    QJsonArray steps = before;
+    steps.append(QJsonObject {{"do", "silence"}});
+    for (const QJsonValue &step : after)
+        steps.append(step);
+    const QJsonObject seen = run({{"nameServers", nameServers},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}}, {"steps", steps}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray done = seen.value("steps").toArray();
+    const QJsonObject last = done.last().toObject();
+    QVERIFY(last.value("calls").toArray().first().toObject().value("stored").toBool());
+    for (int n = before.size() + 1; n < done.size(); ++n)
+        QCOMPARE(done.at(n).toObject().value("warnings").toArray(), QJsonArray());
+    // A cut connection is found so, and opened again.
+    if (after.first().toObject().contains("do")) {
+        const QJsonArray notes = last.value("notes").toArray();
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().toString().contains(QStringLiteral("was opened again after: ")),
+            qPrintable(notes.first().toString()));
+    }
+}
+
+void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("from the hosts file") << "hosts";
+    QTest::newRow("from a name server") << "records";
+}
+
+// A connection of more names than look-ups may run at once (all but the last refusing, the
+// last the server) is set up each time: a set-up is not refused for its own names.
+void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped()
+{
+    QFETCH(QString, source);
+    QJsonObject names;
+    QStringList hosts;
+    for (int n = 0; n <= velkaron::database::maxNameLookUps; ++n) {
+        hosts << QStringLiteral("interviewdb%1.test").arg(n);
+        names.insert(hosts.last(),
+            QJsonArray {n < velkaron::database::maxNameLookUps ? "refusing" : "server"});
+    }
+    const QJsonObject store {{"store", hosts.join(QLatin1Char(','))}};
+    const QJsonObject call {{"calls", 1}};
+    const QJsonObject cut {{"do", "cut"}};
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}}, {source, names},
+        {"furtherAddresses", velkaron::database::maxNameLookUps},
+        {"steps", QJsonArray {store, call, cut, call, cut, call}}});
+    QVERIFY(!seen.isEmpty());
+    int stored = 0;
+    for (const QJsonValue &step : seen.value("steps").toArray()) {
+        QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
+        for (const QJsonValue &call : step.toObject().value("calls").toArray())
+            stored += call.toObject().value("stored").toBool() ? 1 : 0;
+    }
+    QCOMPARE(stored, 3);
+    QCOMPARE(storedAnswers(), 3);
+}
+
+// At most maxNameLookUps look-ups of names that need a name server run at once: while as many
+// hang, a further name fails at once, and a name whose look-up is running is not looked up
+// again; a name of the hosts file is still looked up, and its server used, as is a numeric
+// address.
 void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
 {
     const int running = velkaron::database::maxNameLookUps;
-    QJsonArray names;
-    for (int n = 0; n < running + 2; ++n)
-        names.append(QStringLiteral("interviewdb%1").arg(n));
-    names.append(names.first());
-    const QJsonObject seen = run({{"nameServers", 2},
-        {"search", QJsonArray {"one.invalid", "two.invalid"}}, {"stores", names}, {"calls", 0}});
+    QStringList hanging;
+    for (int n = 0; n < running; ++n)
+        hanging << QStringLiteral("interviewdb%1").arg(n);
+    const QString further = QStringLiteral("interviewdb%1").arg(running);
+    const QString listed = QStringLiteral("interviewdb.hosts");
+    // The resolver's longest time-outs: the look-ups outlast the test.
+    const QJsonObject seen = run(
+        {{"nameServers", QJsonArray {"silent", "silent"}}, {"options", "timeout:30 attempts:5"},
+            {"hosts", QJsonObject {{listed, QJsonArray {"server"}}}},
+            {"steps",
+                QJsonArray {QJsonObject {{"store", hanging.join(QLatin1Char(','))}},
+                    QJsonObject {{"store", listed}}, QJsonObject {{"calls", 1}},
+                    QJsonObject {{"store", further}}, QJsonObject {{"store", hanging.first()}},
+                    QJsonObject {{"store", qEnvironmentVariable("PGHOST")}},
+                    QJsonObject {{"calls", 1}}}}});
     QVERIFY(!seen.isEmpty());
-    QVERIFY2(seen.value("threadsAdded").toInt() <= running,
-        qPrintable(QString::number(seen.value("threadsAdded").toInt())));
-    const QJsonArray warnings = seen.value("warnings").toArray();
-    QCOMPARE(warnings.size(), names.size());
-    for (int n = 0; n < names.size(); ++n) {
-        const bool refused = n >= running && n < running + 2;
-        const QString reason = refused
-            ? QStringLiteral("%1 look-ups of other names are still running").arg(running)
-            : QStringLiteral("no answer from the name servers within %1 ms")
-                  .arg(velkaron::database::nameLookUpMs);
-        QVERIFY2(warnings.at(n).toString().contains(
-                     QStringLiteral("\\\"%1\\\" could not be looked up: %2")
-                         .arg(names.at(n).toString(), reason)),
-            qPrintable(warnings.at(n).toString()));
-    }
+    QVERIFY2(seen.value("lookUpThreads").toInt() <= running,
+        qPrintable(QString::number(seen.value("lookUpThreads").toInt())));
+    const QJsonArray steps = seen.value("steps").toArray();
+    const auto warningOf = [&steps](int step) {
+        const QJsonArray warnings = steps.at(step).toObject().value("warnings").toArray();
+        return warnings.size() == 1 ? warnings.first().toString() : QString();
+    };
+    const auto failed = [](const QString &name, const QString &reason) {
+        return QStringLiteral("\\\"%1\\\" could not be looked up: %2").arg(name, reason);
+    };
+    const QString noAnswer
+        = QStringLiteral("no answer from the name servers within %1 s").arg(firstWait());
+    for (const QString &name : qAsConst(hanging))
+        QVERIFY2(warningOf(0).contains(failed(name, noAnswer)), qPrintable(warningOf(0)));
+
+    QCOMPARE(steps.at(1).toObject().value("warnings").toArray(), QJsonArray());
+    QCOMPARE(steps.at(2).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(steps.at(2)
+                .toObject()
+                .value("calls")
+                .toArray()
+                .first()
+                .toObject()
+                .value("stored")
+                .toBool());
+
+    const QString refused = failed(
+        further, QStringLiteral("%1 look-ups of other names are still running").arg(running));
+    QVERIFY2(warningOf(3).contains(refused), qPrintable(warningOf(3)));
+    QVERIFY2(warningOf(4).contains(failed(hanging.first(), noAnswer)), qPrintable(warningOf(4)));
+
+    // A numeric address needs no look-up at all.
+    QCOMPARE(steps.at(5).toObject().value("warnings").toArray(), QJsonArray());
+    QCOMPARE(steps.at(6).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(steps.at(6)
+                .toObject()
+                .value("calls")
+                .toArray()
+                .first()
+                .toObject()
+                .value("stored")
+                .toBool());
 }
 
 VELKARON_TEST_MAIN(TestInterviewServiceNames)

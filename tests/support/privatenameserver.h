@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+
+namespace velkaron::test {
+
+/*
+ * A name server of a test's own, on port 53 (which needs root, as the resolver knows no other
+ * port) of a loopback address of its own: the address to write into a resolv.conf. It answers
+ * the A questions for the names it was given with their IPv4 addresses, in the order given and
+ * as often as given; an AAAA question for such a name gets no address, or no answer at all
+ * (as from a name server that drops them); a name it does not know gets "no such name".
+ * Silenced, it takes every question and answers none. It serves from a thread of its own, so
+ * a resolver that blocks the test's thread is answered.
+ *
+ *     PrivateNameServer server({{"interviewdb.test", {"127.0.0.1"}}});
+ *     QVERIFY2(server.start(), qPrintable(server.errorString()));
+ *     resolver += "nameserver " + server.address() + '\n';
+ */
+class PrivateNameServer
+{
+public:
+    explicit PrivateNameServer(const QMap<QString, QStringList> &addresses);
+    ~PrivateNameServer();
+    PrivateNameServer(const PrivateNameServer &) = delete;
+    PrivateNameServer &operator=(const PrivateNameServer &) = delete;
+
+    bool start();
+    QString address() const { return m_address; }
+    QString errorString() const { return m_error; }
+
+    void setAnswersAAAA(bool answers) { m_answersAAAA = answers; }
+    void setSilent(bool silent) { m_silent = silent; }
+
+private:
+    void serve();
+    // The reply to a question; empty when there is none to give.
+    QByteArray reply(const QByteArray &question) const;
+
+    QMap<QString, QStringList> m_addresses; // by name in lower case
+    QString m_address;
+    QString m_error;
+    int m_socket = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_answersAAAA {true};
+    std::atomic<bool> m_silent {false};
+    std::atomic<bool> m_quit {false};
+};
+
+} // namespace velkaron::test
