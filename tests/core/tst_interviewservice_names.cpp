@@ -590,11 +590,14 @@ void TestInterviewServiceNames::addressesOfAName()
 void TestInterviewServiceNames::slowNameServers_data()
 {
     QTest::addColumn<QJsonArray>("nameServers");
+    QTest::addColumn<QString>("options");
     // The resolver waits its time-out of 5 s for the first, then asks the second.
-    QTest::newRow("the first one down") << QJsonArray {"silent", "answering"};
-    // The resolver waits for the AAAA answer through its time-outs (15 s in all), and then
-    // takes the A answer.
-    QTest::newRow("AAAA questions dropped") << QJsonArray {"answeringNoAAAA"};
+    QTest::newRow("the first one down") << QJsonArray {"silent", "answering"} << QString();
+    // The resolver waits for the AAAA answer through its time-outs (15 s in all with the
+    // default of 5 s, 12 s with 4 s: longer than a set-up's wait for an unknown name, and
+    // still leaving the first call seconds of its bound on a busy machine), and then takes
+    // the A answer.
+    QTest::newRow("AAAA questions dropped") << QJsonArray {"answeringNoAAAA"} << "timeout:4";
 }
 
 // A name server that is slow but answers, within the resolver's time-outs, costs the store no
@@ -602,11 +605,15 @@ void TestInterviewServiceNames::slowNameServers_data()
 void TestInterviewServiceNames::slowNameServers()
 {
     QFETCH(QJsonArray, nameServers);
+    QFETCH(QString, options);
     const int answers = 5;
-    const QJsonObject seen = run({{"nameServers", nameServers},
+    QJsonObject setup {{"nameServers", nameServers},
         {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
         {"steps",
-            QJsonArray {QJsonObject {{"store", servedName}}, QJsonObject {{"calls", answers}}}}});
+            QJsonArray {QJsonObject {{"store", servedName}}, QJsonObject {{"calls", answers}}}}};
+    if (!options.isEmpty())
+        setup.insert("options", options);
+    const QJsonObject seen = run(setup);
     QVERIFY(!seen.isEmpty());
     const QJsonObject calls = seen.value("steps").toArray().at(1).toObject();
     for (const QJsonValue &call : calls.value("calls").toArray())
