@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "messagecapture.h"
+#include "openinfolder.h"
 #include "velkaronhelpers.h"
 #include "writeall.h"
 #include "writesignalguard.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -25,6 +27,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +208,8 @@ private slots:
     void saveJsonReportsFailures();
     void writeSignalGuard_data();
     void writeSignalGuard();
+    void openInFolder_data();
+    void openInFolder();
 
     void logMessagesCarryNoSourceLocation();
 
@@ -521,6 +526,111 @@ void TestHelpers::writeSignalGuard()
     QCOMPARE(result.exitStatus, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, output);
+}
+
+void TestHelpers::openInFolder_data()
+{
+    // What stands at the name in the folder: nothing, a file, a folder, a pipe without or with
+    // a reader, a link to the file "target" outside, to a name outside nothing has, or to the
+    // folder outside; or a link "x" to the folder outside.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("asFolder");
+    // Empty when it opens.
+    QTest::addColumn<QString>("why");
+
+    const QString link = QStringLiteral("a symbolic link, which is not followed");
+    const QString notAFile = QStringLiteral("not a regular file");
+    const QString notAName = QStringLiteral("not the name of an entry of its folder");
+    QTest::newRow("a file") << "file" << QByteArray("entry") << false << QString();
+    QTest::newRow("no file yet") << "nothing" << QByteArray("entry") << false << QString();
+    QTest::newRow("a link to a file outside") << "link" << QByteArray("entry") << false << link;
+    QTest::newRow("a link to nothing outside")
+        << "dangling" << QByteArray("entry") << false << link;
+    // Never waited for.
+    QTest::newRow("a pipe nobody reads") << "pipe" << QByteArray("entry") << false << notAFile;
+    QTest::newRow("a pipe with a reader") << "readPipe" << QByteArray("entry") << false << notAFile;
+    QTest::newRow("a folder as a file")
+        << "folder" << QByteArray("entry") << false << qt_error_string(EISDIR);
+    QTest::newRow("a name with a '/' through a link")
+        << "subfolderLink" << QByteArray("x/target") << false << notAName;
+    QTest::newRow("'..'") << "nothing" << QByteArray("..") << false << notAName;
+    QTest::newRow("a folder") << "folder" << QByteArray("entry") << true << QString();
+    QTest::newRow("no folder yet") << "nothing" << QByteArray("entry") << true << QString();
+    QTest::newRow("a link to a folder outside")
+        << "folderLink" << QByteArray("entry") << true << link;
+    QTest::newRow("a file as a folder")
+        << "file" << QByteArray("entry") << true << qt_error_string(ENOTDIR);
+    QTest::newRow("'..' as a folder") << "nothing" << QByteArray("..") << true << notAName;
+}
+
+// An entry of a folder is opened by its name in that folder only: whatever stands there, no
+// link is followed and nothing outside is touched; a file that is no regular file is refused
+// without waiting for it.
+void TestHelpers::openInFolder()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, asFolder);
+    QFETCH(QString, why);
+
+    const QTemporaryDir root;
+    const QDir inside(root.filePath(QStringLiteral("inside")));
+    const QDir outside(root.filePath(QStringLiteral("outside")));
+    QVERIFY(QDir().mkpath(inside.path()) && QDir().mkpath(outside.path()));
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("target")), "outside\n"));
+    const QByteArray at = QFile::encodeName(inside.path()) + '/' + name;
+    const QByteArray outsideName = QFile::encodeName(outside.path());
+    int reader = -1;
+    if (entry == QLatin1String("file"))
+        QVERIFY(writeFile(QFile::decodeName(at), "old\n"));
+    if (entry == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(QFile::decodeName(at)));
+    if (entry == QLatin1String("pipe") || entry == QLatin1String("readPipe"))
+        QCOMPARE(mkfifo(at.constData(), 0600), 0);
+    if (entry == QLatin1String("readPipe"))
+        QVERIFY((reader = open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+    if (entry == QLatin1String("link"))
+        QCOMPARE(symlink(QByteArray(outsideName + "/target").constData(), at.constData()), 0);
+    if (entry == QLatin1String("dangling"))
+        QCOMPARE(symlink(QByteArray(outsideName + "/new").constData(), at.constData()), 0);
+    if (entry == QLatin1String("folderLink"))
+        QCOMPARE(symlink(outsideName.constData(), at.constData()), 0);
+    if (entry == QLatin1String("subfolderLink")) {
+        const QByteArray x = QFile::encodeName(inside.filePath(QStringLiteral("x")));
+        QCOMPARE(symlink(outsideName.constData(), x.constData()), 0);
+    }
+
+    const int folder
+        = open(QFile::encodeName(inside.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    QString reason;
+    int opened = asFolder
+        ? velkaron::openFolderIn(folder, name, true, 0700, &reason)
+        : velkaron::openFileIn(folder, name, O_WRONLY | O_APPEND | O_CREAT, 0600, &reason);
+    close(folder);
+    if (reader >= 0)
+        close(reader);
+    QCOMPARE(reason, why);
+    QCOMPARE(opened >= 0, why.isEmpty());
+    if (opened >= 0 && asFolder) {
+        // The folder is the one the name gives in the folder: a file is made in it.
+        const int file = velkaron::openFileIn(opened, "made", O_WRONLY | O_CREAT, 0600, &reason);
+        QVERIFY2(file >= 0, qPrintable(reason));
+        close(file);
+        QVERIFY(QFileInfo(QFile::decodeName(at + "/made")).isFile());
+    } else if (opened >= 0) {
+        QCOMPARE(velkaron::writeAll(opened, "new\n", 4), 0);
+        QCOMPARE(readFile(QFile::decodeName(at)),
+            QByteArray(entry == QLatin1String("file") ? "old\nnew\n" : "new\n"));
+    }
+    if (opened >= 0)
+        close(opened);
+
+    // Nothing outside was written or made.
+    QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList {QStringLiteral("target")});
+    QCOMPARE(readFile(outside.filePath(QStringLiteral("target"))), QByteArray("outside\n"));
 }
 
 void TestHelpers::logMessagesCarryNoSourceLocation()
