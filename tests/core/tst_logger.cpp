@@ -212,11 +212,15 @@ QVector<LoggedText> loggedTexts()
 }
 
 // Makes standard error the write end of a new pipe, or with `socket` one end of a new pair of
-// connected sockets; the other end, or -1.
+// connected sockets, which holds about as much as a pipe whatever the system's default; the
+// other end, or -1.
 int standardErrorToPipe(bool socket = false)
 {
     int ends[2];
     if (socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 : pipe(ends) != 0)
+        return -1;
+    const int sendBuffer = 64 * 1024;
+    if (socket && setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer) != 0)
         return -1;
     const bool moved = dup2(ends[1], STDERR_FILENO) >= 0;
     close(ends[1]);
