@@ -2,6 +2,7 @@
 #include "escapedforlog.h"
 #include "locations.h"
 #include "logger_p.h"
+#include "openinfolder.h"
 #include "standarderrorecho.h"
 #include "writeall.h"
 #include "writesignalguard.h"
@@ -14,10 +15,13 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,82 @@ constexpr int maximumMessageSize = 64 * 1024;
 bool plainAscii(ushort unit)
 {
     return unit >= 0x20 && unit < 0x7f;
+}
+
+// Where the text holds a surrogate that is not half of a pair, from `from` on; its size when
+// none. Such a unit is no character: the local encoding would drop it or write "?".
+int loneSurrogateAt(QStringView text, int from)
+{
+    for (int at = from; at < text.size(); ++at) {
+        const QChar unit = text.at(at);
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            ++at;
+        else
+            return at;
+    }
+    return int(text.size());
+}
+
+// Whether escapedForLine() changes the text.
+bool needsEscapes(QStringView text)
+{
+    for (int at = 0; at < text.size(); ++at) {
+        const QChar unit = text.at(at);
+        if (velkaron::escapedInLogMessage(unit.unicode()))
+            return true;
+        if (!unit.isSurrogate())
+            continue;
+        if (!unit.isHighSurrogate() || at + 1 == text.size() || !text.at(at + 1).isLowSurrogate())
+            return true;
+        ++at;
+    }
+    return false;
+}
+
+// The text as a log line holds it: what would end the line escaped as escapedMessageForLog()
+// escapes it, and a lone surrogate as "\uXXXX", in at most maxSize UTF-16 units, an escape
+// or a pair never split. *taken, when given, is set to the units of text it holds.
+QString escapedForLine(
+    QStringView text, int maxSize = std::numeric_limits<int>::max(), int *taken = nullptr)
+{
+    QString result;
+    int at = 0;
+    while (at < text.size()) {
+        const int lone = loneSurrogateAt(text, at);
+        if (lone > at) {
+            int segmentTaken = 0;
+            result += velkaron::escapedMessageForLog(
+                text.mid(at, lone - at), maxSize - result.size(), &segmentTaken);
+            at += segmentTaken;
+            if (at < lone)
+                break;
+        }
+        if (at == text.size())
+            break;
+        const QString escape
+            = QStringLiteral("\\u%1").arg(text.at(at).unicode(), 4, 16, QLatin1Char('0'));
+        if (result.size() + escape.size() > maxSize)
+            break;
+        result += escape;
+        ++at;
+    }
+    if (taken)
+        *taken = at;
+    return result;
+}
+
+// Characters of the text: a pair of surrogates is one, as is a lone surrogate.
+int characterCount(QStringView text)
+{
+    int count = 0;
+    for (int at = 0; at < text.size(); ++at, ++count) {
+        if (text.at(at).isHighSurrogate() && at + 1 < text.size()
+            && text.at(at + 1).isLowSurrogate())
+            ++at;
+    }
+    return count;
 }
 
 const char *levelWord(QtMsgType type)
@@ -133,7 +213,7 @@ private:
         if (*end == 0)
             append(text, int(end - text));
         else
-            append(velkaron::escapedMessageForLog(QString::fromUtf8(text)).toLocal8Bit());
+            append(escapedForLine(QString::fromUtf8(text)).toLocal8Bit());
     }
 
     // Printable ASCII is the same in UTF-8: it is copied as it is, and only the text from the
@@ -158,17 +238,15 @@ private:
             return;
         const QStringView rest = QStringView(message).mid(copied);
         const int room = maximumMessageSize - copied;
-        if (rest.size() <= room && std::none_of(rest.cbegin(), rest.cend(), [](QChar unit) {
-                return velkaron::escapedInLogMessage(unit.unicode());
-            })) {
+        if (rest.size() <= room && !needsEscapes(rest)) {
             append(rest.toLocal8Bit());
             return;
         }
         int taken = 0;
-        append(velkaron::escapedMessageForLog(rest, room, &taken).toLocal8Bit());
+        append(escapedForLine(rest, room, &taken).toLocal8Bit());
         if (taken < rest.size())
             append(QStringLiteral("... [%1 more characters cut]")
-                       .arg(rest.size() - taken)
+                       .arg(characterCount(rest.mid(taken)))
                        .toLocal8Bit());
     }
 
@@ -220,12 +298,39 @@ void echoLine(LoggerPrivate *d, const PreparedLine &line, const QByteArray &stam
     std::abort();
 }
 
-// A file that was deleted, or whose folder was, while it stayed open: what it takes is lost.
-bool isRemoved(QFile *file)
+// A log file's path. A file opened at a descriptor has no name of its own: its object name is
+// its path.
+QString pathOf(const QFile *file)
 {
-    struct stat status;
+    return file->objectName();
+}
+
+// The identity of an entry: what its name leads to, or its descriptor is.
+bool sameEntry(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// A file that its name in the log folder no longer leads to: deleted, in a deleted day folder,
+// moved away or replaced (by a link, say), so that what it takes would not be in the log
+// folder. A look that fails for another reason (no permission, no memory) keeps the file.
+bool notInItsPlace(QFile *file)
+{
+    struct stat opened;
     const int descriptor = file->handle();
-    return descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_nlink == 0;
+    if (descriptor < 0 || fstat(descriptor, &opened) != 0)
+        return false;
+    const QByteArray path = QFile::encodeName(pathOf(file));
+    const int slash = path.lastIndexOf('/');
+    struct stat entry;
+    if (fstatat(AT_FDCWD, path.left(slash).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISDIR(entry.st_mode))
+        return true;
+    // The day folder is no link: the file's name is looked up in it.
+    if (fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return !sameEntry(entry, opened);
 }
 
 // Writes the line to its category's file; why it did not reach the file, or nothing. A line
@@ -247,13 +352,13 @@ QString writeToFile(LoggerPrivate *d, const char *category, const PreparedLine &
     if (descriptor < 0) {
         if (file->write(line.data(), line.size()) == line.size())
             return QString();
-        return QStringLiteral("%1: not open").arg(file->fileName());
+        return QStringLiteral("%1: not open").arg(pathOf(file));
     }
     qsizetype written = 0;
     const int error = velkaron::writeAll(descriptor, line.data(), line.size(), &written);
     if (error == 0)
         return QString();
-    const QString failure = QStringLiteral("%1: %2").arg(file->fileName(), qt_error_string(error));
+    const QString failure = QStringLiteral("%1: %2").arg(pathOf(file), qt_error_string(error));
     if (written == 0)
         return failure;
     // Appending left the file's offset at the end of the part written.
@@ -318,25 +423,53 @@ void LoggerPrivate::openFile(const QString &category)
 {
     // One date names both the folder and the file, even across midnight.
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    QDir().mkpath(QStringLiteral("%1/%2").arg(logFolder, day));
-    auto file = QSharedPointer<QFile>::create(
-        QStringLiteral("%1/%2/%3.%4.log").arg(logFolder, day, qAppName(), category));
-    // Unbuffered: every write reaches the file at once.
-    if (file->open(
-            QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
-        files.insert(category, file);
-        // An entry may have been replaced: forget the file it named.
-        lastCategory.clear();
-        lastFile = nullptr;
+    const QString name = QStringLiteral("%1.%2.log").arg(qAppName(), category);
+    const QString path = QStringLiteral("%1/%2/%3").arg(logFolder, day, name);
+    // The log folder is the system's choice, links on its way included. Below it no link is
+    // followed: the day folder and the file are opened each at the folder opened before, so a
+    // link put in place of either cannot lead a line out of the log folder.
+    QDir().mkpath(logFolder);
+    QString why;
+    int descriptor = -1;
+    const int logFolderDescriptor
+        = ::open(QFile::encodeName(logFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (logFolderDescriptor < 0) {
+        why = qt_error_string(errno);
     } else {
-        openFailure = QStringLiteral("%1: %2").arg(file->fileName(), file->errorString());
+        const int dayFolder
+            = velkaron::openFolderIn(logFolderDescriptor, QFile::encodeName(day), true, 0777, &why);
+        ::close(logFolderDescriptor);
+        if (dayFolder >= 0) {
+            descriptor = velkaron::openFileIn(
+                dayFolder, QFile::encodeName(name), O_WRONLY | O_APPEND | O_CREAT, 0666, &why);
+            ::close(dayFolder);
+        }
     }
+    auto file = QSharedPointer<QFile>::create();
+    file->setObjectName(path);
+    // Unbuffered: every write reaches the file at once.
+    if (descriptor >= 0
+        && !file->open(descriptor,
+            QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered,
+            QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        why = file->errorString();
+        descriptor = -1;
+    }
+    if (descriptor < 0) {
+        openFailure = QStringLiteral("%1: %2").arg(path, why);
+        return;
+    }
+    files.insert(category, file);
+    // An entry may have been replaced: forget the file it named.
+    lastCategory.clear();
+    lastFile = nullptr;
 }
 
-void LoggerPrivate::dropRemovedFiles()
+void LoggerPrivate::dropMovedFiles()
 {
     for (auto file = files.begin(); file != files.end();) {
-        if (!isRemoved(file.value().data())) {
+        if (!notInItsPlace(file.value().data())) {
             ++file;
             continue;
         }
@@ -424,10 +557,11 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, QS
     const qint64 previousSecond = d->stampedSecond;
     const QByteArray &stamp = d->stamp(QDateTime::currentMSecsSinceEpoch());
     line.setStamp(stamp);
-    // Looked for once a second rather than for every line, which would cost a system call
-    // each: a file deleted behind the logger's back loses the rest of that second's lines.
+    // Looked for once a second rather than for every line, which would cost system calls
+    // each: a file deleted or moved behind the logger's back takes the rest of that second's
+    // lines.
     if (d->stampedSecond != previousSecond)
-        d->dropRemovedFiles();
+        d->dropMovedFiles();
 
     const char *category = categoryOf(context);
     tellFileFailure(d, category, writeToFile(d, category, line), stamp);

@@ -19,14 +19,18 @@ class LoggerPrivate;
  * appended in the local 8-bit encoding to "<log folder>/<day>/<application>.<category>.log"
  * and echoed to standard error. Whoever logs it, a message stays on its line: line breaks,
  * tabs, the other control characters and the line and paragraph separators of its text and
- * source information are escaped (velkaron::escapedMessageForLog), and a text beyond 64 Ki
- * characters is cut, with a mark that says how many characters were left out.
+ * source information are escaped (velkaron::escapedMessageForLog), a lone surrogate as
+ * "\uXXXX", and a text beyond 64 Ki UTF-16 units is cut, with a mark that says how many
+ * characters (code points) were left out.
  *
  * The file has the line before the next message is accepted. A category's file is opened by
  * its first message and kept open for the life of the process, in the folder of the day it
- * was opened; when the file or its folder is deleted meanwhile, the first line of a later
- * second makes them again (in the folder of that day). A line that does not reach its file
- * (its folder cannot be made, the disk or the file-size limit refuses it) reaches standard
+ * was opened; when the file or its folder is deleted or moved meanwhile, the first line of a
+ * later second makes them again (in the folder of that day). Below the log folder no link is
+ * followed: a link (or a pipe) put in place of a day folder or a file is refused like a file
+ * that cannot be opened, so no line leaves the log folder through it. A line that does not
+ * reach its file (its folder cannot be made, the disk or the file-size limit refuses it, a
+ * link stands in its place) reaches standard
  * error only, and what the file took of it is taken back; standard error is told so, with the
  * file and the reason, once for each file until a line reaches that file again. One mutex
  * serialises whole messages, so lines of different threads never interleave.

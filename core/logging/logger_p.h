@@ -24,9 +24,10 @@ public:
     // cannot be opened (the next message of the category tries again).
     QFile *getFile(const QString &category);
     void openFile(const QString &category);
-    // Forgets the files deleted behind the logger's back, or in a deleted folder: the next
-    // line of their category makes them again, with their folder.
-    void dropRemovedFiles();
+    // Forgets the files that their names in the log folder no longer reach (deleted, in a
+    // deleted folder, moved away, replaced): the next line of their category makes them again,
+    // with their folder.
+    void dropMovedFiles();
 
     // "] yyyy-MM-dd hh:mm:ss,zzz: " of the local time, in the local 8-bit encoding; valid
     // until the next call.

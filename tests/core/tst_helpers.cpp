@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "messagecapture.h"
+#include "openinfolder.h"
 #include "velkaronhelpers.h"
 #include "writeall.h"
 #include "writesignalguard.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -14,12 +16,19 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using velkaron::test::CapturedMessage;
@@ -64,16 +73,49 @@ VELKARON_TEST_CHILD(saveOverLimit)
     return velkaron::saveJson(path, QJsonDocument(big)) ? 1 : 0;
 }
 
+namespace {
+
+// The signal a write to the target raises: "file" beyond the file-size limit, "pipe" to a pipe
+// without reader.
+int signalOf(const char *target)
+{
+    return qstrcmp(target, "file") == 0 ? SIGXFSZ : SIGPIPE;
+}
+
+// Set by the program's own handler of a write's signal.
+volatile sig_atomic_t programHandlerCalled = 0;
+
+void programHandler(int)
+{
+    programHandlerCalled = 1;
+}
+
+} // namespace
+
 // Writes where the write fails with a signal: argument 1 "file" (beyond the file-size limit,
-// into the file named by argument 3) or "pipe" (a pipe without reader), argument 2 "guarded"
-// or "unguarded". A guard has been made before either way. Prints the write's error.
+// into the file named by argument 3) or "pipe" (a pipe without reader); argument 2 says how:
+//   guarded        this thread writes inside a guard;
+//   unguarded      this thread writes outside any guard;
+//   besideAGuard   this thread writes outside any guard while another thread is inside one;
+//   sentToAGuard   nothing is written: another process sends the write's signal while the only
+//                  thread that takes it is inside a guard;
+//   ignored        the program ignores the signal before the first guard, and writes outside
+//                  any guard;
+//   handled        the same with a handler of the program's own, which says it was called.
+// A guard has been made before either way. Prints the write's error.
 VELKARON_TEST_CHILD(signallingWrite)
 {
+    const int signal = signalOf(argv[1]);
+    const QByteArray how = argv[2];
+    if (how == "ignored")
+        std::signal(signal, SIG_IGN);
+    if (how == "handled")
+        std::signal(signal, programHandler);
     {
         const velkaron::WriteSignalGuard first;
     }
     int descriptor = -1;
-    if (qstrcmp(argv[1], "file") == 0) {
+    if (signal == SIGXFSZ) {
         const rlimit limit {4, RLIM_INFINITY};
         descriptor = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (descriptor < 0 || write(descriptor, "full", 4) != 4
@@ -87,12 +129,58 @@ VELKARON_TEST_CHILD(signallingWrite)
         descriptor = ends[1];
     }
     int error = 0;
-    if (qstrcmp(argv[2], "guarded") == 0) {
+    if (how == "guarded") {
         const velkaron::WriteSignalGuard guard;
         error = velkaron::writeAll(descriptor, "more", 4);
+    } else if (how == "besideAGuard") {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false;
+        bool written = false;
+        std::thread guarded([&] {
+            const velkaron::WriteSignalGuard guard;
+            std::unique_lock<std::mutex> lock(mutex);
+            inside = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return written; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return inside; });
+        }
+        error = velkaron::writeAll(descriptor, "more", 4);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            written = true;
+        }
+        changed.notify_all();
+        guarded.join();
+    } else if (how == "sentToAGuard") {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        pthread_sigmask(SIG_BLOCK, &only, nullptr);
+        std::thread guarded([signal, &only] {
+            pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+            const velkaron::WriteSignalGuard guard;
+            const pid_t sender = fork();
+            if (sender == 0) {
+                kill(getppid(), signal);
+                _exit(0);
+            }
+            // The signal is pending before the sender has ended, and this thread takes it
+            // before it returns from the wait.
+            int status = 0;
+            while (sender > 0 && waitpid(sender, &status, 0) < 0 && errno == EINTR) { }
+        });
+        guarded.join();
+        std::printf("survived\n");
+        return 0;
     } else {
         error = velkaron::writeAll(descriptor, "more", 4);
     }
+    if (how == "handled")
+        std::printf("handler called: %s; ", programHandlerCalled ? "yes" : "no");
     std::printf("%s\n", std::strerror(error));
     return 0;
 }
@@ -120,6 +208,8 @@ private slots:
     void saveJsonReportsFailures();
     void writeSignalGuard_data();
     void writeSignalGuard();
+    void openInFolder_data();
+    void openInFolder();
 
     void logMessagesCarryNoSourceLocation();
 
@@ -394,38 +484,153 @@ void TestHelpers::saveJsonReportsFailures()
 void TestHelpers::writeSignalGuard_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("guard");
-    // Empty: the process is ended by the signal.
-    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QString>("how");
+    // What the child prints; empty when the process is ended by the signal.
+    QTest::addColumn<QByteArray>("output");
 
-    QTest::newRow("file, guarded") << "file"
-                                   << "guarded" << QByteArray(std::strerror(EFBIG));
-    QTest::newRow("pipe, guarded") << "pipe"
-                                   << "guarded" << QByteArray(std::strerror(EPIPE));
-    QTest::newRow("file, unguarded") << "file"
-                                     << "unguarded" << QByteArray();
-    QTest::newRow("pipe, unguarded") << "pipe"
-                                     << "unguarded" << QByteArray();
+    for (const char *target : {"file", "pipe"}) {
+        const QByteArray error = std::strerror(qstrcmp(target, "file") == 0 ? EFBIG : EPIPE);
+        const auto row = [target](const char *how) -> QTestData & {
+            return QTest::addRow("%s, %s", target, how) << target << how;
+        };
+        row("guarded") << error + '\n';
+        row("unguarded") << QByteArray();
+        // The guard is the writing thread's own.
+        row("besideAGuard") << QByteArray();
+        // Only a write's own signal passes.
+        row("sentToAGuard") << QByteArray();
+        // The program's own choice is left to it.
+        row("ignored") << error + '\n';
+        row("handled") << "handler called: yes; " + error + '\n';
+    }
 }
 
 // A guarded write that would end the process with SIGXFSZ or SIGPIPE fails with its error
-// instead; outside a guard the signal ends the process as it did.
+// instead; outside a guard, and for a signal no write of a guarded thread raised, the signal
+// ends the process as it did; a program that ignores or handles the signal keeps its way.
 void TestHelpers::writeSignalGuard()
 {
     QFETCH(QString, target);
-    QFETCH(QString, guard);
-    QFETCH(QByteArray, error);
+    QFETCH(QString, how);
+    QFETCH(QByteArray, output);
 
     const auto result = velkaron::test::runChild(QStringLiteral("signallingWrite"),
-        {target, guard, m_dir.filePath(QStringLiteral("limited"))});
+        {target, how, m_dir.filePath(QStringLiteral("limited"))});
     QVERIFY(result.finished);
-    if (error.isEmpty()) {
+    if (output.isEmpty()) {
         QCOMPARE(result.exitStatus, QProcess::CrashExit);
+        // The exit code of a process ended by a signal is the signal.
+        QCOMPARE(result.exitCode, signalOf(qPrintable(target)));
         return;
     }
     QCOMPARE(result.exitStatus, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.standardOutput, error + '\n');
+    QCOMPARE(result.standardOutput, output);
+}
+
+void TestHelpers::openInFolder_data()
+{
+    // What stands at the name in the folder: nothing, a file, a folder, a pipe without or with
+    // a reader, a link to the file "target" outside, to a name outside nothing has, or to the
+    // folder outside; or a link "x" to the folder outside.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("asFolder");
+    // Empty when it opens.
+    QTest::addColumn<QString>("why");
+
+    const QString link = QStringLiteral("a symbolic link, which is not followed");
+    const QString notAFile = QStringLiteral("not a regular file");
+    const QString notAName = QStringLiteral("not the name of an entry of its folder");
+    QTest::newRow("a file") << "file" << QByteArray("entry") << false << QString();
+    QTest::newRow("no file yet") << "nothing" << QByteArray("entry") << false << QString();
+    QTest::newRow("a link to a file outside") << "link" << QByteArray("entry") << false << link;
+    QTest::newRow("a link to nothing outside")
+        << "dangling" << QByteArray("entry") << false << link;
+    // Never waited for.
+    QTest::newRow("a pipe nobody reads") << "pipe" << QByteArray("entry") << false << notAFile;
+    QTest::newRow("a pipe with a reader") << "readPipe" << QByteArray("entry") << false << notAFile;
+    QTest::newRow("a folder as a file")
+        << "folder" << QByteArray("entry") << false << qt_error_string(EISDIR);
+    QTest::newRow("a name with a '/' through a link")
+        << "subfolderLink" << QByteArray("x/target") << false << notAName;
+    QTest::newRow("'..'") << "nothing" << QByteArray("..") << false << notAName;
+    QTest::newRow("a folder") << "folder" << QByteArray("entry") << true << QString();
+    QTest::newRow("no folder yet") << "nothing" << QByteArray("entry") << true << QString();
+    QTest::newRow("a link to a folder outside")
+        << "folderLink" << QByteArray("entry") << true << link;
+    QTest::newRow("a file as a folder")
+        << "file" << QByteArray("entry") << true << qt_error_string(ENOTDIR);
+    QTest::newRow("'..' as a folder") << "nothing" << QByteArray("..") << true << notAName;
+}
+
+// An entry of a folder is opened by its name in that folder only: whatever stands there, no
+// link is followed and nothing outside is touched; a file that is no regular file is refused
+// without waiting for it.
+void TestHelpers::openInFolder()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, asFolder);
+    QFETCH(QString, why);
+
+    const QTemporaryDir root;
+    const QDir inside(root.filePath(QStringLiteral("inside")));
+    const QDir outside(root.filePath(QStringLiteral("outside")));
+    QVERIFY(QDir().mkpath(inside.path()) && QDir().mkpath(outside.path()));
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("target")), "outside\n"));
+    const QByteArray at = QFile::encodeName(inside.path()) + '/' + name;
+    const QByteArray outsideName = QFile::encodeName(outside.path());
+    int reader = -1;
+    if (entry == QLatin1String("file"))
+        QVERIFY(writeFile(QFile::decodeName(at), "old\n"));
+    if (entry == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(QFile::decodeName(at)));
+    if (entry == QLatin1String("pipe") || entry == QLatin1String("readPipe"))
+        QCOMPARE(mkfifo(at.constData(), 0600), 0);
+    if (entry == QLatin1String("readPipe"))
+        QVERIFY((reader = open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+    if (entry == QLatin1String("link"))
+        QCOMPARE(symlink(QByteArray(outsideName + "/target").constData(), at.constData()), 0);
+    if (entry == QLatin1String("dangling"))
+        QCOMPARE(symlink(QByteArray(outsideName + "/new").constData(), at.constData()), 0);
+    if (entry == QLatin1String("folderLink"))
+        QCOMPARE(symlink(outsideName.constData(), at.constData()), 0);
+    if (entry == QLatin1String("subfolderLink")) {
+        const QByteArray x = QFile::encodeName(inside.filePath(QStringLiteral("x")));
+        QCOMPARE(symlink(outsideName.constData(), x.constData()), 0);
+    }
+
+    const int folder
+        = open(QFile::encodeName(inside.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    QString reason;
+    int opened = asFolder
+        ? velkaron::openFolderIn(folder, name, true, 0700, &reason)
+        : velkaron::openFileIn(folder, name, O_WRONLY | O_APPEND | O_CREAT, 0600, &reason);
+    close(folder);
+    if (reader >= 0)
+        close(reader);
+    QCOMPARE(reason, why);
+    QCOMPARE(opened >= 0, why.isEmpty());
+    if (opened >= 0 && asFolder) {
+        // The folder is the one the name gives in the folder: a file is made in it.
+        const int file = velkaron::openFileIn(opened, "made", O_WRONLY | O_CREAT, 0600, &reason);
+        QVERIFY2(file >= 0, qPrintable(reason));
+        close(file);
+        QVERIFY(QFileInfo(QFile::decodeName(at + "/made")).isFile());
+    } else if (opened >= 0) {
+        QCOMPARE(velkaron::writeAll(opened, "new\n", 4), 0);
+        QCOMPARE(readFile(QFile::decodeName(at)),
+            QByteArray(entry == QLatin1String("file") ? "old\nnew\n" : "new\n"));
+    }
+    if (opened >= 0)
+        close(opened);
+
+    // Nothing outside was written or made.
+    QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList {QStringLiteral("target")});
+    QCOMPARE(readFile(outside.filePath(QStringLiteral("target"))), QByteArray("outside\n"));
 }
 
 void TestHelpers::logMessagesCarryNoSourceLocation()

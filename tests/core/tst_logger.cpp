@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,18 +105,39 @@ QString character(uint code)
     return QString::fromUcs4(&code, 1);
 }
 
-// A message, the function text it is logged with, and its line after the time stamp.
+// A message, the source information and category it is logged with, and its line after the
+// time stamp.
 struct LoggedText
 {
     const char *name;
     QString message;
     QByteArray function;
     QString written;
+    QByteArray file = "texts.cpp";
+    QByteArray category = "texts";
+    QString writtenCategory = QStringLiteral("texts");
 };
 
 LoggedText loggedText(const char *name, const QString &message, const QString &written)
 {
     return {name, message, "f()", written + QStringLiteral(" (texts.cpp:1, f())")};
+}
+
+// A message logged from a source file of the given path, whose name is written as given.
+LoggedText fromSourceFile(const char *name, const QString &path, const QString &written)
+{
+    LoggedText text {
+        name, QStringLiteral("text"), "f()", QStringLiteral("text (%1:1, f())").arg(written)};
+    text.file = path.toUtf8();
+    return text;
+}
+
+LoggedText ofCategory(const char *name, const QString &category, const QString &written)
+{
+    LoggedText text = loggedText(name, QStringLiteral("text"), QStringLiteral("text"));
+    text.category = category.toUtf8();
+    text.writtenCategory = written;
+    return text;
 }
 
 // Messages that must stay on their lines, texts that must stay the same, and the bound.
@@ -125,6 +147,9 @@ QVector<LoggedText> loggedTexts()
     const QString ascii(messageBound, QLatin1Char('x'));
     const QString cyrillic(messageBound, QChar(0x0451));
     const QString outside = QStringLiteral("a\\nb\\u2028 \\") + character(0x2028) + "\n\t";
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QChar high(0xd800);
+    const QChar low(0xdc00);
     return {
         loggedText("line feed before a forged entry", QStringLiteral("Привет\n") + forgedEntry,
             QStringLiteral("Привет\\n") + forgedEntry),
@@ -139,16 +164,26 @@ QVector<LoggedText> loggedTexts()
             "next line", "Ёлка" + character(0x85) + forgedEntry, "Ёлка\\u0085" + forgedEntry),
         loggedText("line separator", "a" + character(0x2028) + "b", "a\\u2028b"),
         loggedText("paragraph separator", "a" + character(0x2029) + "b", "a\\u2029b"),
-        loggedText("a character beyond U+FFFF before a line feed", QStringLiteral("\U0001F600\n"),
-            QStringLiteral("\U0001F600\\n")),
+        loggedText("a character beyond U+FFFF before a line feed", emoji + "\n", emoji + "\\n"),
         loggedText("printable text", QStringLiteral("Ёлка \U0001F600 %1 \"q\" C:\\path\\n"),
             QStringLiteral("Ёлка \U0001F600 %1 \"q\" C:\\path\\n")),
         loggedText("text escaped before", velkaron::escapedForLog(outside),
             velkaron::escapedForLog(outside)),
         loggedText("form escaped before", velkaron::debugFormForLog(outside),
             velkaron::debugFormForLog(outside)),
+        loggedText("a lone high surrogate", QStringLiteral("a") + high + "b", "a\\ud800b"),
+        loggedText("a lone low surrogate", QStringLiteral("Ё") + low + "b", "Ё\\udc00b"),
+        loggedText("surrogates the wrong way round", QString(low) + high, "\\udc00\\ud800"),
         {"a function text with a line feed", "text", "f()\n[x][CRITICAL]",
             "text (texts.cpp:1, f()\\n[x][CRITICAL])"},
+        fromSourceFile("a source file name with a line feed",
+            QStringLiteral("/src/page.js\n") + forgedEntry,
+            QStringLiteral("page.js\\n") + forgedEntry),
+        fromSourceFile("a source file name with a line separator",
+            QStringLiteral("/src/page") + character(0x2028) + "x.js", "page\\u2028x.js"),
+        ofCategory("a category with a line feed", QStringLiteral("te\nxts"), "te\\nxts"),
+        ofCategory("a category with a line separator",
+            QStringLiteral("te") + character(0x2028) + "xts", "te\\u2028xts"),
         loggedText("ASCII at the bound", ascii, ascii),
         loggedText("ASCII beyond the bound", ascii + "yz", ascii + cut.arg(2)),
         loggedText("a mebibyte", QString(1024 * 1024, QLatin1Char('m')),
@@ -157,20 +192,35 @@ QVector<LoggedText> loggedTexts()
         loggedText("Cyrillic beyond the bound", cyrillic + "y", cyrillic + cut.arg(1)),
         loggedText("an escape that does not fit", ascii.left(messageBound - 1) + "\n",
             ascii.left(messageBound - 1) + cut.arg(1)),
+        loggedText("an escape that ends at the bound", ascii.left(messageBound - 2) + "\n",
+            ascii.left(messageBound - 2) + "\\n"),
+        loggedText("a long escape that ends at the bound, then more",
+            cyrillic.left(messageBound - 6) + "\x01yz",
+            cyrillic.left(messageBound - 6) + "\\u0001" + cut.arg(2)),
         loggedText("escapes beyond the bound", QString(messageBound, QChar(1)),
             QStringLiteral("\\u0001").repeated(messageBound / 6)
                 + cut.arg(messageBound - messageBound / 6)),
-        loggedText("a surrogate pair that does not fit",
-            ascii.left(messageBound - 1) + QStringLiteral("\U0001F600"),
-            ascii.left(messageBound - 1) + cut.arg(2)),
+        loggedText("a surrogate pair that does not fit", ascii.left(messageBound - 1) + emoji,
+            ascii.left(messageBound - 1) + cut.arg(1)),
+        loggedText(
+            "characters beyond U+FFFF cut", ascii + emoji.repeated(4) + "y", ascii + cut.arg(5)),
+        loggedText("a lone high surrogate at the bound", ascii.left(messageBound - 6) + high + "z",
+            ascii.left(messageBound - 6) + "\\ud800" + cut.arg(1)),
+        loggedText("a lone high surrogate that does not fit",
+            ascii.left(messageBound - 1) + high + "z", ascii.left(messageBound - 1) + cut.arg(2)),
     };
 }
 
-// Makes standard error the write end of a new pipe; its read end, or -1.
-int standardErrorToPipe()
+// Makes standard error the write end of a new pipe, or with `socket` one end of a new pair of
+// connected sockets, which holds about as much as a pipe whatever the system's default; the
+// other end, or -1.
+int standardErrorToPipe(bool socket = false)
 {
     int ends[2];
-    if (pipe(ends) != 0)
+    if (socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 : pipe(ends) != 0)
+        return -1;
+    const int sendBuffer = 64 * 1024;
+    if (socket && setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer) != 0)
         return -1;
     const bool moved = dup2(ends[1], STDERR_FILENO) >= 0;
     close(ends[1]);
@@ -411,7 +461,10 @@ VELKARON_TEST_CHILD(texts)
     printStdout(QStringLiteral("day=%1").arg(logDay()));
     Logger::init();
     for (const LoggedText &text : loggedTexts())
-        QMessageLogger("texts.cpp", 1, text.function.constData(), "texts").info().noquote()
+        QMessageLogger(
+            text.file.constData(), 1, text.function.constData(), text.category.constData())
+                .info()
+                .noquote()
             << text.message;
     return 0;
 }
@@ -454,14 +507,14 @@ VELKARON_TEST_CHILD(oneFileFails)
 }
 
 // The echo's thread cannot start (no process may make another thread), and nobody reads
-// standard error, a pipe, until the child has logged more than it holds: a short line, then
-// lines longer than a pipe takes at once, so that the pipe fills in the middle of one. What
-// the pipe got is saved in the home.
+// standard error, a pipe or with argument 1 "socket" a socket, until the child has logged more
+// than it holds: a short line, then lines longer than it takes at once, so that it fills in
+// the middle of one. What standard error got is saved in the home.
 VELKARON_TEST_CHILD(echoWithoutThread)
 {
     RobotApp app;
     printStdout(QStringLiteral("day=%1").arg(logDay()));
-    const int readEnd = standardErrorToPipe();
+    const int readEnd = standardErrorToPipe(qstrcmp(argv[1], "socket") == 0);
     if (readEnd < 0 || fcntl(readEnd, F_SETFL, O_NONBLOCK) != 0)
         return 3;
     QFile saved(QDir::home().filePath(QLatin1String(capturedErrorName)));
@@ -541,6 +594,75 @@ VELKARON_TEST_CHILD(fileSizeLimit)
     return 0;
 }
 
+// Something is put in place of a category's log file or of its day folder: argument 1 tells
+// what, and whether before the category's first line or while its file is open. Lines are
+// logged in a later second than the change, when the logger looks at its files again; then
+// what was put there is taken away and one more line logged. Outside the log folder, the
+// folder "outside" of the home holds the file "target.log".
+VELKARON_TEST_CHILD(planted)
+{
+    RobotApp app;
+    printStdout(QStringLiteral("day=%1").arg(logDay()));
+    const QByteArray what = argv[1];
+    const QString outside = QDir::home().filePath(QStringLiteral("outside"));
+    if (!QDir().mkpath(outside) || !QDir().mkpath(dayFolder()))
+        return 3;
+    QFile target(outside + QStringLiteral("/target.log"));
+    if (!target.open(QIODevice::WriteOnly) || target.write("outside\n") != 8)
+        return 3;
+    target.close();
+    // A category whose name holds a '/' names a file in a folder of the day folder.
+    const QByteArray category = what == "slashInTheCategory" ? "x/y" : "planted";
+    const QByteArray file = QFile::encodeName(dayFolder()) + "/robotapp." + category + ".log";
+    const QByteArray outsideName = QFile::encodeName(outside);
+    const QByteArray targetName = outsideName + "/target.log";
+    const QByteArray movedName = outsideName + "/moved.log";
+    const QByteArray day = QFile::encodeName(dayFolder());
+    const QByteArray dayLink = day + "/robotapp.x";
+    if (what == "linkBeforeTheFirstLine" && symlink(targetName.constData(), file.constData()) != 0)
+        return 3;
+    if (what == "slashInTheCategory" && symlink(outsideName.constData(), dayLink.constData()) != 0)
+        return 3;
+
+    Logger::init();
+    const QMessageLogger logger("planted.cpp", 1, "f()", category.constData());
+    logger.info("before");
+    bool planted = true;
+    if (what == "linkToAFile" || what == "linkToNothing" || what == "pipe")
+        planted = unlink(file.constData()) == 0;
+    if (what == "linkToAFile")
+        planted = planted && symlink(targetName.constData(), file.constData()) == 0;
+    if (what == "linkToNothing")
+        planted = planted
+            && symlink(QByteArray(outsideName + "/nothing.log").constData(), file.constData()) == 0;
+    if (what == "pipe")
+        planted = planted && mkfifo(file.constData(), 0600) == 0;
+    if (what == "movedAway") {
+        planted = rename(file.constData(), movedName.constData()) == 0
+            && symlink(movedName.constData(), file.constData()) == 0;
+    }
+    if (what == "linkForTheDayFolder") {
+        planted = QDir(dayFolder()).removeRecursively()
+            && symlink(outsideName.constData(), day.constData()) == 0;
+    }
+    if (!planted)
+        return 4;
+    const qint64 plantedSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
+    while (QDateTime::currentMSecsSinceEpoch() / 1000 <= plantedSecond)
+        QThread::msleep(10);
+    logger.info("after one");
+    logger.info("after two");
+
+    if (what == "linkForTheDayFolder")
+        planted = unlink(day.constData()) == 0;
+    else if (what != "slashInTheCategory")
+        planted = unlink(file.constData()) == 0;
+    if (!planted)
+        return 5;
+    logger.info("made again");
+    return 0;
+}
+
 class TestLogger : public QObject
 {
     Q_OBJECT
@@ -559,9 +681,12 @@ private slots:
     void everyMessageStaysOnItsLine();
     void lineNotWrittenWholeIsTakenBack();
     void failingFileIsToldOnceAmongWorkingOnes();
+    void echoWithoutItsThreadNeverWaits_data();
     void echoWithoutItsThreadNeverWaits();
     void removedFileIsFoundAfterAQuietSecond();
     void fileSizeLimitEndsNothing();
+    void nothingPutInPlaceLeadsOutOfTheLogFolder_data();
+    void nothingPutInPlaceLeadsOutOfTheLogFolder();
 
 private:
     struct Run
@@ -947,17 +1072,31 @@ void TestLogger::everyMessageStaysOnItsLine()
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
     const QVector<LoggedText> texts = loggedTexts();
+    const LoggedText &text = texts.at(row);
+    // A forged entry's stamp is replaced too.
+    const QString expected = QStringLiteral("[%1][INFO] 2024-05-15 09:30:00,000: %2")
+                                 .arg(text.writtenCategory, text.written);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QByteArray &output :
-        {logFile(run, QStringLiteral("texts")), withoutStamps(run.result.standardError, 0, now)}) {
-        const QList<QByteArray> lines = linesOf(withoutStamps(output, 0, now));
-        QCOMPARE(lines.size(), texts.size());
-        // A forged entry's stamp is replaced too.
-        const QString expected
-            = QStringLiteral("[texts][INFO] 2024-05-15 09:30:00,000: ") + texts.at(row).written;
-        QCOMPARE(QString::fromUtf8(lines.at(row)),
-            QString::fromUtf8(withoutStamps(expected.toUtf8(), 0, now)));
+
+    // Standard error has every line, the file of the category those of its category.
+    // Only the row's line loses its stamp: the lines of the bound are long.
+    const QList<QByteArray> echoed = linesOf(run.result.standardError);
+    QCOMPARE(echoed.size(), texts.size());
+    QCOMPARE(QString::fromUtf8(withoutStamps(echoed.at(row), 0, now)),
+        QString::fromUtf8(withoutStamps(expected.toUtf8(), 0, now)));
+    int ofCategory = 0;
+    int rowInFile = 0;
+    for (int other = 0; other < texts.size(); ++other) {
+        if (texts.at(other).category != text.category)
+            continue;
+        if (other < row)
+            ++rowInFile;
+        ++ofCategory;
     }
+    const QList<QByteArray> inFile = linesOf(logFile(run, QString::fromUtf8(text.category)));
+    QCOMPARE(inFile.size(), ofCategory);
+    QCOMPARE(QString::fromUtf8(withoutStamps(inFile.at(rowInFile), 0, now)),
+        QString::fromUtf8(withoutStamps(expected.toUtf8(), 0, now)));
 }
 
 // A line the disk takes only in part is taken back: the file holds whole lines, and the
@@ -995,10 +1134,18 @@ void TestLogger::failingFileIsToldOnceAmongWorkingOnes()
 // Without the echo's thread, a standard error whose reader stalls costs its lines, never the
 // logging thread's time: what reaches it is whole lines, and once it takes lines again it is
 // told how many it missed.
+void TestLogger::echoWithoutItsThreadNeverWaits_data()
+{
+    QTest::addColumn<QString>("standardError");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("socket") << "socket";
+}
+
 void TestLogger::echoWithoutItsThreadNeverWaits()
 {
+    QFETCH(QString, standardError);
     // A write that waited for the reader would keep the child until it is killed.
-    const Run run = runLogging("echoWithoutThread", {}, 60000);
+    const Run run = runLogging("echoWithoutThread", {standardError}, 60000);
     QVERIFY(run.result.finished);
     QCOMPARE(run.result.exitCode, 0);
     QVERIFY(run.values.contains(QStringLiteral("returned")));
@@ -1062,6 +1209,84 @@ void TestLogger::fileSizeLimitEndsNothing()
     QVERIFY2(echoed.startsWith(lines.left(lines.indexOf('\n') + 1)), echoed.constData());
     QVERIFY2(echoed.endsWith(lines.mid(lines.indexOf('\n') + 1)), echoed.constData());
     QVERIFY(!echoed.contains("lost"));
+}
+
+void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder_data()
+{
+    QTest::addColumn<QString>("what");
+    // The reason standard error is told, once.
+    QTest::addColumn<QString>("reason");
+    // The log file at the end, made again by the last line (none for a category that names
+    // no file).
+    QTest::addColumn<QByteArray>("kept");
+
+    const QString link = QStringLiteral("a symbolic link, which is not followed");
+    const QByteArray before = "[planted][INFO] <time>: before (planted.cpp:1, f())\n";
+    const QByteArray madeAgain = "[planted][INFO] <time>: made again (planted.cpp:1, f())\n";
+    QTest::newRow("a link to a file outside, before the first line")
+        << "linkBeforeTheFirstLine" << link << madeAgain;
+    QTest::newRow("a link to a file outside, in place of the open file")
+        << "linkToAFile" << link << madeAgain;
+    QTest::newRow("a link to a file outside that does not exist yet")
+        << "linkToNothing" << link << madeAgain;
+    QTest::newRow("the file moved out of the log folder, a link to it in its place")
+        << "movedAway" << link << madeAgain;
+    QTest::newRow("a link to a folder outside in place of the day folder")
+        << "linkForTheDayFolder" << link << madeAgain;
+    // Never waited for: a pipe nobody reads would hold every thread that logs.
+    QTest::newRow("a pipe in place of the file")
+        << "pipe" << QStringLiteral("not a regular file") << madeAgain;
+    QTest::newRow("a link for the folder a category with a '/' names")
+        << "slashInTheCategory" << QStringLiteral("not the name of an entry of its folder")
+        << QByteArray("<missing>");
+}
+
+// What is put in place of a log file or its day folder is never followed out of the log
+// folder: its lines reach standard error, which is told why once, and the file is made again
+// in the log folder once nothing stands in its way.
+void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, kept);
+
+    // A pipe opened for writing, waiting for its reader, would hold the child until it is
+    // killed.
+    const Run run = runLogging("planted", {what});
+    QVERIFY(run.result.finished);
+    QCOMPARE(run.result.exitCode, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+
+    // Outside, nothing was written or made.
+    const QDir outside(QDir(run.home).filePath(QStringLiteral("outside")));
+    QStringList outsideFiles {QStringLiteral("target.log")};
+    if (what == QLatin1String("movedAway"))
+        outsideFiles.prepend(QStringLiteral("moved.log"));
+    QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+        outsideFiles);
+    QFile target(outside.filePath(QStringLiteral("target.log")));
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("outside\n"));
+    if (what == QLatin1String("movedAway")) {
+        QFile moved(outside.filePath(QStringLiteral("moved.log")));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(withoutStamps(moved.readAll(), 0, now),
+            QByteArray("[planted][INFO] <time>: before (planted.cpp:1, f())\n"));
+    }
+
+    const QString category = what == QLatin1String("slashInTheCategory")
+        ? QStringLiteral("x/y")
+        : QStringLiteral("planted");
+    QCOMPARE(withoutStamps(logFile(run, category), 0, now), kept);
+    const QByteArray echoed = withoutStamps(run.result.standardError, 0, now);
+    const QByteArray notice
+        = QStringLiteral("Cannot write the log file %1/%2/robotapp.%3.log: %4; ")
+              .arg(run.logFolder, run.values.value(QStringLiteral("day")), category, reason)
+              .toUtf8();
+    QVERIFY2(echoed.count(notice) == 1, echoed.constData());
+    QCOMPARE(echoed.count("Cannot write the log file "), 1);
+    for (const char *line : {"before", "after one", "after two", "made again"})
+        QVERIFY2(echoed.contains(QByteArray(": ") + line + " ("), line);
 }
 
 VELKARON_TEST_MAIN(TestLogger)
