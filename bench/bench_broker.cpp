@@ -239,7 +239,7 @@ int main(int argc, char *argv[])
     const QtMessageHandler previous = qInstallMessageHandler(countLine);
     print(); // warm-up
     answered();
-    const auto [printOn, printOff] = fastestOnAndOff(20, print, answered);
+    const auto [printOn, printOff] = fastestOnAndOff(40, print, answered);
     const bool printMet = answers == asked && printOn <= 1.10 * printOff;
     std::printf("a page's \"printer.print\" of %lld characters through the bridge to the print "
                 "handler: debug lines on %.3f ms, off %.3f ms, %.3f times (target at most 1.10: "
