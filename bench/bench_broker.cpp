@@ -3,6 +3,15 @@
 // times as long). Then the resident memory of the process after 10^4 and after 10^6 page
 // messages sent in process through the bridge to the forwarder and out again: it must not grow
 // with the number of messages. The "kandril" debug lines are off, as on a robot.
+//
+// Last, what those debug lines cost a large message, with the category on (its default)
+// against off: a page's "printer.print" of a ticket at its bound (5.6 M characters of
+// base64) through the bridge to the print handler (target: at most 1.10 times as long). Only
+// the call is timed: the handler's thread decodes the ticket afterwards (its bytes are no
+// picture, so it is refused there), and each round waits for the answer before the next. Then
+// the line's own cost for that message against one of a hundredth of its size (target: at
+// most 1.5 times, no growth with the size). The lines go to a message handler that only
+// counts them: writing a line is the logger's cost, the same for any line of that length.
 
 #include "benchwebengine.h"
 
@@ -12,8 +21,10 @@
 #include <kandril/kandrilqueuebrocker.h>
 #include <kandril/message.h>
 #include <kandril/messagehandler.h>
+#include <kandril/printhandler.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -89,6 +100,45 @@ long residentKiB()
     return -1;
 }
 
+long loggedLines = 0;
+qint64 longestLine = 0;
+
+void countLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    ++loggedLines;
+    longestLine = std::max<qint64>(longestLine, text.size());
+}
+
+void setDebugLines(bool on)
+{
+    QLoggingCategory::setFilterRules(
+        on ? QStringLiteral("kandril.debug=true") : QStringLiteral("kandril.debug=false"));
+}
+
+// Nanoseconds of the fastest of the rounds, the call timed with the lines on and with them
+// off in turn, each first in every other round, so that a busy machine disturbs both alike;
+// `between` runs untimed after each call.
+std::pair<double, double> fastestOnAndOff(
+    int rounds, const std::function<void()> &call, const std::function<void()> &between)
+{
+    double on = 0;
+    double off = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool lines : {round % 2 == 0, round % 2 != 0}) {
+            setDebugLines(lines);
+            QElapsedTimer timer;
+            timer.start();
+            call();
+            const double ns = double(timer.nsecsElapsed());
+            setDebugLines(false);
+            between();
+            double &best = lines ? on : off;
+            best = round == 0 ? ns : std::min(best, ns);
+        }
+    }
+    return {on, off};
+}
+
 bool loadPage(QWebEnginePage &page, const QUrl &url)
 {
     bool finished = false;
@@ -160,7 +210,62 @@ int main(int argc, char *argv[])
         before, after10k, after1m, perMessage, perMessage < 0.05 ? "met" : "NOT MET");
     if (delivered != 1010000)
         std::fprintf(stderr, "only %ld of 1010000 messages were delivered\n", delivered);
-    return total > 0 ? 0 : 1;
+
+    kandril::KandrilQueueBrocker printBroker;
+    kandril::KandrilProxy printBridge(&printBroker);
+    printBridge.serve(&page, url);
+    printBroker.subscribe(constants::PRINT, new kandril::PrintHandler(nullptr, &printBroker));
+    int answers = 0;
+    for (const QString &topic : {constants::PRINT_NO_PRINTER, constants::PRINT_ERROR})
+        printBroker.subscribe(topic, [&answers](Message) { ++answers; });
+    QByteArray bytes(int(kandril::maximumTicketBytes), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7919 >> 3);
+    const QString ticket
+        = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    const QJsonObject printMessage {{"type", constants::PRINT}, {"data", ticket}};
+    int asked = 0;
+    const auto print = [&] {
+        printBridge.sendMessage(printMessage);
+        ++asked;
+    };
+    // Until the ticket before is answered: the handler's thread is idle again.
+    const auto answered = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (answers < asked && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(countLine);
+    print(); // warm-up
+    answered();
+    const auto [printOn, printOff] = fastestOnAndOff(40, print, answered);
+    const bool printMet = answers == asked && printOn <= 1.10 * printOff;
+    std::printf("a page's \"printer.print\" of %lld characters through the bridge to the print "
+                "handler: debug lines on %.3f ms, off %.3f ms, %.3f times (target at most 1.10: "
+                "%s)\n",
+        qint64(ticket.size()), printOn / 1e6, printOff / 1e6, printOn / printOff,
+        printMet ? "met" : "NOT MET");
+    if (answers != asked)
+        std::fprintf(stderr, "%d of %d tickets answered\n", answers, asked);
+
+    // The line alone: its publish on a handler that does nothing, on less off.
+    broker.subscribe(constants::CUSTOM_EVENT_JS, new WorkingHandler);
+    const auto lineCost = [&](const QString &text) {
+        const Message message(constants::CUSTOM_EVENT_JS, {{"data", text}});
+        const auto [on, off] = fastestOnAndOff(
+            200, [&] { broker.publish(message); }, [] {});
+        return (on - off) / 1e3;
+    };
+    const double largeLine = lineCost(ticket);
+    const double smallerLine = lineCost(ticket.left(ticket.size() / 100));
+    const bool lineMet = largeLine <= 1.5 * smallerLine;
+    std::printf("the debug line alone: %.1f us for that message, %.1f us for a hundredth of it, "
+                "%.2f times (target at most 1.5: %s); the longest of %ld lines %lld characters\n",
+        largeLine, smallerLine, largeLine / smallerLine, lineMet ? "met" : "NOT MET", loggedLines,
+        longestLine);
+    qInstallMessageHandler(previous);
+    return total > 0 && answers == asked ? 0 : 1;
 }
 
 #include "bench_broker.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundedforlog.h"
 #include "velkaron_export.h"
 
 #include <QDebug>
@@ -47,11 +48,12 @@ inline bool escapedInLogMessage(char16_t unit)
 }
 
 // A value with outside text in it as the debug stream writes it (strings quoted, with the
-// stream's escapes), fit for a log line through escapedFormForLog().
+// stream's escapes), fit for a log line: bounded first (boundedForLog()), so that a line's
+// cost does not grow with the value, then through escapedFormForLog().
 template<typename T> QString debugFormForLog(const T &value)
 {
     QString form;
-    QDebug(&form).nospace() << value;
+    QDebug(&form).nospace() << boundedForLog(value);
     return escapedFormForLog(form);
 }
 

@@ -39,6 +39,8 @@ private slots:
     void escapedForms_data();
     void escapedForms();
     void everyMessageStaysOnItsLine();
+    void debugFormsOfLargeValuesAreBounded_data();
+    void debugFormsOfLargeValuesAreBounded();
 };
 
 void tst_EscapedForLog::outsideText_data()
@@ -141,6 +143,50 @@ void tst_EscapedForLog::everyMessageStaysOnItsLine()
         const QString form = velkaron::escapedFormForLog(text);
         QCOMPARE(velkaron::escapedMessageForLog(form), form);
     }
+}
+
+void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded_data()
+{
+    QTest::addColumn<QVariant>("value");
+    // Texts of the form: its start, where it cut, what it counted, its end.
+    QTest::addColumn<QStringList>("parts");
+
+    const QString x1000(1000, 'x');
+    QTest::newRow("a text") << QVariant(QString(
+        5000, 'x')) << QStringList {"QVariant(QString, \"" + x1000 + "... (5000 characters)\")"};
+    QStringList records;
+    for (int i = 0; i < 100000; ++i)
+        records << QStringLiteral("ab");
+    QTest::newRow("a list of texts") << QVariant(records)
+                                     << QStringList {"QVariant(QStringList, (\"ab\", \"ab\", ",
+                                            "\"ab\", \"... (100000 entries)\"))"};
+    QTest::newRow("a map inside a list")
+        << QVariant(QVariantList {1, QVariantMap {{"text", QString(5000, 'x')}, {"n", true}}})
+        << QStringList {"QVariant(QVariantList, (QVariant(int, 1), QVariant(QVariantMap, "
+                        "QMap((\"n\", QVariant(bool, true))(\"text\", QVariant(QString, \""
+               + x1000 + "... (5000 characters)\"))))))"};
+    QTest::newRow("a JSON object")
+        << QVariant(QJsonObject {{"text", QString(5000, 'x')}, {"n", 1}})
+        << QStringList {"QJsonObject({\"n\":1,\"text\":\"" + x1000 + "... (5000 characters)\"})"};
+    // "й" is two bytes in UTF-8: the cut goes before the one whose second byte it would take.
+    QTest::newRow("bytes") << QVariant(
+        QByteArray(999, 'b') + QString("йй").toUtf8() + QByteArray(4000, 'b'))
+                           << QStringList {"QVariant(QByteArray, \"" + QString(999, 'b')
+                                  + "... (5003 bytes)\")"};
+}
+
+// The debug form of a value from outside, a page's log text among them, is that of a bounded
+// copy of it: a line's cost does not grow with the value; the form reads as the value's.
+void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, parts);
+    const QString form = velkaron::debugFormForLog(value);
+    QVERIFY2(form.size() < 64 * 1024, qPrintable(QString::number(form.size())));
+    for (const QString &part : parts)
+        QVERIFY2(form.contains(part), qPrintable(form.left(200) + " ... " + form.right(200)));
+    if (value.userType() == QMetaType::QString)
+        QCOMPARE(velkaron::debugFormForLog(value.toString()), form.mid(18, form.size() - 19));
 }
 
 QTEST_GUILESS_MAIN(tst_EscapedForLog)

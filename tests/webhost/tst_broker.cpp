@@ -4,6 +4,7 @@
 #include "kandrilqueuebrocker.h"
 #include "message.h"
 #include "messagecapture.h"
+#include "pagejson.h"
 #include "warningfreetest.h"
 
 #include <QEventLoop>
@@ -92,7 +93,8 @@ private slots:
     void retiredWhileIdleGoesAtOnce();
     void debugLineLeavesOutFaceDataFramesAndFiles_data();
     void debugLineLeavesOutFaceDataFramesAndFiles();
-    void logLinesStopAt64KiB();
+    void logLinesOfLargeMessagesAreBounded_data();
+    void logLinesOfLargeMessagesAreBounded();
 
 private:
     QStringList kandrilLines() const { return m_kandril->texts(QStringLiteral("kandril")); }
@@ -538,25 +540,126 @@ void tst_Broker::debugLineLeavesOutFaceDataFramesAndFiles()
     QVERIFY(kandril::jsonLogText(message.toJson()).startsWith("QJsonObject({"));
 }
 
-void tst_Broker::logLinesStopAt64KiB()
+void tst_Broker::logLinesOfLargeMessagesAreBounded_data()
 {
-    const QString big(200 * 1024, QChar(0x0436)); // two bytes each in UTF-8
-    const Message message(kandril::constants::SAY, {{"text", big}});
+    namespace constants = kandril::constants;
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QVariantMap>("attributes");
+    // Attributes the line carries as they are.
+    QTest::addColumn<QStringList>("kept");
+    // Texts of the line: where it cut, what it counted.
+    QTest::addColumn<QStringList>("parts");
+
+    // As large as a print ticket at its bound.
+    const int ticketSize = 5592430;
+    const QString huge = QStringLiteral("data:image/png;base64,") + QString(ticketSize - 22, 'A');
+    const QString cut = huge.left(1000) + QStringLiteral("... (%1 characters)\"").arg(ticketSize);
+
+    QTest::newRow("a short message, whole")
+        << constants::SAY
+        << QVariantMap {{"text", "hi"}, {"terminate", false}, {"macroses", QVariantMap {{"a", 1}}}}
+        << QStringList {"text", "terminate", "macroses"} << QStringList();
+    QTest::newRow("a huge string first")
+        << constants::SAY << QVariantMap {{"a", huge}, {"b", "short"}, {"n", 7}, {"yes", true}}
+        << QStringList {"b", "n", "yes"} << QStringList {"\"a\":\"" + cut};
+    QTest::newRow("a huge string last")
+        << constants::SAY << QVariantMap {{"a", "short"}, {"zz", huge}} << QStringList {"a"}
+        << QStringList {"\"zz\":\"" + cut};
+    QTest::newRow("the topic after a huge ticket")
+        << constants::PRINT
+        << QVariantMap {{"data", huge}, {"ignore_not_connected", true}, {"mime_type", "image/png"}}
+        << QStringList {"ignore_not_connected", "mime_type"} << QStringList {"\"data\":\"" + cut};
+    QTest::newRow("a huge nested value")
+        << constants::SAY
+        << QVariantMap {{"replica",
+                            QVariantMap {{"text", huge}, {"id", QVariantMap {{"id", 7}}},
+                                {"actions", "[play:a.wav]"}}},
+               {"terminate", false}}
+        << QStringList {"terminate"}
+        << QStringList {"\"replica\":{\"actions\":\"[play:a.wav]\",\"id\":{\"id\":7},\"text\":\""
+               + cut + "}"};
+    QStringList records;
+    for (int i = 0; i < 100000; ++i)
+        records << QStringLiteral("2024-05-15;Анна\n");
+    QTest::newRow("a huge list") << constants::STATISTIC
+                                 << QVariantMap {{"topic", "visits"}, {"data", records}}
+                                 << QStringList {"topic"}
+                                 << QStringList {"\"data\":[\"2024-05-15;Анна\\n\",",
+                                        "\"... (100000 entries)\"]"};
+    QVariantMap macros;
+    for (int i = 0; i < 50000; ++i)
+        macros.insert(QStringLiteral("name%1").arg(i, 5, 10, QLatin1Char('0')), "value");
+    QTest::newRow("a map of very many entries")
+        << constants::SAY << QVariantMap {{"macroses", macros}, {"text", "hi"}}
+        << QStringList {"text"}
+        << QStringList {"\"macroses\":{\"...\":\"(50000 entries)\",\"name00000\":\"value\","};
+    QTest::newRow("very many attributes")
+        << constants::CUSTOM_EVENT_JS << QVariantMap(macros) << QStringList {"name00000"}
+        << QStringList {"\"...\":\"(50000 entries)\""};
+    QTest::newRow("hidden characters at the cut")
+        << constants::LOG
+        << QVariantMap {{"message",
+                            QString(998, 'a') + "\n" + QChar(0x2028) + "\r" + QChar(0x85)
+                                + QString(2000, QChar(0x2029))},
+               {"level", "debug"}}
+        << QStringList {"level"} << QStringList {"a\\n\\u2028... (3002 characters)\""};
+    QTest::newRow("a surrogate pair at the cut")
+        << constants::SAY
+        << QVariantMap {{"text",
+               QString(999, 'a') + QStringLiteral("\U0001F600") + QString(1000, 'b')}}
+        << QStringList()
+        << QStringList {"\"text\":\"" + QString(999, 'a') + "... (2001 characters)\""};
+    QVariantMap hidden;
+    for (int i = 0; i < 20; ++i)
+        hidden.insert(
+            QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), QString(5000, QChar(0x2028)));
+    QTest::newRow("every character hidden") << constants::SAY << hidden << QStringList()
+                                            << QStringList {"\"a00\":\"\\u2028\\u2028",
+                                                   "(5000 characters)", "\"...\":\"(20 entries)\""};
+    QTest::newRow("two bytes each in UTF-8")
+        << constants::SAY << QVariantMap {{"text", QString(200 * 1024, QChar(0x0436))}}
+        << QStringList() << QStringList {"жжж... (204800 characters)\""};
+}
+
+// The broker's line and a handler's are built from a bounded copy of the message: long
+// strings by their first characters and their length, long lists and maps by their first
+// entries and their count, the topic and the short attributes always there, the JSON still
+// JSON and one line, below the logger's own cut.
+void tst_Broker::logLinesOfLargeMessagesAreBounded()
+{
+    QFETCH(QString, topic);
+    QFETCH(QVariantMap, attributes);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, parts);
+
     KandrilQueueBrocker broker;
+    const Message message(topic, attributes);
     broker.publish(message);
     const QStringList lines = kandrilLines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.first().startsWith("QJsonObject({"));
-    QVERIFY(lines.first().endsWith("...)"));
-    QVERIFY(lines.first().toUtf8().size() <= 64 * 1024 + 20);
-    QVERIFY(!lines.first().contains(QChar::ReplacementCharacter));
+    const QString line = lines.first();
+    QCOMPARE(kandril::handlerLogLine("ReplicEventHandler", message), "ReplicEventHandler " + line);
 
-    const Message small(kandril::constants::SAY, {{"text", "hi"}});
-    QCOMPARE(kandril::handlerLogLine("ReplicEventHandler", small),
-        "ReplicEventHandler " + kandril::jsonLogText(small.toJson()));
-    QString qtForm;
-    QDebug(&qtForm).nospace() << small.toJson();
-    QCOMPARE(kandril::jsonLogText(small.toJson()), qtForm);
+    QVERIFY2(line.size() < 64 * 1024, qPrintable(QString::number(line.size())));
+    QVERIFY(!line.contains(QRegularExpression(
+        QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}\\x{2028}\\x{2029}\\x{fffd}]"))));
+    QCOMPARE(QString::fromUtf8(line.toUtf8()), line); // no lone surrogate
+    QVERIFY(line.startsWith("QJsonObject({") && line.endsWith("})"));
+    QJsonParseError error;
+    const QJsonObject json
+        = QJsonDocument::fromJson(line.mid(12, line.size() - 13).toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.value("type").toString(), topic);
+    QCOMPARE(json.value("id").toString(), message.id().toString());
+    for (const QString &key : kept)
+        QCOMPARE(json.value(key), kandril::pagejson::fromVariant(attributes.value(key)));
+    for (const QString &part : parts)
+        QVERIFY2(line.contains(part), qPrintable(part.left(100)));
+    if (kept.size() == attributes.size()) {
+        QString qtForm;
+        QDebug(&qtForm).nospace() << message.toJson();
+        QCOMPARE(line, qtForm);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Broker)

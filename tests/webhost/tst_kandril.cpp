@@ -130,6 +130,7 @@ private slots:
     void malformedMessagesAreDroppedAndTheBridgeGoesOn();
     void largeMessagesPassWhole();
     void pageLogsGoToTheDefaultCategory();
+    void largePageLogsAreBounded();
     void foreignOriginIsRefusedUntilTheApplicationIsBack();
     void filePageIsServed();
     void otherSchemesOfAnHttpsApplicationAreRefused_data();
@@ -162,7 +163,8 @@ void tst_Kandril::initTestCase()
             QStringLiteral("/app/harness.html"), HttpResponse::html(PageDriver::harnessPage()));
     m_server.route(QStringLiteral("/cached/page.html"), HttpResponse::html(cachedPage()));
     m_server.route(QStringLiteral("/cached/logo.png"),
-        HttpResponse::ok(filledPng(Qt::red, QSize(4, 4)), "image/png").setHeader("Cache-Control", "max-age=86400"));
+        HttpResponse::ok(filledPng(Qt::red, QSize(4, 4)), "image/png")
+            .setHeader("Cache-Control", "max-age=86400"));
 
     m_host = std::make_unique<Host>();
     QVERIFY(m_host->open(application()));
@@ -313,6 +315,28 @@ void tst_Kandril::pageLogsGoToTheDefaultCategory()
         if (message.category == QLatin1String("default"))
             QCOMPARE(message.type, QtDebugMsg);
     }
+}
+
+// A page's log calls with texts and objects of megabytes: each line holds the first
+// characters of a long text and its length, the first entries of a long list and their
+// count, and every short value.
+void tst_Kandril::largePageLogsAreBounded()
+{
+    m_host->page.evaluate(QStringLiteral(
+        "bridge.log_string('s'.repeat(5 << 20));"
+        "bridge.log_json('j'.repeat(5 << 20), {level: 'info', data: 'd'.repeat(5 << 20),"
+        "    list: new Array(1 << 20).fill(1)})"));
+    QVERIFY(PageDriver::waitFor([&] { return pageLog().size() >= 2; }, 60000));
+    const QStringList lines = pageLog();
+    QCOMPARE(lines.size(), 2);
+    const QString counted = QStringLiteral("... (%1 characters)\"").arg(5 << 20);
+    QCOMPARE(lines.at(0), '"' + QString(1000, 's') + counted);
+    QVERIFY2(lines.at(1).startsWith('"' + QString(1000, 'j') + counted + " QJsonObject({")
+            && lines.at(1).contains("\"data\":\"" + QString(1000, 'd') + counted)
+            && lines.at(1).contains("\"level\":\"info\"") && lines.at(1).contains("\"list\":[1,1,")
+            && lines.at(1).contains(QStringLiteral(",\"... (%1 entries)\"]").arg(1 << 20)),
+        qPrintable(lines.at(1).left(200) + " ... " + lines.at(1).right(200)));
+    QVERIFY2(lines.at(1).size() < 64 * 1024, qPrintable(QString::number(lines.at(1).size())));
 }
 
 void tst_Kandril::foreignOriginIsRefusedUntilTheApplicationIsBack()

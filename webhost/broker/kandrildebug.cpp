@@ -1,6 +1,8 @@
 #include "kandrildebug.h"
 
 #include "message.h"
+#include "pagejson.h"
+#include <qtvelkaron/boundedforlog.h>
 #include <qtvelkaron/escapedforlog.h>
 
 #include <QJsonDocument>
@@ -9,26 +11,32 @@ Q_LOGGING_CATEGORY(kandril_debug, "kandril")
 
 namespace {
 
-constexpr int jsonLogLimit = 64 * 1024;
+QString debugForm(const QJsonObject &bounded)
+{
+    const QByteArray text = QJsonDocument(bounded).toJson(QJsonDocument::Compact);
+    return QStringLiteral("QJsonObject(%1)")
+        .arg(velkaron::escapedFormForLog(QString::fromUtf8(text)));
+}
 
 } // namespace
 
 QString kandril::jsonLogText(const QJsonObject &json)
 {
-    QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    if (text.size() > jsonLogLimit) {
-        int end = jsonLogLimit;
-        // Not inside a UTF-8 sequence.
-        while (end > 0 && (uchar(text.at(end)) & 0xC0) == 0x80)
-            --end;
-        text.truncate(end);
-        text.append("...");
-    }
-    return QStringLiteral("QJsonObject(%1)")
-        .arg(velkaron::escapedFormForLog(QString::fromUtf8(text)));
+    return debugForm(velkaron::boundedForLog(json));
+}
+
+QString kandril::messageLogText(const Message &message)
+{
+    // The message's JSON form built from the bounded attributes, not bounded after: the whole
+    // form of a large message is the cost to avoid. Its topic and id come after, within no
+    // bound of the attributes, so that the line always names them.
+    QJsonObject json = pagejson::fromVariantMap(velkaron::boundedForLog(message.attributes()));
+    json.insert(QStringLiteral("id"), message.id().toString());
+    json.insert(QStringLiteral("type"), velkaron::boundedForLog(message.type()));
+    return debugForm(json);
 }
 
 QString kandril::handlerLogLine(const char *className, const Message &message)
 {
-    return QLatin1String(className) + QLatin1Char(' ') + jsonLogText(message.toJson());
+    return QLatin1String(className) + QLatin1Char(' ') + messageLogText(message);
 }

@@ -15,13 +15,19 @@ KANDRIL_EXPORT const QLoggingCategory &kandril_debug();
 
 namespace kandril {
 
-// A JSON object as Qt's debug stream writes one ("QJsonObject({...})"), cut at 64 KiB of
-// JSON: pages send whole files as data URLs, and a log line should not carry them. The page's
-// line breaks and other hidden characters in it are JSON escapes (velkaron::escapedFormForLog).
+// A JSON object as Qt's debug stream writes one ("QJsonObject({...})"), of a bounded copy of
+// it (velkaron::boundedForLog): pages send whole files as data URLs, and a log line should
+// neither carry them nor cost what they do. The page's line breaks and other hidden
+// characters in it are JSON escapes (velkaron::escapedFormForLog).
 KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
 
+// The message's JSON form (Message::toJson) as jsonLogText() writes it, built from a bounded
+// copy of its attributes; its "type" and "id" are always there. The broker's line for each
+// message it publishes.
+KANDRIL_EXPORT QString messageLogText(const Message &message);
+
 // The line a topic handler logs for each message it receives: its class name, a blank and
-// the message's JSON. Used inside qCDebug, so that it is built only when the line is written
+// messageLogText(). Used inside qCDebug, so that it is built only when the line is written
 // and the line names the handler's own source:
 //     qCDebug(kandril_debug).noquote() << kandril::handlerLogLine("LanguageHandler", message);
 KANDRIL_EXPORT QString handlerLogLine(const char *className, const Message &message);

@@ -99,7 +99,7 @@ void KandrilQueueBrocker::publish(const Message &message)
     // Held until the end: a handler may destroy the broker.
     const std::shared_ptr<KandrilQueueBrockerPrivate> d = d_ptr;
     if (kandril_debug().isDebugEnabled() && KandrilQueueBrockerPrivate::isLogged(message))
-        qCDebug(kandril_debug).noquote() << jsonLogText(message.toJson());
+        qCDebug(kandril_debug).noquote() << messageLogText(message);
 
     const auto entry = d->table.constFind(message.type());
     if (d->closed || entry == d->table.constEnd())

@@ -10,7 +10,8 @@ namespace kandril {
  * "level", "debug", "info", "warning" or "critical" in any case; any other level writes
  * nothing. The message is written as a quoted string with the debug stream's escapes and its
  * line separators escaped too (velkaron::debugFormForLog), so a page cannot forge log lines of
- * its own. Nothing else is logged and nothing replied.
+ * its own; a long one by its first characters and its length, so that its cost is bounded.
+ * Nothing else is logged and nothing replied.
  */
 class KANDRIL_EXPORT LogEventHandler : public MessageHandler
 {
