@@ -39,6 +39,10 @@ bool isContainer(const QJsonValue &value)
 class LogCopy
 {
 public:
+    explicit LogCopy(int stringLength = logStringLength)
+        : m_stringLength(stringLength)
+    { }
+
     QString bounded(const QString &text);
     QByteArray bounded(const QByteArray &bytes);
     QVariant bounded(const QVariant &value);
@@ -49,16 +53,17 @@ public:
 
 private:
     bool hasRoom() const { return m_left > 0; }
+    int m_stringLength;
     int m_left = logValueLength;
 };
 
 QString LogCopy::bounded(const QString &text)
 {
-    if (text.size() <= logStringLength) {
+    if (text.size() <= m_stringLength) {
         m_left -= text.size();
         return text;
     }
-    int end = logStringLength;
+    int end = m_stringLength;
     if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
         --end;
     m_left -= end;
@@ -170,6 +175,11 @@ template<class Map> Map LogCopy::map(const Map &entries)
 QString velkaron::boundedForLog(const QString &text)
 {
     return LogCopy().bounded(text);
+}
+
+QString velkaron::boundedForLog(const QString &text, int length)
+{
+    return LogCopy(length).bounded(text);
 }
 
 QStringList velkaron::boundedForLog(const QStringList &list)

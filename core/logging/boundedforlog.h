@@ -30,8 +30,12 @@ namespace velkaron {
  */
 constexpr int logStringLength = 1000;
 constexpr int logValueLength = 8000;
+// What the logger keeps of a message's text: for a text that is a log message of its own.
+constexpr int logMessageLength = 64 * 1024;
 
 VELKARON_EXPORT QString boundedForLog(const QString &text);
+// A text bounded as above at its first length characters.
+VELKARON_EXPORT QString boundedForLog(const QString &text, int length);
 VELKARON_EXPORT QStringList boundedForLog(const QStringList &list);
 VELKARON_EXPORT QVariant boundedForLog(const QVariant &value);
 VELKARON_EXPORT QVariantList boundedForLog(const QVariantList &list);

@@ -40,3 +40,10 @@ QString kandril::handlerLogLine(const char *className, const Message &message)
 {
     return QLatin1String(className) + QLatin1Char(' ') + messageLogText(message);
 }
+
+QString kandril::pageLogText(const QString &text)
+{
+    QString form;
+    QDebug(&form) << velkaron::boundedForLog(text, velkaron::logMessageLength);
+    return velkaron::escapedFormForLog(form);
+}

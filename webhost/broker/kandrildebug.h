@@ -21,6 +21,12 @@ namespace kandril {
 // characters in it are JSON escapes (velkaron::escapedFormForLog).
 KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
 
+// A text the page logs as its own ("system.log", the bridge's log calls) as the debug stream
+// quotes it, escaped for the log: its first 65 536 characters, what the logger keeps of a
+// message, and its length beyond them, so that what a page logs within the logger's bound
+// is all in the line, and a longer text costs no more.
+KANDRIL_EXPORT QString pageLogText(const QString &text);
+
 // The message's JSON form (Message::toJson) as jsonLogText() writes it, built from a bounded
 // copy of its attributes; its "type" and "id" are always there. The broker's line for each
 // message it publishes.

@@ -76,14 +76,14 @@ void KandrilProxy::log_json(QString message, QJsonObject data)
     Q_D(KandrilProxy);
     if (!d->admitsPage())
         return;
-    qDebug().noquote() << velkaron::debugFormForLog(message) << jsonLogText(data);
+    qDebug().noquote() << pageLogText(message) << jsonLogText(data);
 }
 
 void KandrilProxy::log_string(QString message)
 {
     Q_D(KandrilProxy);
     if (d->admitsPage())
-        qDebug().noquote() << velkaron::debugFormForLog(message);
+        qDebug().noquote() << pageLogText(message);
 }
 
 MessageQueueBrocker *KandrilProxy::brocker() const

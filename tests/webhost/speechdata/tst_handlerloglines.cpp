@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::CapturedMessage;
@@ -103,8 +105,11 @@ void tst_HandlerLogLines::largeTextsGiveBoundedLines()
         QVERIFY(robot.broker.waitForCount(1, 120000));
 
     const QList<CapturedMessage> written = log.messages();
-    for (const CapturedMessage &message : written)
-        QVERIFY2(message.text.size() < 16 * 1024, qPrintable(described(written)));
+    // But for the page's own log text, which keeps what the logger keeps of a message.
+    for (const CapturedMessage &message : written) {
+        QVERIFY2(message.text.size() < (message.type == QtInfoMsg ? 80 : 16) * 1024,
+            qPrintable(described(written)));
+    }
     const QString named = QStringLiteral("\"type\":\"%1\"").arg(topic);
     const QString counted = QStringLiteral("... (%1 characters)").arg(textSize);
     const QString start = QStringLiteral("a line of the page\\na line of the page\\n");
@@ -127,6 +132,8 @@ void tst_HandlerLogLines::largeTextsGiveBoundedLines()
         QCOMPARE(pageLine->category, QStringLiteral("kandril"));
         QVERIFY2(pageLine->text.startsWith('"' + start) && pageLine->text.endsWith(counted + '"'),
             qPrintable(pageLine->text.left(300)));
+        QCOMPARE(pageLine->text.count(QStringLiteral("a line of the page")),
+            65536 / int(std::strlen("a line of the page\n")) + 1);
     } else if (topic == constants::SAY) {
         const QList<QVariantList> spoken
             = robot.host.speech().calls().every(QStringLiteral("start"));

@@ -2,7 +2,6 @@
 
 #include "kandrilconstants.h"
 #include "kandrildebug.h"
-#include <qtvelkaron/escapedforlog.h>
 
 namespace kandril {
 
@@ -21,7 +20,7 @@ void LogEventHandler::handle(Message message)
     const QString level = attributes.value(QStringLiteral("level")).toString().toLower();
     // Built only for a level the category writes.
     const auto text = [&attributes] {
-        return velkaron::debugFormForLog(attributes.value(QStringLiteral("message")).toString());
+        return pageLogText(attributes.value(QStringLiteral("message")).toString());
     };
     // Never fatal: a page must not end the robot's process.
     if (level == QLatin1String("debug"))
