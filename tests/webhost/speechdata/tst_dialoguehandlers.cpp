@@ -379,9 +379,9 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops_data()
      * What the page and the host do, in one event-loop turn: "A" says a replica with the text
      * A, "A~" one that plays a short sound first, "A~~" one that plays a day's sound first,
      * "A~~&B" one message with the replica A~~ and an answer whose replica is B, "text A" the
-     * text A without a replica (the plugin asks for its speech); "abort" is
-     * the page's abort, "stop" the module's stop, "end" its deletion. What follows "|" is done
-     * once the day's sound plays, from the module's wait for it.
+     * text A alone (the plugin asks for its speech); "abort" is the page's abort, "stop" the
+     * module's stop, "end" its deletion. What follows "|" is done once the day's sound plays,
+     * from the module's wait for it.
      */
     QTest::addColumn<QStringList>("steps");
     // What the robot said and the sounds it played, in order.
@@ -442,7 +442,8 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops()
     QVERIFY(player);
     QTimer *mute = robot.module.findChild<QTimer *>(QStringLiteral("mic_mute_timer"));
     QStringList sounds;
-    connect(player, &QMediaPlayer::stateChanged, this, [&](QMediaPlayer::State state) {
+    QObject listener;
+    connect(player, &QMediaPlayer::stateChanged, &listener, [&](QMediaPlayer::State state) {
         if (state == QMediaPlayer::PlayingState)
             sounds << QFileInfo(velkaron::test::openedFilePath(player->mediaStream())).fileName();
     });

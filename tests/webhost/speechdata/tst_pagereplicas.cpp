@@ -436,12 +436,13 @@ void tst_PageReplicas::theStopDropsWhatWaitsBehindASound()
     const auto unsubscribe = qScopeGuard([&] { broker->unSubscribe(constants::SAY, &says); });
     // Through the dialogue module and, for the page's texts, the plugin.
     QStringList said;
+    QStringList sounds;
     m_dialogue->host.speech().calls().onCall(QStringLiteral("start"),
         [&](const QVariantList &arguments) { said << arguments.value(0).toString(); });
+    const auto unheard = qScopeGuard([&] { m_dialogue->host.speech().calls().clearReactions(); });
     QObject listener;
     connect(m_robot->plugin.get(), &PluginInterface::signalTTSStart, &listener,
         [&](const QString &text) { said << text; });
-    QStringList sounds;
     connect(player(), &QMediaPlayer::stateChanged, &listener, [&](QMediaPlayer::State playing) {
         if (playing == QMediaPlayer::PlayingState)
             sounds << played();
@@ -482,7 +483,6 @@ void tst_PageReplicas::theStopDropsWhatWaitsBehindASound()
         QVERIFY(page.waitForReturn(call.toInt(), 30000));
     const bool saidLast = PageDriver::waitFor(
         [&] { return said.contains(QStringLiteral("После остановки")); }, 60000);
-    m_dialogue->host.speech().calls().clearReactions();
     const bool limited = !limit.isActive();
     limit.stop();
     m_dialogue->module->start();
