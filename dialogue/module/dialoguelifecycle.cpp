@@ -91,4 +91,6 @@ void VelkaronDialogModule::stop()
     d->at_point = false;
 
     setFaceGeneral(-2);
+    // Those who hold work for the module (a page's says behind a sound) drop it too.
+    emit stopDialog();
 }

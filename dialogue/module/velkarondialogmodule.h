@@ -71,8 +71,8 @@ public:
     // called again to re-read them.
     void start();
     // Withdraws an on-screen question, stops the module's pending timers, writes the last
-    // visit of the recognised people present and forgets them. Speech, scripts and driving
-    // are the host's to stop (slotCancel, setInteraction(false)).
+    // visit of the recognised people present and forgets them, then emits stopDialog().
+    // Speech, scripts and driving are the host's to stop (slotCancel, setInteraction(false)).
     void stop();
     /*
      * Ends the replica under way: the sound its action plays stops at once, with the wait for
@@ -218,6 +218,8 @@ signals:
     void involveMainUser(const UserData &person);
     void lostMainUser();
     void startDialog();
+    // The end of every stop(): what others hold to hand to the module is to be dropped, as
+    // the module dropped its own queue.
     void stopDialog();
 
 protected:

@@ -524,7 +524,9 @@ void tst_DialogueModule::stopWritesVisitsOfRecognisedPeople()
         QList<QVariantList> {{QString()}});
     QCOMPARE(handler->cancels, 1);
     QVERIFY(!handler->working);
-    QCOMPARE(bench.host.emissions().operations(), QStringList {QStringLiteral("lostMainUser")});
+    // Last, the stop is told to whoever holds work for the module.
+    QCOMPARE(bench.host.emissions().operations(),
+        (QStringList {QStringLiteral("lostMainUser"), QStringLiteral("stopDialog")}));
     QVERIFY(bench.module->userInfo().isEmpty());
     QVERIFY(bench.state().present_users.isEmpty());
     QVERIFY(bench.state().prev_present_users.isEmpty());
@@ -571,6 +573,7 @@ void tst_DialogueModule::stopTwiceAndBeforeStart()
     bench.module->stop();
     QCOMPARE(bench.host.users().calls().count(QStringLiteral("updateUser")), 1);
     QCOMPARE(bench.count("lostMainUser"), 3);
+    QCOMPARE(bench.count("stopDialog"), 3);
     bench.module->start();
     QCOMPARE(bench.count("signalASRStart"), 3);
 }

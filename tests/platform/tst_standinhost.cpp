@@ -273,6 +273,7 @@ void tst_StandinHost::holdsASpokenExchange()
         "    speaking ended",
         "  stop",
         "    lostMainUser()",
+        "    stopDialog()",
     };
     const QStringList lines = m_run.output.split(QLatin1Char('\n'));
     int at = -1;

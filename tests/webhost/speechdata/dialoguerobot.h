@@ -14,6 +14,8 @@
 
 #include <QSharedPointer>
 
+#include <memory>
+
 namespace velkaron::test {
 
 class DialogueRobot
@@ -29,10 +31,14 @@ public:
         module.setInteraction(true);
     }
 
+    // The module's end, as the host deletes it; `module` is not used afterwards.
+    void endModule() { ownModule.reset(); }
+
     StandinDialogueHost host;
     QSharedPointer<ApplicationManager> manager = QSharedPointer<ApplicationManager>::create();
     PluginInterface plugin;
-    VelkaronDialogModule module;
+    std::unique_ptr<VelkaronDialogModule> ownModule = std::make_unique<VelkaronDialogModule>();
+    VelkaronDialogModule &module = *ownModule;
     kandril::ReplicContext context {&plugin};
     RecordingBroker broker;
 };

@@ -7,14 +7,18 @@
 #include "lyingflac.h"
 #include "messagecapture.h"
 #include "repliceventhandler.h"
+#include "soundserver.h"
 #include "testdatabase.h"
 #include "testfiles.h"
 
 #include <qtvelkaron/locations.h>
 
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QtTest>
+
+#include <memory>
 
 using kandril::Message;
 namespace constants = kandril::constants;
@@ -105,6 +109,8 @@ private slots:
     void answerWithoutReplicaReachesTheModule();
     void abortCancelsAndClearsOnce();
     void abortBeforeTheHeldReplicaBegins();
+    void heldSaysAbortsAndStops_data();
+    void heldSaysAbortsAndStops();
     void getReplica_data();
     void getReplica();
     void everyReplyHasAFreshId();
@@ -113,6 +119,7 @@ private slots:
 
 private:
     TestDatabase m_database;
+    std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
     std::unique_ptr<DialogueRobot> m_robot;
 };
 
@@ -125,6 +132,14 @@ void tst_DialogueHandlers::initTestCase()
     DatabaseDefaults::init(QSqlDatabase::database());
     QCOMPARE(DatabaseDefaults::defaultCategory(), ID(12, categoryKey));
     QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
+    m_microphone
+        = std::make_unique<velkaron::test::OwnMicrophone>(QStringLiteral("dialoguehandlers"));
+    QVERIFY2(m_microphone->isValid(), "no null source of its own on the sound server");
+    const QString music = Locations::path(Locations::Music);
+    QVERIFY(QDir().mkpath(music));
+    QVERIFY(velkaron::test::makeTone(music + QStringLiteral("/tone.wav"), 0.3));
+    QVERIFY(velkaron::test::writeFile(
+        music + QStringLiteral("/day.flac"), velkaron::test::silentFlac(24 * 3600)));
 }
 
 void tst_DialogueHandlers::init()
@@ -356,6 +371,158 @@ void tst_DialogueHandlers::abortBeforeTheHeldReplicaBegins()
     QVERIFY2(limit.isActive(), "the day's sound played");
     QVERIFY(!player->mediaStream());
     QCOMPARE(player->state(), QMediaPlayer::StoppedState);
+}
+
+void tst_DialogueHandlers::heldSaysAbortsAndStops_data()
+{
+    /*
+     * What the page and the host do, in one event-loop turn: "A" says a replica with the text
+     * A, "A~" one that plays a short sound first, "A~~" one that plays a day's sound first,
+     * "A~~&B" one message with the replica A~~ and an answer whose replica is B, "text A" the
+     * text A alone (the plugin asks for its speech); "abort" is the page's abort, "stop" the
+     * module's stop, "end" its deletion. What follows "|" is done once the day's sound plays,
+     * from the module's wait for it.
+     */
+    QTest::addColumn<QStringList>("steps");
+    // What the robot said and the sounds it played, in order.
+    QTest::addColumn<QStringList>("speech");
+    QTest::addColumn<QStringList>("played");
+
+    const QString tone = QStringLiteral("tone.wav");
+    const QString day = QStringLiteral("day.flac");
+    struct Row
+    {
+        const char *name;
+        QStringList steps;
+        QStringList speech;
+        QStringList played;
+    };
+    const QList<Row> rows {
+        {"an abort before the held replica begins", {"A~", "abort", "B"}, {"B"}, {}},
+        {"an abort between two held replicas", {"A~", "B~", "abort", "C"}, {"B", "C"}, {tone}},
+        {"two aborts with a say between them", {"A~", "abort", "B~", "abort", "C"}, {"C"}, {}},
+        {"two aborts after two says", {"A~", "B~", "abort", "abort", "C"}, {"C"}, {}},
+        {"two aborts before a say", {"A~", "abort", "abort", "B~"}, {"B"}, {tone}},
+        {"the held replica's answer goes on", {"A~&B", "abort"}, {"B"}, {}},
+        {"an abort while the sound plays", {"A~~", "B", "|", "abort", "C~"}, {"B", "C"},
+            {day, tone}},
+        {"two aborts while the sound plays, a say between them",
+            {"A~~", "|", "abort", "B~", "abort", "C"}, {"C"}, {day}},
+        {"two aborts while the sound plays, after a say", {"A~~", "B~", "|", "abort", "abort"}, {},
+            {day}},
+        {"two aborts while the first sound of a message plays",
+            {"C~", "A~~&B", "|", "abort", "abort"}, {"C"}, {tone, day}},
+        {"a stop before the held replicas begin", {"A~", "B~", "text C", "D", "stop"}, {}, {}},
+        {"a stop while the sound plays", {"A~~", "B~", "text C", "D", "|", "stop"}, {}, {day}},
+        {"a stop while the first sound of a message plays", {"C~", "A~~&B", "|", "stop"}, {"C"},
+            {tone, day}},
+        {"a say after the stop", {"A~~", "B", "|", "stop", "C~"}, {"C"}, {day, tone}},
+        {"the module's end before the held replicas begin", {"A~", "text B", "end", "abort", "C"},
+            {}, {}},
+        {"the module's end while the sound plays",
+            {"A~~", "B~", "text C", "D", "|", "end", "abort", "E"}, {}, {day}},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << row.steps << row.speech << row.played;
+}
+
+/*
+ * The page's says behind a replica whose sound the robot waits for are held by the handler
+ * until their turn: each abort drops the one replica it was meant for, and the module's stop or
+ * end drops all of them. A text the page says last shows that everything before it is done.
+ */
+void tst_DialogueHandlers::heldSaysAbortsAndStops()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, speech);
+    QFETCH(QStringList, played);
+    DialogueRobot &robot = *m_robot;
+    QPointer<VelkaronDialogModule> module(&robot.module);
+    QPointer<QMediaPlayer> player = robot.module.findChild<QMediaPlayer *>();
+    QVERIFY(player);
+    QTimer *mute = robot.module.findChild<QTimer *>(QStringLiteral("mic_mute_timer"));
+    QStringList sounds;
+    QObject listener;
+    connect(player, &QMediaPlayer::stateChanged, &listener, [&](QMediaPlayer::State state) {
+        if (state == QMediaPlayer::PlayingState)
+            sounds << QFileInfo(velkaron::test::openedFilePath(player->mediaStream())).fileName();
+    });
+    // A day's sound that nothing ends would hold the test for the day.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [&] {
+        if (module)
+            module->stop();
+    });
+    limit.start(90000);
+
+    const auto replica = [](const QString &step) {
+        QJsonObject form {{"text", QString(step.at(0))}};
+        if (step.endsWith(QLatin1String("~~")))
+            form.insert(QStringLiteral("actions"), QStringLiteral("[play:day.flac]"));
+        else if (step.endsWith(QLatin1Char('~')))
+            form.insert(QStringLiteral("actions"), QStringLiteral("[play:tone.wav]"));
+        return form;
+    };
+    int scriptsAtTheStop = -1;
+    const auto take = [&](const QString &step) {
+        if (step == QLatin1String("abort")) {
+            robot.broker.requestJson(R"({"type": "dialog.robot.replic.abort"})");
+        } else if (step == QLatin1String("stop") || step == QLatin1String("end")) {
+            scriptsAtTheStop = robot.host.emissions().count(QStringLiteral("signalScriptStart"));
+            if (step == QLatin1String("stop"))
+                robot.module.stop();
+            else
+                robot.endModule();
+        } else if (step.startsWith(QLatin1String("text "))) {
+            robot.broker.requestJson(
+                QJsonDocument(QJsonObject {{"type", constants::SAY}, {"text", step.mid(5)}})
+                    .toJson());
+        } else {
+            QJsonObject say {{"type", constants::SAY}};
+            const QStringList parts = step.split(QLatin1Char('&'));
+            say.insert(QStringLiteral("replica"), replica(parts.at(0)));
+            if (parts.size() > 1)
+                say.insert(
+                    QStringLiteral("answer"), QJsonObject {{"replica", replica(parts.at(1))}});
+            robot.broker.requestJson(QJsonDocument(say).toJson());
+        }
+    };
+    const auto sayLast
+        = [&] { robot.broker.requestJson(R"({"type": "dialog.say", "text": "last"})"); };
+
+    const int during = steps.indexOf(QStringLiteral("|"));
+    for (const QString &step : steps.mid(0, during < 0 ? steps.size() : during))
+        take(step);
+    QTimer playing;
+    bool tookTheRest = during < 0;
+    if (during < 0) {
+        sayLast();
+    } else {
+        connect(&playing, &QTimer::timeout, this, [&] {
+            if (!player || player->state() != QMediaPlayer::PlayingState
+                || sounds.value(sounds.size() - 1) != QLatin1String("day.flac"))
+                return;
+            playing.stop();
+            for (const QString &step : steps.mid(during + 1))
+                take(step);
+            sayLast();
+            tookTheRest = true;
+        });
+        playing.start(10);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(spoken(robot).contains(QStringLiteral("last")), 60000);
+    QVERIFY(tookTheRest);
+    QVERIFY2(limit.isActive(), "a day's sound played to the limit");
+
+    QCOMPARE(spoken(robot), speech << QStringLiteral("last"));
+    QCOMPARE(sounds, played);
+    if (scriptsAtTheStop >= 0)
+        QCOMPARE(
+            robot.host.emissions().count(QStringLiteral("signalScriptStart")), scriptsAtTheStop);
+    if (module)
+        QVERIFY(!mute->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 5000);
 }
 
 void tst_DialogueHandlers::getReplica_data()

@@ -3,6 +3,7 @@
 #include "lyingflac.h"
 #include "message.h"
 #include "messagecapture.h"
+#include "messagehandler.h"
 #include "messagequeuebrocker.h"
 #include "pagebench.h"
 #include "robotbench.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -58,6 +60,14 @@ QString scriptString(const QString &text)
     return QString::fromUtf8(quoted.mid(1).chopped(1));
 }
 
+// Counts the messages of its topic, after the handlers subscribed before it.
+class MessageCount : public kandril::MessageHandler
+{
+public:
+    void handle(kandril::Message) override { ++count; }
+    int count = 0;
+};
+
 // The rows of a test that hands a replica over alone and as an answer's.
 void aloneOrInAnswer()
 {
@@ -91,6 +101,7 @@ private slots:
     void theAbortEndsTheSoundOfTheDay();
     void speechKeepsItsOrderBehindASound_data();
     void speechKeepsItsOrderBehindASound();
+    void theStopDropsWhatWaitsBehindASound();
     void aSoundIsNotMeasuredOnTheGuiThread_data();
     void aSoundIsNotMeasuredOnTheGuiThread();
     void theMusicFoldersSoundIsWaitedFor_data();
@@ -408,6 +419,83 @@ void tst_PageReplicas::speechKeepsItsOrderBehindASound()
     m_dialogue->host.speech().calls().clearReactions();
     QVERIFY2(both, qPrintable(said.join('|')));
     QCOMPARE(said, (QStringList {QStringLiteral("После звука"), QStringLiteral("Дальше")}));
+}
+
+// The page says a replica with a day's sound, then one with a sound of its own, a text and a
+// replica with a talking gesture, which wait behind the first; the host stops the dialogue
+// while the day's sound plays. Nothing the page sent before the stop is said, played or started
+// afterwards, and the robot hears again; what the page says after the stop is said.
+void tst_PageReplicas::theStopDropsWhatWaitsBehindASound()
+{
+    VelkaronDialogModulePrivate &state = m_dialogue->module->state();
+    QTimer *mute = m_dialogue->module->findChild<QTimer *>(QStringLiteral("mic_mute_timer"));
+    PageDriver &page = m_page->page;
+    kandril::MessageQueueBrocker *broker = m_page->widget.brocker();
+    MessageCount says;
+    broker->subscribe(constants::SAY, &says);
+    const auto unsubscribe = qScopeGuard([&] { broker->unSubscribe(constants::SAY, &says); });
+    // Through the dialogue module and, for the page's texts, the plugin.
+    QStringList said;
+    QStringList sounds;
+    m_dialogue->host.speech().calls().onCall(QStringLiteral("start"),
+        [&](const QVariantList &arguments) { said << arguments.value(0).toString(); });
+    const auto unheard = qScopeGuard([&] { m_dialogue->host.speech().calls().clearReactions(); });
+    QObject listener;
+    connect(m_robot->plugin.get(), &PluginInterface::signalTTSStart, &listener,
+        [&](const QString &text) { said << text; });
+    connect(player(), &QMediaPlayer::stateChanged, &listener, [&](QMediaPlayer::State playing) {
+        if (playing == QMediaPlayer::PlayingState)
+            sounds << played();
+    });
+    // Neither the stop nor the page's last text comes: the day ends here, and the test fails.
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, m_dialogue->module.get(), &VelkaronDialogModule::stop);
+    limit.start(120000);
+    // The host stops the dialogue once the page's says have all come and the robot waits for
+    // the day's sound.
+    int scriptsAtTheStop = -1;
+    int last = 0;
+    QTimer waiting;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        if (says.count < 4 || state.audio_waits.isEmpty()
+            || player()->state() != QMediaPlayer::PlayingState
+            || played() != QLatin1String("day.flac"))
+            return;
+        waiting.stop();
+        scriptsAtTheStop = m_dialogue->host.emissions().count(QStringLiteral("signalScriptStart"));
+        m_dialogue->module->stop();
+        last = page.send(QJsonObject {{"type", constants::SAY}, {"text", "После остановки"}});
+    });
+    waiting.start(20);
+
+    // In one turn of the page.
+    const QJsonArray messages {say(false, {{"text", "День"}, {"actions", "[play:day.flac]"}}),
+        say(false, {{"text", "Звук"}, {"actions", "[play:tone.wav]"}}),
+        QJsonObject {{"type", constants::SAY}, {"text", "Текст"}}, say(false, {{"text", "Жест"}})};
+    const QVariantList calls
+        = page.evaluate(QStringLiteral("%1.map(send)")
+                            .arg(QString::fromUtf8(
+                                QJsonDocument(messages).toJson(QJsonDocument::Compact))))
+              .toList();
+    QCOMPARE(calls.size(), 4);
+    for (const QVariant &call : calls)
+        QVERIFY(page.waitForReturn(call.toInt(), 30000));
+    const bool saidLast = PageDriver::waitFor(
+        [&] { return said.contains(QStringLiteral("После остановки")); }, 60000);
+    const bool limited = !limit.isActive();
+    limit.stop();
+    m_dialogue->module->start();
+    QVERIFY2(!limited, "the day's sound played to the limit");
+    QVERIFY2(saidLast, qPrintable(said.join('|')));
+    QVERIFY(page.waitForReturn(last, 30000));
+
+    QCOMPARE(said, QStringList {QStringLiteral("После остановки")});
+    QCOMPARE(sounds, QStringList {QStringLiteral("day.flac")});
+    QCOMPARE(
+        m_dialogue->host.emissions().count(QStringLiteral("signalScriptStart")), scriptsAtTheStop);
+    QVERIFY(!mute->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_microphone->isMuted(), 10000);
 }
 
 void tst_PageReplicas::aSoundIsNotMeasuredOnTheGuiThread_data()

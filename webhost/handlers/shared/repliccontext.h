@@ -45,8 +45,8 @@ public:
     // Removes every stored value from the replacer, in the order of the names.
     void clear();
 
-    // The page aborted the robot's replica. A handler that holds a replica it has not handed
-    // to the dialogue module yet takes that one for the replica under way and drops it.
+    // The page aborted the robot's replica. A handler that holds replicas it has not handed to
+    // the dialogue module yet counts each abort for one replica and may drop the one it meant.
     void noteAbort();
     // Aborts noted so far.
     int aborts() const;

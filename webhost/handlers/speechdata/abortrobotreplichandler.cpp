@@ -29,7 +29,8 @@ void AbortRobotReplicHandler::handle(Message message)
     // The speech's cancel does not reach a sound that the replica plays before its speech, nor
     // a replica the page's say handler holds until the page's call has returned.
     m_context->noteAbort();
-    m_dialogModule->abortReplica();
+    if (m_dialogModule)
+        m_dialogModule->abortReplica();
     m_context->clear();
 }
 

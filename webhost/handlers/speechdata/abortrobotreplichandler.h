@@ -3,6 +3,8 @@
 #include "kandril_export.h"
 #include "messagehandler.h"
 
+#include <QPointer>
+
 class PluginInterface;
 class VelkaronDialogModule;
 
@@ -14,8 +16,8 @@ class ReplicContext;
  * "dialog.robot.replic.abort": stops the robot's speech and the replica under way, whose
  * sound the dialogue module may be waiting for or whose hand-over the say handler holds until
  * the page's call has returned, and forgets the macro values the page set for it. No attribute is
- * read and nothing is replied. The context, the plugin and the dialogue module are not owned and
- * must outlive the handler.
+ * read and nothing is replied. The context and the plugin are not owned and must outlive the
+ * handler; the dialogue module (not owned either) may go first.
  */
 class KANDRIL_EXPORT AbortRobotReplicHandler : public MessageHandler
 {
@@ -30,7 +32,8 @@ public:
 private:
     PluginInterface *m_plugin;
     ReplicContext *m_context;
-    VelkaronDialogModule *m_dialogModule;
+    // Null once the module is gone.
+    QPointer<VelkaronDialogModule> m_dialogModule;
 };
 
 } // namespace kandril

@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The module waits for the sound of a replica whose first action plays one without "nowait".
@@ -39,6 +41,11 @@ ReplicEventHandlerPrivate::Delivery ReplicEventHandlerPrivate::replicaDelivery(
     const ReplicaPtr &replica, bool terminate) const
 {
     return [module = dialogModule, plugin = plugin, replica, terminate] {
+        if (!module) {
+            qCWarning(kandril_debug) << "ReplicEventHandler: no dialogue module, the replica is "
+                                        "dropped";
+            return;
+        }
         module->processReplica(replica, terminate);
         emit plugin->signalAnswersAnchor(replica->anchor());
     };
@@ -47,12 +54,62 @@ ReplicEventHandlerPrivate::Delivery ReplicEventHandlerPrivate::replicaDelivery(
 ReplicEventHandlerPrivate::Delivery ReplicEventHandlerPrivate::answerDelivery(
     const AnswerPtr &answer) const
 {
-    return [module = dialogModule, answer] { module->setAnswerResult(answer, true); };
+    return [module = dialogModule, answer] {
+        if (!module) {
+            qCWarning(kandril_debug) << "ReplicEventHandler: no dialogue module, the answer is "
+                                        "dropped";
+            return;
+        }
+        module->setAnswerResult(answer, true);
+    };
+}
+
+void ReplicEventHandlerPrivate::watch(VelkaronDialogModule *module)
+{
+    dialogModule = module;
+    abortsSettled = context->aborts();
+    if (!module)
+        return;
+    QObject::connect(
+        module, &VelkaronDialogModule::stopDialog, &moduleWatch, [this] { dropHeld("stopped"); });
+    QObject::connect(module, &QObject::destroyed, &moduleWatch, [this] { dropHeld("gone"); });
+}
+
+bool ReplicEventHandlerPrivate::deliver(const Delivery &delivery)
+{
+    const std::shared_ptr<bool> kept = alive;
+    const int aborts = context->aborts();
+    delivery();
+    if (!*kept)
+        return false;
+    // The first abort that comes while the module waits for the replica's sound is that
+    // replica's: the module ended it.
+    if (context->aborts() > aborts)
+        abortsSettled = std::max(abortsSettled, aborts + 1);
+    return true;
+}
+
+bool ReplicEventHandlerPrivate::begins(int sent)
+{
+    // One replica per abort: an abort is meant for the first replica the page sent before it
+    // that is neither over nor dropped by an earlier abort. Those noted before this one was
+    // sent were meant for what came earlier; the first noted after it drops it, unbegun.
+    while (abortsSettled < context->aborts()) {
+        if (++abortsSettled > sent) {
+            qCDebug(kandril_debug) << "ReplicEventHandler: aborted before it began, dropped";
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReplicEventHandlerPrivate::hold(std::function<void()> work)
+{
+    pending.append(Held {std::move(work), context->aborts()});
 }
 
 void ReplicEventHandlerPrivate::schedule()
 {
-    abortsWhenHeld = context->aborts();
     QTimer::singleShot(0, [this, kept = alive] {
         if (*kept)
             runPending();
@@ -64,20 +121,25 @@ void ReplicEventHandlerPrivate::runPending()
     if (running)
         return;
     running = true;
-    const std::shared_ptr<bool> kept = alive;
-    // The page aborted the held replica before it began: it is not begun at all. What came
-    // after it goes on, as after a replica aborted while its sound played.
-    if (context->aborts() != abortsWhenHeld && !pending.isEmpty()) {
-        qCDebug(kandril_debug) << "ReplicEventHandler: the replica held for its sound was aborted";
-        pending.removeFirst();
-    }
     while (!pending.isEmpty()) {
-        const std::function<void()> next = pending.takeFirst();
-        next();
-        if (!*kept)
+        const Held next = pending.takeFirst();
+        if (!begins(next.sent))
+            continue;
+        servedSent = next.sent;
+        if (!deliver(next.work))
             return;
     }
     running = false;
+}
+
+void ReplicEventHandlerPrivate::dropHeld(const char *why)
+{
+    ++stops;
+    if (pending.isEmpty())
+        return;
+    qCDebug(kandril_debug).nospace() << "ReplicEventHandler: the dialogue module is " << why << ", "
+                                     << pending.size() << " held for a sound dropped";
+    pending.clear();
 }
 
 ReplicEventHandler::ReplicEventHandler(
@@ -91,9 +153,9 @@ ReplicEventHandler::ReplicEventHandler(ReplicEventHandlerPrivate &dd, ReplicCont
 {
     Q_D(ReplicEventHandler);
     d->q_ptr = this;
-    d->dialogModule = dialogModule;
     d->plugin = plugin;
     d->context = context;
+    d->watch(dialogModule);
 }
 
 ReplicEventHandler::~ReplicEventHandler() = default;
@@ -108,7 +170,7 @@ void ReplicEventHandler::handle(Message message)
     Q_D(ReplicEventHandler);
     qCDebug(kandril_debug).noquote() << handlerLogLine("ReplicEventHandler", message);
     if (d->running || !d->pending.isEmpty()) {
-        d->pending.append([this, message] { serve(message); });
+        d->hold([this, message] { serve(message); });
         return;
     }
     serve(message);
@@ -121,8 +183,12 @@ void ReplicEventHandler::serve(const Message &message)
     const bool terminate = attributes.value(QStringLiteral("terminate"), true).toBool();
 
     // In order; from a replica whose sound is waited for on, from the event loop when the
-    // page's call is being served. False once the handler is gone.
-    const std::shared_ptr<bool> kept = d->alive;
+    // page's call is being served. False once the handler is gone, or the module stopped
+    // meanwhile: the rest of the message was held when it stopped.
+    const int stops = d->stops;
+    // Served from the event loop, the message may have been sent before aborts that came
+    // since.
+    const int sent = d->running ? d->servedSent : d->context->aborts();
     bool deferring = false;
     const auto hand = [&](const ReplicEventHandlerPrivate::Delivery &delivery, bool waits) {
         if (!deferring && waits && !d->running) {
@@ -130,11 +196,13 @@ void ReplicEventHandler::serve(const Message &message)
             d->schedule();
         }
         if (deferring) {
-            d->pending.append(delivery);
+            d->hold(delivery);
             return true;
         }
-        delivery();
-        return *kept;
+        // Aborted before it began: the message's other parts go on.
+        if (!d->begins(sent))
+            return true;
+        return d->deliver(delivery) && d->stops == stops;
     };
 
     // The macros are set also without a text: they may be meant for the step's replica.

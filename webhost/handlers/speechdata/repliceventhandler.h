@@ -28,10 +28,19 @@ class ReplicEventHandlerPrivate;
  * A replica whose sound the module waits for is handed over from the event loop once the
  * page's call has returned, with what follows it: waiting inside the call would hold the page's
  * view, and every message of the page (its abort too), as long as the sound plays. Messages
- * that come meanwhile are served after it, in the order the page sent them. An abort the
- * replica context notes before it is handed over drops it (and it alone).
+ * that come meanwhile are served after it, in the order the page sent them.
  *
- * The context, the plugin and the dialogue module are not owned and must outlive the handler.
+ * Each abort the replica context notes ends one replica: the first the page sent before the
+ * abort that is neither over nor ended by an earlier abort. That is the one whose sound plays,
+ * which the module ends, or else the first one held, which is dropped unbegun (a message held
+ * whole counts as one). What came after it goes on.
+ *
+ * The module's stop (stopDialog) and its end drop everything held, as the module drops its
+ * own queue; what the page sends afterwards is served. Once the module is gone, replicas and
+ * answers are dropped with a warning.
+ *
+ * The context and the plugin are not owned and must outlive the handler; the dialogue module
+ * (not owned either) may go first.
  */
 class KANDRIL_EXPORT ReplicEventHandler : public MessageHandler
 {

@@ -8,6 +8,8 @@
 #include <qtvelkaron/replica.h>
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -27,20 +29,45 @@ public:
     Delivery replicaDelivery(const ReplicaPtr &replica, bool terminate) const;
     Delivery answerDelivery(const AnswerPtr &answer) const;
 
+    // Watches the module's stop and end.
+    void watch(VelkaronDialogModule *module);
+    // Hands over; the first abort noted meanwhile ended what was handed over. False when the
+    // handler is gone.
+    bool deliver(const Delivery &delivery);
+    // Whether what the page sent when the context had noted `sent` aborts may begin: false
+    // when an abort that came after it is its own.
+    bool begins(int sent);
+    // Holds the delivery or the whole message until its turn.
+    void hold(std::function<void()> work);
     // Runs what waits, in order, from the event loop.
     void schedule();
     void runPending();
+    // The module stopped or ended: nothing held is handed over.
+    void dropHeld(const char *why);
 
-    VelkaronDialogModule *dialogModule = nullptr;
+    struct Held
+    {
+        std::function<void()> work;
+        // The context's aborts when the page sent it: the later ones may be meant for it.
+        int sent = 0;
+    };
+
+    // Null once the module is gone.
+    QPointer<VelkaronDialogModule> dialogModule;
     PluginInterface *plugin = nullptr;
     ReplicContext *context = nullptr;
     // Deliveries and whole messages waiting for their turn, in arrival order.
-    QList<std::function<void()>> pending;
+    QList<Held> pending;
     // runPending is under way, lower on the stack.
     bool running = false;
-    // The context's aborts when the first of the pending deliveries was held: an abort noted
-    // before it is handed over is that replica's.
-    int abortsWhenHeld = 0;
+    // The context's aborts matched so far, to a replica or to nothing.
+    int abortsSettled = 0;
+    // `sent` of the held message runPending serves now.
+    int servedSent = 0;
+    // The module's stops and its end seen so far: a message served across one is cut there.
+    int stops = 0;
+    // Receives the module's signals; the connections go with the handler.
+    QObject moduleWatch;
     // Expires with the handler.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
