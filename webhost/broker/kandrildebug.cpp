@@ -44,6 +44,6 @@ QString kandril::handlerLogLine(const char *className, const Message &message)
 QString kandril::pageLogText(const QString &text)
 {
     QString form;
-    QDebug(&form) << velkaron::boundedForLog(text, velkaron::logMessageLength);
+    QDebug(&form).nospace() << velkaron::boundedForLog(text, velkaron::logMessageLength);
     return velkaron::escapedFormForLog(form);
 }

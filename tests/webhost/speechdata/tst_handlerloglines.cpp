@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
-
 using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::CapturedMessage;
@@ -132,8 +130,9 @@ void tst_HandlerLogLines::largeTextsGiveBoundedLines()
         QCOMPARE(pageLine->category, QStringLiteral("kandril"));
         QVERIFY2(pageLine->text.startsWith('"' + start) && pageLine->text.endsWith(counted + '"'),
             qPrintable(pageLine->text.left(300)));
+        // The text as far as the logger keeps a message.
         QCOMPARE(pageLine->text.count(QStringLiteral("a line of the page")),
-            65536 / int(std::strlen("a line of the page\n")) + 1);
+            text.left(65536).count(QStringLiteral("a line of the page")));
     } else if (topic == constants::SAY) {
         const QList<QVariantList> spoken
             = robot.host.speech().calls().every(QStringLiteral("start"));
