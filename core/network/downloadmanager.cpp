@@ -80,6 +80,17 @@ QString refusal(QNetworkReply *reply)
     return QString();
 }
 
+// The length announced as a list of equal numbers, which Qt does not trust: it reads such a
+// body until the server closes the connection, so the download must end itself once the
+// length is in. -1 for one number (or none).
+qint64 listedLength(QNetworkReply *reply)
+{
+    if (reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+        return noLength;
+    const qint64 length = announcedLength(reply);
+    return length >= 0 ? length : noLength;
+}
+
 // Qt may finish a reply whose connection closed mid-body as if it were complete: the body must
 // have the length the server announced.
 QString missingBytes(QNetworkReply *reply, qint64 received)
@@ -204,8 +215,9 @@ void DownloadManager::stop()
     Q_D(DownloadManager);
     d->queue.clear();
     if (QNetworkReply *reply = d->currentReply) {
-        // Cancelled, whatever failure was on its way.
+        // Cancelled, whatever end was on its way.
         d->failure.clear();
+        d->bodyComplete = false;
         reply->abort();
         // A reply that failed reports to nobody: it ends here, cancelled, and the end that
         // its failure queued finds it gone.
@@ -303,7 +315,9 @@ void DownloadManagerPrivate::startNextDownload()
         receivedAtDeadline = 0;
         stallDeadline.start();
         running.start();
-        rateSamples = {{0, 0}};
+        rateSamples.clear();
+        lastArrival = {0, 0};
+        firstByteMs = -1;
         rateCheck.start();
         durationDeadline.start();
         currentReply = manager.get(request);
@@ -315,6 +329,12 @@ void DownloadManagerPrivate::startNextDownload()
             currentReply, &QNetworkReply::finished, q, &DownloadManager::downloadFinished);
         QObject::connect(
             currentReply, &QNetworkReply::readyRead, q, &DownloadManager::downloadReadyRead);
+        // A listed length of nothing brings no data to end on.
+        QObject::connect(
+            currentReply, &QNetworkReply::metaDataChanged, q, [this, reply = currentReply] {
+                if (reply == currentReply && listedLength(reply) == 0 && refusal(reply).isEmpty())
+                    completeListedLength();
+            });
         if (enableLog) {
             qCInfo(downloadmanager).noquote() << QStringLiteral("Start downloading:") + name;
         }
@@ -330,9 +350,16 @@ void DownloadManagerPrivate::receive()
         return;
     QString problem = refusal(currentReply);
     if (problem.isEmpty())
-        problem = save(data);
+        problem = save(bodyPart(data));
     if (!problem.isEmpty()) {
         fail(problem);
+        return;
+    }
+    if (!data.isEmpty())
+        noteArrival();
+    const qint64 listed = listedLength(currentReply);
+    if (listed >= 0 && received == listed) {
+        completeListedLength();
         return;
     }
     if (received - receivedAtDeadline >= stallBytes) {
@@ -364,18 +391,40 @@ QString DownloadManagerPrivate::save(const QByteArray &data)
     return QString();
 }
 
+QByteArray DownloadManagerPrivate::bodyPart(const QByteArray &data) const
+{
+    // As with one number: what comes after the announced length is no part of the body.
+    const qint64 listed = listedLength(currentReply);
+    return listed >= 0 && received + data.size() > listed ? data.left(int(listed - received))
+                                                          : data;
+}
+
 void DownloadManagerPrivate::fail(const QString &problem)
 {
-    Q_Q(DownloadManager);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() || bodyComplete)
         return;
     failure = problem;
+    endSoon();
+}
+
+void DownloadManagerPrivate::completeListedLength()
+{
+    if (!failure.isEmpty() || bodyComplete)
+        return;
+    bodyComplete = true;
+    endSoon();
+}
+
+void DownloadManagerPrivate::endSoon()
+{
+    Q_Q(DownloadManager);
     stallDeadline.stop();
     rateCheck.stop();
     durationDeadline.stop();
     // Nothing more of the reply counts. It is deleted, not aborted: an error of its own that
     // Qt has already under way (the server closed the connection, say) would come on the
-    // aborted reply as a second one, and Qt warns of that.
+    // aborted reply as a second one, and Qt warns of that. Deleting it closes a connection
+    // kept alive, on which Qt would read on.
     currentReply->disconnect(q);
     QMetaObject::invokeMethod(
         q,
@@ -386,16 +435,32 @@ void DownloadManagerPrivate::fail(const QString &problem)
         Qt::QueuedConnection);
 }
 
+void DownloadManagerPrivate::noteArrival()
+{
+    const qint64 now = running.elapsed();
+    lastArrival = {now, received};
+    if (firstByteMs < 0)
+        firstByteMs = now;
+    // Enough to find an arrival about a window old; every arrival of a fast body would be
+    // thousands a second.
+    if (rateSamples.isEmpty() || now - rateSamples.last().elapsedMs >= rateCheck.interval())
+        rateSamples.append(lastArrival);
+}
+
 void DownloadManagerPrivate::checkRate()
 {
     const qint64 now = running.elapsed();
-    rateSamples.append({now, received});
+    if (firstByteMs < 0 || now - firstByteMs < limits.rateGraceMs)
+        return;
     while (rateSamples.size() > 1 && rateSamples.at(1).elapsedMs <= now - limits.rateWindowMs)
         rateSamples.removeFirst();
+    // From an arrival to the latest one, so that neither how the body is cut into pieces nor
+    // when the last look came counts; the bytes of the first arrival came before the span.
+    // Nothing after it: the whole time since is empty.
     const RateSample &from = rateSamples.first();
-    const qint64 span = now - from.elapsedMs;
-    const qint64 bytes = received - from.received;
-    if (now < limits.rateGraceMs || span <= 0 || bytes * 1000 >= limits.minimumRate * span)
+    const qint64 bytes = lastArrival.received - from.received;
+    const qint64 span = bytes > 0 ? lastArrival.elapsedMs - from.elapsedMs : now - from.elapsedMs;
+    if (bytes * 1000 >= limits.minimumRate * (span - rateAllowanceMs))
         return;
     fail(QStringLiteral("Too slow: %1 bytes came in the last %2 s, less than %3 bytes a second")
              .arg(bytes)
@@ -408,14 +473,17 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
     const QString name = QFileInfo(target.path()).fileName();
     QString problem = failure;
     failure.clear();
+    // Whole, though the reply runs on: nothing of it after the announced length counts.
+    const bool complete = bodyComplete;
+    bodyComplete = false;
     const bool cancelled
-        = problem.isEmpty() && reply->error() == QNetworkReply::OperationCanceledError;
-    if (problem.isEmpty() && reply->error() != QNetworkReply::NoError)
+        = problem.isEmpty() && !complete && reply->error() == QNetworkReply::OperationCanceledError;
+    if (problem.isEmpty() && !complete && reply->error() != QNetworkReply::NoError)
         problem = reply->errorString();
     if (problem.isEmpty())
         problem = refusal(reply);
-    if (problem.isEmpty())
-        problem = save(reply->readAll());
+    if (problem.isEmpty() && !complete)
+        problem = save(bodyPart(reply->readAll()));
     if (problem.isEmpty())
         problem = missingBytes(reply, received);
     if (problem.isEmpty())

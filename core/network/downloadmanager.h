@@ -20,19 +20,21 @@ class DownloadManagerPrivate;
  * (one file per URL, named after the last segment of its path). Runs in the thread of its
  * owner, driven by its event loop.
  *
- * A file appears under its final name only once its download has succeeded: data go to a
- * temporary file beside it, so a failed or abandoned download leaves the previous file as it
- * was. A symbolic link in the file's place is never followed: the URL is skipped as one whose
- * file cannot be opened. Only a 200 brings a file: any other final status (a 204, 206 or 304,
- * a 3xx that is not followed) is a failed download. Bodies are asked for as they are, without
- * content coding: one that ends before its announced length, one whose Content-Length is not
- * one number (or a list of equal numbers), or one that the server codes all the same (a
- * content coding, or a transfer coding other than chunked), is a failed download. So is a
- * transfer that brings less than 1 KiB in 30 s, one that after its first minute brings less
- * than 1 KiB a second over the last minute, one that runs longer than 4 hours, one whose
- * write the disk refuses, and one that would leave less than 256 MiB free on the disk of the
- * output folder. Failures are queued again while the budget shared by all URLs lasts (four
- * failures in a row); a missing page (404) counts as done. Failures are told only by the
+ * A file appears under its final name only once its download has succeeded and the disk has
+ * confirmed its data: data go to a temporary file beside it (one without a name where the file
+ * system allows, so that a killed process leaves nothing), so a failed or abandoned download
+ * leaves the previous file as it was. A symbolic link in the file's place is never followed:
+ * the URL is skipped as one whose file cannot be opened. Only a 200 brings a file: any other
+ * final status (a 204, 206 or 304, a 3xx that is not followed) is a failed download. Bodies
+ * are asked for as they are, without content coding: one that ends before its announced
+ * length, one whose Content-Length is not one number (or a list of equal numbers, which ends
+ * the body once that many bytes are in), or one that the server codes all the same (a content
+ * coding, or a transfer coding other than chunked), is a failed download. So is a transfer
+ * that brings less than 1 KiB in 30 s, one that from a minute after its first byte of body
+ * brings less than 1 KiB a second over the last minute, one that runs longer than 4 hours, one
+ * whose write the disk refuses, and one that would leave less than 256 MiB free on the disk of
+ * the output folder. Failures are queued again while the budget shared by all URLs lasts
+ * (four failures in a row); a missing page (404) counts as done. Failures are told only by the
  * counts and the log. Redirects are followed unless they lead from HTTPS to HTTP.
  */
 class VELKARON_EXPORT DownloadManager : public QObject

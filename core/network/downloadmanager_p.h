@@ -22,9 +22,13 @@ public:
         // A transfer that brings less than stallBytes within this time (nothing at all, or a
         // trickle) has stalled.
         int stallWindowMs = 30000;
-        // The bound on every transfer, however it trickles: once the grace is over, it must
-        // bring minimumRate bytes a second over the last rateWindowMs (over all of its time
-        // while it is younger), so that neither a fast start nor a slow one earns it hours.
+        // The bound on every transfer, however it trickles: once the grace after its first
+        // byte of body is over, it must bring minimumRate bytes a second over the last
+        // rateWindowMs (over all of its time while it is younger), so that neither a fast
+        // start nor a slow one earns it hours. The wait for the first byte is the stall
+        // window's. The rate is measured from one arrival of data to another, and may fall
+        // short by what rateAllowanceMs would bring at the minimum rate: a link at exactly
+        // the minimum, whose bytes come late now and then, passes.
         int rateGraceMs = 60000;
         int rateWindowMs = 60000;
         qint64 minimumRate = 1024;
@@ -76,14 +80,21 @@ public:
         qint64 elapsedMs;
         qint64 received;
     };
-    // The newest sample at least a window old (the start while there is none), and those
-    // after it.
+    // Arrivals of data: the newest at least a window old (the first while there is none),
+    // and after it at most one a tenth of a window.
     QList<RateSample> rateSamples;
+    // The latest arrival of data.
+    RateSample lastArrival {0, 0};
+    // When the first byte of body came; -1 before.
+    qint64 firstByteMs = -1;
     // Runs out when the running download has taken the longest time a download may.
     QTimer durationDeadline;
     QElapsedTimer running;
     // Why the manager itself ended the running download; empty when stop() did.
     QString failure;
+    // The running download brought the length announced as a list, and ends as saved: Qt
+    // trusts only one number, and would read on until the server closes the connection.
+    bool bodyComplete = false;
 
     const Limits limits {};
 
@@ -91,6 +102,7 @@ public:
     static constexpr int retryBudget = 4;
     static constexpr qint64 stallBytes = 1024;
     static constexpr qint64 readBufferSize = 1024 * 1024;
+    static constexpr qint64 rateAllowanceMs = 1000;
 
     void startNextDownload();
     // Saves what the running download holds, or ends it as failed.
@@ -98,11 +110,20 @@ public:
     // Writes a piece of the body; the reason when the disk does not take it whole, or when
     // it would leave less than the reserve free.
     QString save(const QByteArray &data);
+    // The part of the data that belongs to the body of the running download.
+    QByteArray bodyPart(const QByteArray &data) const;
     // Ends the running download as a failure for the given reason on the next turn of the
     // event loop, not inside the reply's own signals; nothing of the reply counts meanwhile.
     void fail(const QString &problem);
+    // Ends the running download as whole once the bytes announced in a list are in, the same
+    // way.
+    void completeListedLength();
+    // Ends the running download on the next turn of the event loop.
+    void endSoon();
+    // Notes an arrival of data for the rate.
+    void noteArrival();
     // Fails the running download when, after the grace, it brought less than the minimum
-    // rate over the last window.
+    // rate over the last window (less the allowance).
     void checkRate();
     void downloadFinished(QNetworkReply *reply);
 

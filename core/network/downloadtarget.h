@@ -15,6 +15,12 @@ class DownloadTargetPrivate;
  * leaves the previous file as it was. Both are reached through a descriptor of the folder and
  * never through a link: a link in the target's place is refused, not followed, so nothing
  * outside the folder is written.
+ *
+ * The temporary file has no name until it is committed (O_TMPFILE), so a process killed
+ * mid-download leaves nothing behind. Where the file system cannot make such a file, it is a
+ * hidden ".download-" file locked with flock() while its process lives; opening a target
+ * removes the ones of that folder that no live process holds (regular files of this user with
+ * a single link, and nothing else).
  */
 class DownloadTarget
 {
@@ -33,6 +39,10 @@ public:
     void discard(QFile &file);
     // The target's path given to open().
     QString path() const;
+
+    // Whether a temporary file may be one without a name (the default). Off, it is always a
+    // named one, as on a file system that cannot make the other kind.
+    void setUnnamedTemporaries(bool allowed);
 
 protected:
     explicit DownloadTarget(DownloadTargetPrivate &dd);

@@ -6,6 +6,9 @@
 #include "messagecapture.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -14,6 +17,17 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using velkaron::test::FileSizeLimit;
@@ -25,14 +39,113 @@ Q_DECLARE_METATYPE(HttpResponse)
 
 namespace {
 
-// A manager whose limits are small enough for a test.
+// A manager whose limits are small enough for a test; with named temporary files, it takes
+// the way of a file system that cannot make unnamed ones.
 class LimitedDownloadManager : public DownloadManager
 {
 public:
-    explicit LimitedDownloadManager(const DownloadManagerPrivate::Limits &limits)
+    explicit LimitedDownloadManager(
+        const DownloadManagerPrivate::Limits &limits, bool namedTemporaries = false)
         : DownloadManager(*new DownloadManagerPrivate(limits), nullptr)
-    { }
+    {
+        d_ptr->target.setUnnamedTemporaries(!namedTemporaries);
+    }
+    // Bytes of the running download written so far.
+    qint64 written() const { return d_ptr->received; }
 };
+
+std::atomic<bool> s_fsyncFails {false};
+
+QStringList folderEntries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+qint64 freeBytes(const QString &dir)
+{
+    struct statvfs disk;
+    if (statvfs(QFile::encodeName(dir).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
+constexpr int mebibyte = 1024 * 1024;
+
+/*
+ * Downloads url into folder in a child process (named temporary files or not) and ends the
+ * child with the signal once the 4 MiB that the server sends before it stalls are written.
+ * Empty, or what went wrong.
+ */
+QString killMidBody(const QString &url, const QString &folder, bool named, int signal)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+        {QStringLiteral("--child"), QStringLiteral("downloadUntilKilled"), url, folder,
+            named ? QStringLiteral("named") : QStringLiteral("unnamed"),
+            QString::number(4 * mebibyte)});
+    if (!child.waitForStarted(60000))
+        return QStringLiteral("The child did not start: ") + child.errorString();
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("receiving\n")) {
+        if (child.state() != QProcess::Running || waited.hasExpired(120000)) {
+            child.kill();
+            child.waitForFinished(10000);
+            return QStringLiteral("The child ended or hung before the body came: ")
+                + QString::fromLocal8Bit(output);
+        }
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ::kill(pid_t(child.processId()), signal);
+    if (!child.waitForFinished(60000))
+        return QStringLiteral("The child did not end");
+    if (child.exitStatus() != QProcess::CrashExit)
+        return QStringLiteral("The child ended by itself");
+    return QString();
+}
+
+bool writeProcFile(const char *path, const QByteArray &text)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A file system of its own at folder, of the given size, seen by this process and its
+// children only: a mount namespace, or where that takes a privilege this process lacks, a
+// user namespace of its own as well.
+bool privateSmallDisk(const QString &folder, int megabytes, QString *error)
+{
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot make %1").arg(folder);
+        return false;
+    }
+    bool isolated = ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!isolated) {
+        const QByteArray user = "0 " + QByteArray::number(geteuid()) + " 1";
+        const QByteArray group = "0 " + QByteArray::number(getegid()) + " 1";
+        isolated = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
+            && writeProcFile("/proc/self/setgroups", "deny")
+            && writeProcFile("/proc/self/uid_map", user)
+            && writeProcFile("/proc/self/gid_map", group);
+    }
+    if (!isolated) {
+        *error = QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
+        return false;
+    }
+    const QByteArray options = "size=" + QByteArray::number(megabytes) + "m,mode=0700";
+    if (::mount("velkaron-small-disk", QFile::encodeName(folder).constData(), "tmpfs",
+            MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
+        *error = QStringLiteral("tmpfs on %1: %2").arg(folder, qt_error_string(errno));
+        return false;
+    }
+    return true;
+}
 
 DownloadManagerPrivate::Limits shortStallWindow()
 {
@@ -42,6 +155,89 @@ DownloadManagerPrivate::Limits shortStallWindow()
 }
 
 } // namespace
+
+// The disk's answer to fsync() for the whole program, the libraries' calls included: a test
+// can have it report that the disk did not keep the data, as a failing disk does.
+extern "C" int fsync(int descriptor)
+{
+    if (s_fsyncFails.load()) {
+        errno = EIO;
+        return -1;
+    }
+    return int(syscall(SYS_fsync, descriptor));
+}
+
+// Downloads the address (argument 1) into the folder (argument 2), with named temporary files
+// when argument 3 is "named", and says "receiving" on standard output once as many bytes as
+// argument 4 says are written. Runs until it is killed.
+VELKARON_TEST_CHILD(downloadUntilKilled)
+{
+    QCoreApplication app(argc, argv);
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 600000;
+    limits.diskReserve = 0;
+    LimitedDownloadManager manager(limits, qstrcmp(argv[3], "named") == 0);
+    manager.setEnableLog(false);
+    manager.setOutputDir(QString::fromLocal8Bit(argv[2]));
+    const qint64 bytes = QByteArray(argv[4]).toLongLong();
+    // Qt's progress signals skip what comes within a tenth of a second of the one before.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&look, &manager, bytes] {
+        if (manager.written() >= bytes) {
+            look.stop();
+            std::fputs("receiving\n", stdout);
+            std::fflush(stdout);
+        }
+    });
+    look.start(20);
+    QObject::connect(&manager, &DownloadManager::finished, &app, [] { QCoreApplication::exit(3); });
+    manager.append(QUrl(QString::fromLocal8Bit(argv[1])));
+    return app.exec();
+}
+
+/*
+ * On a disk of its own of 8 MiB, with 2 MiB to stay free: a download of argument 1 into the
+ * folder of argument 3 is killed mid-body by the signal of argument 5 (named temporary files
+ * when argument 4 is "named"), then the 3 MiB of argument 2 are downloaded there. Prints JSON:
+ * {"freeBefore", "afterKill" (the folder's entries), "freeAfterKill", "errors", "entries",
+ * "freeAtEnd"}. Exits with 77 and the reason when the system gives no such disk.
+ */
+VELKARON_TEST_CHILD(afterAKillOnASmallDisk)
+{
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    QString error;
+    if (!privateSmallDisk(folder, 8, &error)) {
+        std::printf("%s\n", qPrintable(error));
+        return 77;
+    }
+    QCoreApplication app(argc, argv);
+    const bool named = qstrcmp(argv[4], "named") == 0;
+    QJsonObject report;
+    report["freeBefore"] = freeBytes(folder);
+    const QString problem
+        = killMidBody(QString::fromLocal8Bit(argv[1]), folder, named, std::atoi(argv[5]));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 5;
+    }
+    report["afterKill"] = QJsonArray::fromStringList(folderEntries(folder));
+    report["freeAfterKill"] = freeBytes(folder);
+
+    MessageCapture log("downloadmanager");
+    DownloadManagerPrivate::Limits limits;
+    limits.diskReserve = 2 * mebibyte;
+    LimitedDownloadManager manager(limits, named);
+    manager.setOutputDir(folder);
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    manager.append(QUrl(QString::fromLocal8Bit(argv[2])));
+    if (!finished.wait(60000))
+        return 4;
+    report["errors"] = QJsonArray::fromStringList(log.texts().filter("Download error:"));
+    report["entries"] = QJsonArray::fromStringList(folderEntries(folder));
+    report["freeAtEnd"] = freeBytes(folder);
+    std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
 
 // Downloads the address (argument 1) into the folder (argument 2) beyond the file-size limit,
 // with SIGXFSZ at its default action, and prints the download's messages.
@@ -97,11 +293,26 @@ private slots:
     void slowTransferEndsWithinTheBound();
     void everyDownloadEnds_data();
     void everyDownloadEnds();
+    void rateCountsFromTheFirstByte_data();
+    void rateCountsFromTheFirstByte();
+    void listedLengthEndsTheBody_data();
+    void listedLengthEndsTheBody();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void fileSizeLimitEndsOnlyTheDownload();
     void endlessBodyLeavesTheDiskReserve();
     void fastBodyWaitsInTheNetwork();
+    void killedDownloadLeavesNothing_data();
+    void killedDownloadLeavesNothing();
+    void killedDownloadsLeaveASmallDiskFree_data();
+    void killedDownloadsLeaveASmallDiskFree();
+    void onlyDeadTemporariesAreRemoved();
+    void aBodyTheDiskDidNotKeepReplacesNothing_data();
+    void aBodyTheDiskDidNotKeepReplacesNothing();
+    void folderReplacedDuringTheDownload_data();
+    void folderReplacedDuringTheDownload();
+    void replacedFileKeepsItsPermissions_data();
+    void replacedFileKeepsItsPermissions();
     void serverRestartedMidDownload();
     void stopInTheMiddle();
     void stopWhileIdle();
@@ -845,6 +1056,122 @@ void TestDownloadManager::slowTransferEndsWithinTheBound()
     QCOMPARE(entries(m_out), (QStringList {"slow.bin", "two.txt"}));
 }
 
+void TestDownloadManager::rateCountsFromTheFirstByte_data()
+{
+    QTest::addColumn<int>("headerDelayMs");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("pieceDelayMs");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("saved");
+
+    // The limits below: 4096 bytes a second, a grace and a window of 3 s, a stall window of
+    // 3 s. Pieces go on schedule, so that a busy machine does not slow the server down.
+    QTest::newRow("waits most of the stall window, then one and a half times the minimum")
+        << 2000 << 1536 << 250 << 36 << true;
+    QTest::newRow("the minimum itself, in small pieces") << 0 << 1024 << 250 << 40 << true;
+    QTest::newRow("the minimum itself, in pieces two seconds apart")
+        << 0 << 8192 << 2000 << 5 << true;
+    QTest::newRow("waits most of the stall window, then half the minimum")
+        << 2000 << 512 << 250 << 60 << false;
+}
+
+// The rate is a body's: the wait for its first byte is the stall window's, and a link that
+// brings the minimum rate, however its bytes are cut into pieces, is saved. One below it still
+// fails once the grace after its first byte is over.
+void TestDownloadManager::rateCountsFromTheFirstByte()
+{
+    QFETCH(int, headerDelayMs);
+    QFETCH(int, pieceSize);
+    QFETCH(int, pieceDelayMs);
+    QFETCH(int, pieces);
+    QFETCH(bool, saved);
+
+    const QByteArray content = randomText(pieces * pieceSize);
+    HttpResponse slow = HttpResponse::ok(content);
+    slow.headerDelayMs = headerDelayMs;
+    slow.pieces = HttpResponse::evenPieces(content.size(), pieceSize);
+    slow.pieceDelayMs = pieceDelayMs;
+    slow.onSchedule = true;
+    m_server.route("/files/slow.bin", slow);
+
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 3000;
+    limits.rateGraceMs = 3000;
+    limits.rateWindowMs = 3000;
+    limits.minimumRate = 4096;
+    qint64 firstEnd = 0;
+    QList<QPair<int, int>> counts;
+    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (saved) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(readFile(m_out + "/slow.bin"), content);
+        return;
+    }
+    QVERIFY2(!errors.isEmpty() && errors.first().startsWith("Download error:Too slow:"),
+        qPrintable(errors.value(0)));
+    QVERIFY2(firstEnd >= headerDelayMs + limits.rateGraceMs, qPrintable(QString::number(firstEnd)));
+    QCOMPARE(readFile(m_out + "/slow.bin"), QByteArray("previous"));
+}
+
+void TestDownloadManager::listedLengthEndsTheBody_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<QByteArray>("content"); // of the file saved
+
+    // Qt trusts only one number and reads any other body until the server closes the
+    // connection: kept alive, it never ends by itself.
+    const QByteArray body = randomText(200000);
+    const auto withLength = [&body](const QList<QByteArray> &lengths, bool keepAlive) {
+        HttpResponse response = HttpResponse::ok(body);
+        for (const QByteArray &length : lengths)
+            response.headers.append({"Content-Length", length});
+        response.keepAlive = keepAlive;
+        return response;
+    };
+    QTest::newRow("equal numbers, kept alive") << withLength({"200000, 200000"}, true) << body;
+    QTest::newRow("the header twice, kept alive") << withLength({"200000", "200000"}, true) << body;
+    QTest::newRow("equal numbers, closed") << withLength({"200000, 200000"}, false) << body;
+    QTest::newRow("one number, kept alive") << withLength({"200000"}, true) << body;
+    HttpResponse nothing = withLength({"0, 0"}, true);
+    nothing.body.clear();
+    QTest::newRow("equal zeros, kept alive") << nothing << QByteArray();
+    // As with one number, what follows the length is no part of the body.
+    QTest::newRow("equal numbers, more bytes, kept alive")
+        << withLength({"150000, 150000"}, true) << body.left(150000);
+    QTest::newRow("equal numbers, more bytes, closed")
+        << withLength({"150000, 150000"}, false) << body.left(150000);
+}
+
+// A length given as a list of equal numbers ends the body once that many bytes are in, whether
+// the server keeps the connection or closes it, and the queue goes on.
+void TestDownloadManager::listedLengthEndsTheBody()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(QByteArray, content);
+    m_server.route("/files/listed.bin", response);
+
+    // A body that waits for the close stalls: it would fail only after the window, and the
+    // wait below ends long before.
+    DownloadManagerPrivate::Limits limits;
+    limits.stallWindowMs = 10 * 60 * 1000;
+    LimitedDownloadManager manager(limits);
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/listed.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+    QCOMPARE(readFile(m_out + "/listed.bin"), content);
+    QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
+    QCOMPARE(entries(m_out), (QStringList {"listed.bin", "two.txt"}));
+}
+
 void TestDownloadManager::everyDownloadEnds_data()
 {
     QTest::addColumn<HttpResponse>("response");
@@ -1008,6 +1335,284 @@ void TestDownloadManager::fastBodyWaitsInTheNetwork()
     QVERIFY2(ahead < 32 * 1024 * 1024, qPrintable(QString::number(ahead)));
     manager.stop();
     QCOMPARE(spies.finished.size(), 1);
+}
+
+void TestDownloadManager::killedDownloadLeavesNothing_data()
+{
+    QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGKILL") << false << int(SIGKILL);
+    QTest::newRow("SIGTERM") << false << int(SIGTERM);
+    QTest::newRow("SIGKILL, named temporary files") << true << int(SIGKILL);
+    QTest::newRow("SIGTERM, named temporary files") << true << int(SIGTERM);
+}
+
+// A process killed mid-body leaves nothing in the folder; where its temporary file had to have
+// a name, the next download into the folder removes it. The previous file stays as it was.
+void TestDownloadManager::killedDownloadLeavesNothing()
+{
+    QFETCH(bool, named);
+    QFETCH(int, signal);
+    HttpResponse big = HttpResponse::ok(QByteArray(6 * mebibyte, 'k'));
+    big.stallAfter = 4 * mebibyte;
+    m_server.route("/files/big.bin", big);
+    QVERIFY(QDir().mkpath(m_out));
+    writeFile(m_out + "/big.bin", "previous");
+
+    const QString problem
+        = killMidBody(m_server.url("/files/big.bin").toString(), m_out, named, signal);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QStringList left = entries(m_out);
+    if (named) {
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left.at(0).startsWith(".download-"), qPrintable(left.at(0)));
+        QCOMPARE(QFileInfo(m_out + '/' + left.at(0)).size(), qint64(4 * mebibyte));
+    } else {
+        QCOMPARE(left, QStringList {"big.bin"});
+    }
+
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(20000));
+    QCOMPARE(entries(m_out), (QStringList {"big.bin", "two.txt"}));
+    QCOMPARE(readFile(m_out + "/big.bin"), QByteArray("previous"));
+}
+
+void TestDownloadManager::killedDownloadsLeaveASmallDiskFree_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGKILL") << false << int(SIGKILL);
+    QTest::newRow("SIGTERM, named temporary files") << true << int(SIGTERM);
+}
+
+// On a disk too small for a killed download's data and the next file together, the next file
+// still fits, and the disk has all the space back.
+void TestDownloadManager::killedDownloadsLeaveASmallDiskFree()
+{
+    QFETCH(bool, named);
+    QFETCH(int, signal);
+    HttpResponse big = HttpResponse::ok(QByteArray(6 * mebibyte, 'k'));
+    big.stallAfter = 4 * mebibyte;
+    m_server.route("/files/big.bin", big);
+    const QByteArray next(3 * mebibyte, 'n');
+    m_server.route("/files/next.bin", HttpResponse::ok(next));
+
+    const velkaron::test::ChildResult result = velkaron::test::runChild(
+        QStringLiteral("afterAKillOnASmallDisk"),
+        {m_server.url("/files/big.bin").toString(), m_server.url("/files/next.bin").toString(),
+            m_dir->filePath(QStringLiteral("small")),
+            named ? QStringLiteral("named") : QStringLiteral("unnamed"), QString::number(signal)});
+    if (result.finished && result.exitCode == 77)
+        QSKIP(result.standardOutput.trimmed().constData());
+    QVERIFY2(result.finished && result.exitStatus == QProcess::NormalExit && result.exitCode == 0,
+        result.standardError.constData());
+    const QJsonObject report = QJsonDocument::fromJson(result.standardOutput).object();
+    const qint64 freeBefore = qint64(report["freeBefore"].toDouble());
+    const QStringList afterKill = report["afterKill"].toVariant().toStringList();
+    if (named) {
+        QCOMPARE(afterKill.size(), 1);
+        QCOMPARE(qint64(report["freeAfterKill"].toDouble()), freeBefore - 4 * mebibyte);
+    } else {
+        QCOMPARE(afterKill, QStringList());
+        QCOMPARE(qint64(report["freeAfterKill"].toDouble()), freeBefore);
+    }
+    QCOMPARE(report["errors"].toVariant().toStringList(), QStringList());
+    QCOMPARE(report["entries"].toVariant().toStringList(), QStringList {"next.bin"});
+    QCOMPARE(qint64(report["freeAtEnd"].toDouble()), freeBefore - next.size());
+}
+
+// Opening a folder removes the temporary files of downloads whose process is gone, and nothing
+// else: no link (whatever it leads to), folder, pipe, second name of a file, file of another
+// user or of another name, and no temporary file of a download that still runs.
+void TestDownloadManager::onlyDeadTemporariesAreRemoved()
+{
+    HttpResponse slow = HttpResponse::ok(m_data);
+    slow.pieces = HttpResponse::evenPieces(m_data.size(), 1000);
+    slow.pieceDelayMs = 1000;
+    m_server.route("/files/slow.bin", slow);
+
+    // A download that runs meanwhile, with a temporary file of a name.
+    LimitedDownloadManager running(DownloadManagerPrivate::Limits(), true);
+    running.setOutputDir(m_out);
+    Signals runningSpies(&running);
+    running.append(m_server.url("/files/slow.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!runningSpies.progress.isEmpty(), 20000);
+    const QStringList live = entries(m_out);
+    QCOMPARE(live.size(), 1);
+
+    const auto at = [this](const char *name) {
+        return QFile::encodeName(m_out + QLatin1Char('/') + QLatin1String(name));
+    };
+    const QString outside = m_dir->filePath(QStringLiteral("outside.bin"));
+    writeFile(outside, "outside");
+    QStringList kept = live;
+    const auto keep = [&kept](const char *name) { kept << QString::fromLatin1(name); };
+    QCOMPARE(symlink(QFile::encodeName(outside).constData(), at(".download-00000000000000a1")), 0);
+    keep(".download-00000000000000a1");
+    QCOMPARE(symlink("nowhere", at(".download-00000000000000a2")), 0);
+    keep(".download-00000000000000a2");
+    QCOMPARE(mkdir(at(".download-00000000000000a3"), 0700), 0);
+    writeFile(m_out + "/.download-00000000000000a3/inside", "inside");
+    keep(".download-00000000000000a3");
+    QCOMPARE(mkfifo(at(".download-00000000000000a4"), 0600), 0);
+    keep(".download-00000000000000a4");
+    QCOMPARE(link(QFile::encodeName(outside).constData(), at(".download-00000000000000a5")), 0);
+    keep(".download-00000000000000a5");
+    writeFile(m_out + "/.download-notours", "another name");
+    keep(".download-notours");
+    if (geteuid() == 0) {
+        writeFile(m_out + "/.download-00000000000000a6", "another user's");
+        QCOMPARE(chown(at(".download-00000000000000a6"), 65534, 65534), 0);
+        keep(".download-00000000000000a6");
+    }
+    // Left by killed downloads, of this version and of an earlier one.
+    writeFile(m_out + "/.download-00000000000000d1", "dead");
+    writeFile(m_out + "/.download-3fa9", "dead, of an earlier version");
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(20000));
+    QVERIFY2(runningSpies.finished.isEmpty(), "the slow download ended too soon to tell");
+
+    kept << "two.txt";
+    kept.sort();
+    QCOMPARE(entries(m_out), kept);
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QCOMPARE(QFile::symLinkTarget(m_out + "/.download-00000000000000a1"), outside);
+    QCOMPARE(readFile(m_out + "/.download-00000000000000a3/inside"), QByteArray("inside"));
+
+    // The download whose temporary file was kept ends as it would have.
+    QVERIFY(runningSpies.finished.wait(30000));
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(readFile(m_out + "/slow.bin"), m_data);
+}
+
+void TestDownloadManager::aBodyTheDiskDidNotKeepReplacesNothing_data()
+{
+    QTest::addColumn<bool>("previous"); // a file to replace
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("over a file") << true << false;
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("over a file, named temporary files") << true << true;
+}
+
+// A body that fsync() does not confirm on disk is a failed download: it never replaces the
+// previous file, appears under no name, and is retried.
+void TestDownloadManager::aBodyTheDiskDidNotKeepReplacesNothing()
+{
+    QFETCH(bool, previous);
+    QFETCH(bool, named);
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    const QString file = m_out + "/one.bin";
+    if (previous)
+        writeFile(file, "previous");
+    Signals spies(&manager);
+
+    s_fsyncFails = true;
+    const auto restore = qScopeGuard([] { s_fsyncFails = false; });
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(20000));
+    s_fsyncFails = false;
+
+    QCOMPARE(spies.countList(), repeated(5, 0, 1) << qMakePair(0, 1));
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    QCOMPARE(errors.size(), 5);
+    QCOMPARE(errors.first(), QStringLiteral("Download error:") + qt_error_string(EIO));
+    QCOMPARE(readFile(file), previous ? QByteArray("previous") : QByteArray("<missing>"));
+    QCOMPARE(entries(m_out), previous ? QStringList {"one.bin"} : QStringList());
+}
+
+void TestDownloadManager::folderReplacedDuringTheDownload_data()
+{
+    QTest::addColumn<bool>("byLink"); // by a link to a folder outside; by a new folder
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("by a link") << true << false;
+    QTest::newRow("by a link, named temporary files") << true << true;
+    QTest::newRow("by another folder") << false << false;
+    QTest::newRow("by another folder, named temporary files") << false << true;
+}
+
+// The file goes to the folder opened when its download began, whatever takes that folder's
+// place meanwhile: a link to a folder outside gets nothing.
+void TestDownloadManager::folderReplacedDuringTheDownload()
+{
+    QFETCH(bool, byLink);
+    QFETCH(bool, named);
+    HttpResponse slow = HttpResponse::ok(m_data);
+    slow.pieces = HttpResponse::evenPieces(m_data.size(), 1000);
+    slow.pieceDelayMs = 300;
+    m_server.route("/files/slow.bin", slow);
+
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/slow.bin", "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/slow.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!spies.progress.isEmpty(), 20000);
+
+    const QString moved = m_dir->filePath(QStringLiteral("moved"));
+    const QString elsewhere = byLink ? m_dir->filePath(QStringLiteral("elsewhere")) : m_out;
+    QVERIFY(QDir().rename(m_out, moved));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (byLink) {
+        QCOMPARE(
+            symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(m_out).constData()),
+            0);
+    }
+    QVERIFY(spies.finished.wait(30000));
+
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(readFile(moved + "/slow.bin"), m_data);
+    QCOMPARE(entries(moved), QStringList {"slow.bin"});
+    QCOMPARE(entries(elsewhere), QStringList());
+}
+
+void TestDownloadManager::replacedFileKeepsItsPermissions_data()
+{
+    QTest::addColumn<int>("mode"); // of the previous file; -1: none
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("0600") << 0600 << false;
+    QTest::newRow("0755") << 0755 << false;
+    QTest::newRow("0640, named temporary files") << 0640 << true;
+    QTest::newRow("a new file") << -1 << false;
+    QTest::newRow("a new file, named temporary files") << -1 << true;
+}
+
+// A file that replaces another keeps its permissions; a new one has those of any new file.
+void TestDownloadManager::replacedFileKeepsItsPermissions()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, named);
+    const mode_t mask = umask(0);
+    umask(mask);
+
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    const QString file = m_out + "/one.bin";
+    if (mode >= 0) {
+        writeFile(file, "previous");
+        QCOMPARE(chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+    }
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(readFile(file), m_data.left(1000));
+    struct stat saved;
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &saved), 0);
+    QCOMPARE(QString::number(saved.st_mode & 07777, 8),
+        QString::number(mode >= 0 ? mode : int(0666 & ~mask), 8));
 }
 
 // A server that goes away mid-body and comes back on its port: the retry fetches the file.

@@ -27,6 +27,7 @@ private slots:
     void endlessBodyNeverEnds();
     void recordsRequests();
     void answersWhileTheCallerBlocks();
+    void keptConnectionServesTheNextRequest();
 
 private:
     struct Fetched
@@ -263,6 +264,41 @@ void TestLocalHttpServer::answersWhileTheCallerBlocks()
     refused.connectToHost(QHostAddress::LocalHost, LocalHttpServer::unusedPort());
     QVERIFY(!refused.waitForConnected(10000));
     QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+// An answer that keeps the connection alive says nothing of closing and reads the next
+// request on the same connection; one that does not closes it after its body.
+void TestLocalHttpServer::keptConnectionServesTheNextRequest()
+{
+    HttpResponse kept = HttpResponse::ok("kept");
+    kept.keepAlive = true;
+    m_server.route("/kept", kept);
+    m_server.route("/last", HttpResponse::ok("last"));
+    m_server.clearRequests();
+    const int abandoned = m_server.abandonedConnections();
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    // Both at once: the second waits in the server's buffer while the first is answered.
+    socket.write("GET /kept HTTP/1.1\r\nHost: x\r\n\r\nGET /kept HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray once = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Length: 4\r\n\r\nkept";
+    QByteArray answer;
+    while (answer.size() < 2 * once.size() && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QCOMPARE(answer, once + once);
+    QVERIFY(!socket.waitForReadyRead(300));
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+    socket.write("GET /last HTTP/1.1\r\nHost: x\r\n\r\n");
+    answer.clear();
+    while (socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QVERIFY2(answer.contains("Connection: close\r\n") && answer.endsWith("\r\n\r\nlast"),
+        answer.constData());
+    QCOMPARE(m_server.requestCount("/kept"), 2);
+    QCOMPARE(m_server.abandonedConnections(), abandoned);
 }
 
 QTEST_GUILESS_MAIN(TestLocalHttpServer)

@@ -1,5 +1,6 @@
 #include "localhttpserver.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -157,7 +158,8 @@ struct LocalHttpServer::Shared
     int abandoned = 0;
 };
 
-// One accepted connection: reads one request, answers it as scripted, then closes (or stalls).
+// One accepted connection: reads a request, answers it as scripted, then closes (or stalls), or
+// reads the next one when the answer keeps the connection alive.
 class LocalHttpServer::Connection : public QObject
 {
 public:
@@ -168,8 +170,13 @@ public:
     {
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            QMutexLocker locker(&m_shared->mutex);
+            m_shared->sent[m_request.path()] += bytes;
+        });
         connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-            if (!m_answering) {
+            // A kept connection that the client closes between requests was not abandoned.
+            if (!m_answering && (m_answered == 0 || !m_buffer.isEmpty())) {
                 QMutexLocker locker(&m_shared->mutex);
                 ++m_shared->abandoned;
             }
@@ -191,6 +198,8 @@ private:
                     m_socket->abort();
                 return;
             }
+            // The bytes still going out for the answer before count for its request until then.
+            m_request = HttpRequest();
             if (!parseHead(m_buffer.left(end))) {
                 m_socket->abort();
                 return;
@@ -200,6 +209,7 @@ private:
         if (m_buffer.size() < m_bodySize)
             return;
         m_request.body = m_buffer.left(m_bodySize);
+        m_buffer.remove(0, m_bodySize);
         m_answering = true;
         answer();
     }
@@ -246,10 +256,6 @@ private:
         }
         if (!routed)
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
-        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
-            QMutexLocker locker(&m_shared->mutex);
-            m_shared->sent[m_request.path()] += bytes;
-        });
 
         if (m_response.headerDelayMs < 0)
             return; // silent: the connection stays open until the client leaves
@@ -278,11 +284,11 @@ private:
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         else if (!framed && response.framing == HttpResponse::Framing::Chunked)
             head += "Transfer-Encoding: chunked\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += response.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
         m_socket->write(head);
 
         if (m_request.method == "HEAD") {
-            m_socket->disconnectFromHost();
+            end();
             return;
         }
         if (response.endless && !response.body.isEmpty()) {
@@ -306,6 +312,7 @@ private:
         }
         if (planned < limit)
             m_pieces.append(limit - planned);
+        m_schedule.start();
         sendPiece(0, 0);
     }
 
@@ -313,7 +320,11 @@ private:
     {
         for (; index < m_pieces.size(); ++index) {
             if (index > 0 && m_response.pieceDelayMs > 0) {
-                QTimer::singleShot(m_response.pieceDelayMs, this, [this, index, offset] {
+                const qint64 delay = m_response.onSchedule
+                    ? qMax<qint64>(
+                        0, qint64(index) * m_response.pieceDelayMs - m_schedule.elapsed())
+                    : m_response.pieceDelayMs;
+                QTimer::singleShot(int(delay), this, [this, index, offset] {
                     writePiece(index, offset);
                     sendPiece(index + 1, offset + m_pieces.at(index));
                 });
@@ -360,7 +371,24 @@ private:
         }
         if (sent == response.body.size() && response.framing == HttpResponse::Framing::Chunked)
             m_socket->write("0\r\n\r\n");
-        m_socket->disconnectFromHost();
+        if (sent < response.body.size())
+            m_socket->disconnectFromHost(); // cut: the connection cannot go on
+        else
+            end();
+    }
+
+    // Closes the connection, or waits on it for the next request.
+    void end()
+    {
+        if (!m_response.keepAlive) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        ++m_answered;
+        m_answering = false;
+        m_bodySize = -1;
+        m_pieces.clear();
+        read();
     }
 
     QTcpSocket *m_socket;
@@ -368,9 +396,11 @@ private:
     QByteArray m_buffer;
     int m_bodySize = -1;
     bool m_answering = false;
+    int m_answered = 0; // requests of a kept connection answered whole
     HttpRequest m_request;
     HttpResponse m_response;
     QList<int> m_pieces;
+    QElapsedTimer m_schedule; // since the first piece
     QByteArray m_repetitions; // what an endless body writes at a time
 };
 

@@ -18,8 +18,8 @@
 //     fetch(server.url("/files/a.bin"));
 //     QCOMPARE(server.requestCount("/files/a.bin"), 1);
 //
-// Every response ends by closing the connection ("Connection: close"); clients open a new
-// connection for the next request.
+// A response ends by closing the connection ("Connection: close"), so clients open a new
+// connection for the next request, unless it keeps the connection alive.
 
 #include <QByteArray>
 #include <QList>
@@ -70,6 +70,13 @@ struct HttpResponse
     // open until the client gives up.
     int headerDelayMs = 0;
     int pieceDelayMs = 0; // pause before every piece of the body after the first
+    // The pieces go at fixed times, pieceDelayMs apart from the first, and catch up after a
+    // late timer: the body keeps its rate on a busy machine, where each pause alone would only
+    // be a lower bound.
+    bool onSchedule = false;
+    // The connection stays open after the answer, for the client's next request (no
+    // "Connection: close"): a client that waits for the close to end a body never sees it.
+    bool keepAlive = false;
 
     // Misbehaviours, counted in bytes of the body (-1: off). After cutAfter bytes the server
     // closes the connection although the framing promised more; after stallAfter bytes it
