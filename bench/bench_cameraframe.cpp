@@ -1,5 +1,5 @@
 // The cost of the camera picture a page asks for ("face.recognize.control" "get_general_frame"):
-// taken from the host, written as a compressed PNG data URL in the handler's thread, carried
+// taken from the host, written as a compressed PNG data URL in another thread, carried
 // through the host widget to a real page, which shows it. Two frames: a camera-like one of
 // 1920 x 1080 (a scene of soft shapes under a sensor's noise, whose PNG takes about what a
 // photo's does) and a 4K one of noise, the worst, scaled down until its PNG fits

@@ -1,5 +1,5 @@
 // The cost of the largest picture a page may load ("filesystem.control.request" "load_file"):
-// read, checked, decoded and written back as a PNG data URL in the handler's thread, carried
+// read, checked, decoded and written back as a PNG data URL in another thread, carried
 // through the host widget to a real page, which shows it. Four pictures of the most pixels
 // (maximumPicturePixels): black, as in the report that set the bounds; black in 16 bits a
 // sample, the most memory; the largest admitted, whose PNG nearly fills maximumLoadedPngBytes

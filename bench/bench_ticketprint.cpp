@@ -1,6 +1,6 @@
 // The cost of a print ticket at its bound ("printer.print" of maximumTicketBytes): a PNG of
 // noise taking the bound exactly (5.6 MB of base64 from the page) and an HTML page of as many
-// bytes, each decoded, checked and written in the print handler's thread, then handed to the
+// bytes, each decoded, checked and written in another thread, then handed to the
 // stand-in receipt printer, which renders nothing (its own rendering is the platform's). For
 // each, the best of five rounds of the time until the page has the answer, the GUI thread's
 // longest pause meanwhile (a timer's ticks) and the process's peak resident memory above its

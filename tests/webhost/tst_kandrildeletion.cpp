@@ -1,15 +1,21 @@
+#include "jobgate.h"
 #include "kandrilconstants.h"
 #include "messagehandler.h"
 #include "messagequeuebrocker.h"
 #include "pagebench.h"
+#include "printhandler.h"
 #include "robotbench.h"
 #include "soundserver.h"
+#include "standinpluginhost.h"
+#include "testfiles.h"
+#include "testpictures.h"
 #include "webenginetestmain.h"
 
 #include <qtvelkaron/locations.h>
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +25,7 @@
 using kandril::Message;
 namespace constants = kandril::constants;
 using velkaron::test::InspectableKandril;
+using velkaron::test::JobGate;
 using velkaron::test::ModuleBench;
 using velkaron::test::PageDriver;
 using velkaron::test::PluginBench;
@@ -26,6 +33,15 @@ using velkaron::test::PluginBench;
 namespace {
 
 constexpr double soundSeconds = 3.0;
+
+// A camera's worst picture of that size: every pixel noise.
+QImage noise(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(picture.bits()),
+        qsizetype(picture.sizeInBytes() / sizeof(quint32)));
+    return picture;
+}
 
 // A host's own handler: runs its work for each message and notes its destruction.
 class HostHandler : public kandril::MessageHandler
@@ -105,7 +121,9 @@ struct Host
  * every handler is deleted once after it, and nothing reaches the page that is gone. Or while
  * the dialogue module waits for a sound the page asked for, once the page's request returned:
  * the handlers go with the widget, and what the module does after the sound touches nothing of
- * them (run under AddressSanitizer).
+ * them. Or while a handler's long job is under way, a camera frame, loads or a ticket: the
+ * deletion waits for none of them, and they end touching nothing of the handlers (run under
+ * AddressSanitizer).
  */
 class tst_KandrilDeletion : public QObject
 {
@@ -119,6 +137,8 @@ private slots:
     void hostHandlerWaiting();
     void dialogueWaitingForASound_data();
     void dialogueWaitingForASound();
+    void aHandlersJobUnderWay_data();
+    void aHandlersJobUnderWay();
 
 private:
     std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
@@ -227,6 +247,62 @@ void tst_KandrilDeletion::dialogueWaitingForASound()
     QVERIFY(!soundOverWhenDestroyed);
     QVERIFY(PageDriver::waitFor([&] { return module.audio_waits.isEmpty(); }, 60000));
     QCOMPARE(destroyed, 1);
+}
+
+void tst_KandrilDeletion::aHandlersJobUnderWay_data()
+{
+    QTest::addColumn<QString>("handler");
+    // What the page sends, each message in a call of its own.
+    QTest::addColumn<QList<QJsonObject>>("requests");
+
+    const QJsonObject frame {
+        {"type", constants::FACE_RECOGNIZE_CONTROL}, {"get_general_frame", true}};
+    QTest::newRow("a 4K camera frame")
+        << "FaceRecognizeControlHandler" << QList<QJsonObject> {frame, frame};
+    const QJsonObject load {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"load_file", true},
+        {"filename", "pictures/4k.jpg"}};
+    QTest::newRow("loads of a 4K photo")
+        << "FilesystemControlHandler" << QVector<QJsonObject>(8, load).toList();
+    const QString ticket = QLatin1String("data:image/png;base64,")
+        + QString::fromLatin1(velkaron::test::pngOfBytes(kandril::maximumTicketBytes).toBase64());
+    QTest::newRow("a ticket at the bound")
+        << "PrintHandler" << QList<QJsonObject> {{{"type", constants::PRINT}, {"data", ticket}}};
+}
+
+// The widget deleted while a handler's job is held under way comes back with the job still
+// held: its deletion waited for nothing. Let go, the job ends at its next step, no job waiting
+// behind it begins, and nothing is written or asked of the robot afterwards.
+void tst_KandrilDeletion::aHandlersJobUnderWay()
+{
+    QFETCH(QString, handler);
+    QFETCH(QList<QJsonObject>, requests);
+    const QString home = Locations::path(Locations::Home);
+    QVERIFY(velkaron::test::writeFile(
+        home + "/pictures/4k.jpg", velkaron::test::jpegOf(noise(QSize(3840, 2160)))));
+    QFile::remove(home + "/talonchik.png");
+
+    Host host;
+    StandinPluginHost robot;
+    robot.attach(host.robot.plugin.get());
+    robot.setCameraFrame(noise(QSize(3840, 2160)));
+    QVERIFY(host.open());
+    JobGate gate(handler);
+    for (const QJsonObject &request : requests) {
+        const int call = host.page.send(request);
+        QVERIFY(host.page.waitForReturn(call, 60000));
+    }
+    QVERIFY(gate.waitUntilHeld());
+    delete host.widget.data();
+    QVERIFY(gate.holding());
+
+    gate.letGo();
+    QVERIFY(JobGate::waitForJobs());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(gate.begun(), 1);
+    // The frame's handler asked the host once; no other handler asks it anything.
+    QCOMPARE(robot.requests().all().size(), handler == "FaceRecognizeControlHandler" ? 1 : 0);
+    QVERIFY(!QFile::exists(home + "/talonchik.png"));
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_KandrilDeletion, [] {})

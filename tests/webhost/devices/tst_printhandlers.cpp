@@ -1,4 +1,6 @@
+#include "childprocess.h"
 #include "devicebench.h"
+#include "jobgate.h"
 #include "kandrilconstants.h"
 #include "locations.h"
 #include "messagecapture.h"
@@ -10,12 +12,15 @@
 #include "testpictures.h"
 #include "warningfreetest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace constants = kandril::constants;
@@ -115,6 +120,40 @@ struct PrintBench
 
 } // namespace
 
+// A ticket at the bound on its way while the process ends: "handler-gone", the host deletes
+// the handlers first, as it does with its widget; "handler-left", the handlers outlive the
+// application object. The job is held until then.
+VELKARON_TEST_CHILD(ticketUnderWayAtTheEnd)
+{
+    const bool handlerGone = QByteArray(argv[argc - 1]) == "handler-gone";
+    std::unique_ptr<PrintBench> left;
+    QCoreApplication application(argc, argv);
+    auto bench = std::make_unique<PrintBench>();
+    // The job reads them until it ends, after this function has returned.
+    static std::atomic<bool> begun {false};
+    static std::atomic<bool> released {false};
+    kandril::HandlerJobs::setProbe([](const QString &) {
+        begun = true;
+        const QDeadlineTimer deadline(60000);
+        while (!released && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
+    bench->broker.request(constants::PRINT,
+        {{"data", dataUrl(velkaron::test::pngOfBytes(kandril::maximumTicketBytes))}});
+    const QDeadlineTimer deadline(60000);
+    while (!begun && !deadline.hasExpired())
+        QThread::msleep(1);
+    if (!begun)
+        return 3;
+    if (handlerGone)
+        bench.reset();
+    else
+        left = std::move(bench);
+    released = true;
+    kandril::HandlerJobs::setProbe(nullptr);
+    return 0;
+}
+
 /*
  * The print and print-state handlers on the real broker with the stand-in printer behind
  * the plugin's proxy: the print decisions and the tickets they write, the state reports,
@@ -137,6 +176,8 @@ private slots:
     void ticketsAtTheBound();
     void requestsWaitTheirTurn();
     void aTicketForAHandlerGone();
+    void theProcessEndsWithATicketUnderWay_data();
+    void theProcessEndsWithATicketUnderWay();
     void ticketLinkedOutOfTheHome();
     void spoolerGetsItsOwnTicket();
     void stateReports_data();
@@ -372,6 +413,10 @@ void tst_PrintHandlers::ticketsAtTheBound_data()
     unpadded.remove(QLatin1Char('='));
     QTest::newRow("picture a byte over, unpadded")
         << QVariantMap {{"data", unpadded}} << QString() << QByteArray();
+    // Counted from its length, as base64 it would be: decoding would find nothing.
+    QTest::newRow("no base64 at all, over the bound")
+        << QVariantMap {{"data", QString(int((bound + 1) * 4 / 3 + 4), QLatin1Char('*'))}}
+        << QString() << QByteArray();
 
     const QByteArray page = QByteArray("<p>") + QByteArray(int(bound - 7), 'x') + "</p>";
     QTest::newRow("page at the bound")
@@ -446,19 +491,52 @@ void tst_PrintHandlers::requestsWaitTheirTurn()
     QCOMPARE(bench.broker.topics().last(), constants::PRINT_SUCCESS);
 }
 
-// Deleting the handler while a ticket is being written waits for it and drops the printer's
-// part, and the requests waiting (run under AddressSanitizer).
+// Deleting the handler while a ticket at the bound is on its way returns with the job still
+// under way: the ticket is dropped before it replaces the file, the requests waiting with it;
+// nothing is printed or published (run under AddressSanitizer).
 void tst_PrintHandlers::aTicketForAHandlerGone()
 {
     PrintBench bench;
     const QString picture = dataUrl(velkaron::test::pngOfBytes(kandril::maximumTicketBytes));
+    velkaron::test::JobGate gate(QStringLiteral("PrintHandler"));
     bench.broker.request(constants::PRINT, {{"data", picture}});
     bench.broker.request(constants::PRINT, {{"data", picture}});
+    QVERIFY(gate.waitUntilHeld());
     bench.removeHandlers();
+    QVERIFY(gate.holding());
+    gate.letGo();
+    QVERIFY(velkaron::test::JobGate::waitForJobs());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+    QCOMPARE(gate.begun(), 1);
     QCOMPARE(bench.broker.topics(), QStringList());
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+    QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+}
+
+void tst_PrintHandlers::theProcessEndsWithATicketUnderWay_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("written");
+    // The job ends at its next step.
+    QTest::newRow("its handler gone") << "handler-gone" << false;
+    // The application object's end waits for the job: the ticket is written, never printed.
+    QTest::newRow("its handler left") << "handler-left" << true;
+}
+
+// The process ends while a ticket is on its way: cleanly, without a sanitizer's report, the
+// job ended before the process tore down what it uses.
+void tst_PrintHandlers::theProcessEndsWithATicketUnderWay()
+{
+    QFETCH(QString, handler);
+    QFETCH(bool, written);
+    const velkaron::test::ChildResult child
+        = velkaron::test::runChild(QStringLiteral("ticketUnderWayAtTheEnd"), {handler});
+    QVERIFY(child.finished);
+    QCOMPARE(child.exitStatus, QProcess::NormalExit);
+    QVERIFY2(child.exitCode == 0 && !child.standardError.contains("Sanitizer"),
+        child.standardError.right(4000).constData());
+    QCOMPARE(QFile::exists(ticketPath("talonchik.png")), written);
 }
 
 // The ticket's name is followed as a page's names are: not through a link out of the home.
@@ -667,6 +745,6 @@ void tst_PrintHandlers::nothingAfterTheHandlersAreGone()
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
 }
 
-QTEST_MAIN(tst_PrintHandlers)
+VELKARON_TEST_MAIN(tst_PrintHandlers)
 
 #include "tst_printhandlers.moc"

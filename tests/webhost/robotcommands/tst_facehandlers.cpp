@@ -1,6 +1,7 @@
 #include "eventloopwatch.h"
 #include "facerecognizecontrolhandler.h"
 #include "handlerbench.h"
+#include "jobgate.h"
 #include "kandrilconstants.h"
 #include "messagecapture.h"
 #include "pagebench.h"
@@ -16,6 +17,7 @@
 
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::JobGate;
 using velkaron::test::MessageCapture;
 using velkaron::test::ModuleBench;
 using velkaron::test::PluginBench;
@@ -44,6 +46,10 @@ FaceRectPtr rectOn(qint64 track, const QRectF &area)
     rect->setRect(area);
     return rect;
 }
+
+// How a frame comes back: as it was, scaled down until its PNG fits maximumLoadedPngBytes, or
+// scaled down to maximumPicturePixels.
+enum class Fit { AsItIs, ToTheBytes, ToThePixels };
 
 FaceInfoPtr faceOn(qint64 track, qint64 id)
 {
@@ -95,6 +101,8 @@ struct FaceBench
 
 } // namespace
 
+Q_DECLARE_METATYPE(Fit)
+
 /*
  * Face recognition control and touch selection in the host widget with the default handler
  * set: the page's commands become the plugin's face requests, face ids that are no whole
@@ -116,6 +124,7 @@ private slots:
     void largeFramesFitTheBound_data();
     void largeFramesFitTheBound();
     void oneFrameAtATime();
+    void oneReplyATurn();
     void aFrameForAHandlerGone();
     void aLargeFrameAskedAgainAndAgain();
     void aTouchSelectsTheFacesUnderIt_data();
@@ -228,25 +237,30 @@ void tst_FaceHandlers::thePictureAsADataUrl()
 void tst_FaceHandlers::largeFramesFitTheBound_data()
 {
     QTest::addColumn<QImage>("frame");
-    // Whether the frame must be scaled down to fit.
-    QTest::addColumn<bool>("scaled");
+    QTest::addColumn<Fit>("fit");
 
     QImage black(3840, 2160, QImage::Format_RGB32);
     black.fill(Qt::black);
-    QTest::newRow("4K of one colour, compressed") << black << false;
-    QTest::newRow("4K of noise") << noiseFrame(QSize(3840, 2160)) << true;
-    QTest::newRow("1920 x 1080 of noise") << noiseFrame(QSize(1920, 1080)) << true;
-    QTest::newRow("tall, of noise") << noiseFrame(QSize(600, 3000)) << true;
+    QTest::newRow("4K of one colour, compressed") << black << Fit::AsItIs;
+    QTest::newRow("4K of noise") << noiseFrame(QSize(3840, 2160)) << Fit::ToTheBytes;
+    QTest::newRow("1920 x 1080 of noise") << noiseFrame(QSize(1920, 1080)) << Fit::ToTheBytes;
+    QTest::newRow("tall, of noise") << noiseFrame(QSize(600, 3000)) << Fit::ToTheBytes;
     // Stored uncompressed it would not fit: 1200 x 1200 x 3 bytes.
-    QTest::newRow("a drawing") << StandinPluginHost::generatedFrame(QSize(1200, 1200)) << false;
+    QTest::newRow("a drawing") << StandinPluginHost::generatedFrame(QSize(1200, 1200))
+                               << Fit::AsItIs;
+    // Its PNG would fit; a page would decode four times a 4K picture's pixels.
+    QImage black8K(7680, 4320, QImage::Format_RGB32);
+    black8K.fill(Qt::black);
+    QTest::newRow("8K of one colour") << black8K << Fit::ToThePixels;
+    QTest::newRow("8K of noise") << noiseFrame(QSize(7680, 4320)) << Fit::ToTheBytes;
 }
 
 // The reply is a PNG of at most the bound, the frame as it is when it fits, else scaled
-// down, its sides in the same ratio.
+// down, its sides in the same ratio, no further than it takes.
 void tst_FaceHandlers::largeFramesFitTheBound()
 {
     QFETCH(QImage, frame);
-    QFETCH(bool, scaled);
+    QFETCH(Fit, fit);
 
     FaceBench bench;
     bench.host.setCameraFrame(frame);
@@ -257,7 +271,7 @@ void tst_FaceHandlers::largeFramesFitTheBound()
     QVERIFY2(image.size() <= longestFrameUrl(), qPrintable(QString::number(image.size())));
     const QImage decoded = velkaron::test::dataUrlPicture(image);
     QVERIFY(!decoded.isNull());
-    if (!scaled) {
+    if (fit == Fit::AsItIs) {
         QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), frame);
         return;
     }
@@ -266,6 +280,13 @@ void tst_FaceHandlers::largeFramesFitTheBound()
     QVERIFY(
         qAbs(double(decoded.width()) / decoded.height() - double(frame.width()) / frame.height())
         < 0.01 * frame.width() / frame.height());
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    QVERIFY2(pixels <= kandril::maximumPicturePixels, qPrintable(QString::number(pixels)));
+    if (fit == Fit::ToThePixels) {
+        QVERIFY2(
+            pixels > kandril::maximumPicturePixels * 99 / 100, qPrintable(QString::number(pixels)));
+        return;
+    }
     // Not scaled further than it takes: a tenth of the bound would have taken far less.
     QVERIFY2(image.size() > longestFrameUrl() / 2, qPrintable(QString::number(image.size())));
 }
@@ -298,17 +319,56 @@ void tst_FaceHandlers::oneFrameAtATime()
         second);
 }
 
-// Deleting the handler while a frame is being made waits for it and drops its reply (run under
+// Requests that share one frame get their replies one per turn of the event loop, never all
+// at once: a call posted as a reply goes out runs before the next reply, whatever the time
+// each turn takes.
+void tst_FaceHandlers::oneReplyATurn()
+{
+    FaceBench bench;
+    bench.host.setCameraFrame(noiseFrame(QSize(640, 480)));
+    // The replies published before each call posted at a reply ran.
+    QList<int> perTurn;
+    int sincePosted = 0;
+    QObject turns;
+    bench.widget().registerEventHandler(constants::FACE_GENERAL_FRAME, [&](Message) {
+        if (sincePosted++ > 0)
+            return;
+        QMetaObject::invokeMethod(
+            &turns,
+            [&] {
+                perTurn << sincePosted;
+                sincePosted = 0;
+            },
+            Qt::QueuedConnection);
+    });
+    constexpr int requests = 5;
+    for (int i = 0; i < requests; ++i)
+        bench.widget().brocker()->publish(
+            Message(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}}));
+    QVERIFY(QTest::qWaitFor([&] { return bench.frames.size() == requests; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return sincePosted == 0; }, 60000));
+    QCOMPARE(perTurn, QVector<int>(requests, 1).toList());
+    QCOMPARE(bench.requests(), QStringList {"signalGetGeneralFaceFrame()"});
+}
+
+// Deleting the handler while a 4K frame is being made returns with the job still under way:
+// the frame is dropped at its next step, and nothing is published (run under
 // AddressSanitizer).
 void tst_FaceHandlers::aFrameForAHandlerGone()
 {
     velkaron::test::HandlerBench bench;
     bench.broker.record(constants::FACE_GENERAL_FRAME);
-    bench.host.setCameraFrame(noiseFrame(QSize(1920, 1080)));
+    bench.host.setCameraFrame(noiseFrame(QSize(3840, 2160)));
     auto *handler = bench.broker.add(
         new kandril::FaceRecognizeControlHandler(bench.robot.plugin.get(), bench.broker.get()));
+    JobGate gate(QStringLiteral("FaceRecognizeControlHandler"));
     bench.broker.request(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}});
+    bench.broker.request(constants::FACE_RECOGNIZE_CONTROL, {{"get_general_frame", true}});
+    QVERIFY(gate.waitUntilHeld());
     bench.broker.remove(handler);
+    QVERIFY(gate.holding());
+    gate.letGo();
+    QVERIFY(JobGate::waitForJobs());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QVERIFY(bench.broker.published().isEmpty());

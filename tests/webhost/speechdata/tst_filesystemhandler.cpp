@@ -1,5 +1,6 @@
 #include "filesizelimit.h"
 #include "filesystemcontrolhandler.h"
+#include "jobgate.h"
 #include "kandrilconstants.h"
 #include "mediafiles.h"
 #include "messagecapture.h"
@@ -20,6 +21,7 @@ namespace constants = kandril::constants;
 using velkaron::test::dataUrlPicture;
 using velkaron::test::FileSizeLimit;
 using velkaron::test::filledPng;
+using velkaron::test::JobGate;
 using velkaron::test::MessageCapture;
 using velkaron::test::openCount;
 using velkaron::test::RecordingBroker;
@@ -62,8 +64,9 @@ QStringList contents(const QString &folder)
  * The page's file operations in a private home folder: pictures loaded back as PNG data
  * URLs, later and in the order asked (never one whose structure hides too much to decode),
  * a few at a time without holding their files while they wait, PNG pictures and HTML saved, every
- * name confined to the home folder (names that leave it, hidden files, links out of it), and a save
- * that fails keeping the old file.
+ * name confined to the home folder (names that leave it, hidden files, links out of it), a save
+ * that fails keeping the old file, and a handler deleted while it loads, which waits for none
+ * of its loads.
  */
 class tst_FilesystemHandler : public QObject
 {
@@ -82,6 +85,7 @@ private slots:
     void loadsAreAnsweredLaterInOrder();
     void aFewLoadsWaitTheRestAreAnsweredAtOnce_data();
     void aFewLoadsWaitTheRestAreAnsweredAtOnce();
+    void aHandlerGoneWhileLoadingRepliesNothing_data();
     void aHandlerGoneWhileLoadingRepliesNothing();
     void namesOutsideTheHomeAreRefused_data();
     void namesOutsideTheHomeAreRefused();
@@ -96,6 +100,7 @@ private:
     QString m_root;
     QByteArray m_outside;
     std::unique_ptr<RecordingBroker> m_broker;
+    kandril::FilesystemControlHandler *m_handler = nullptr;
 };
 
 void tst_FilesystemHandler::initTestCase()
@@ -147,7 +152,7 @@ void tst_FilesystemHandler::init()
 {
     m_broker
         = std::make_unique<RecordingBroker>(QStringList {constants::FILESYSTEM_CONTROL_RESPONSE});
-    m_broker->add(new kandril::FilesystemControlHandler(m_broker->get()));
+    m_handler = m_broker->add(new kandril::FilesystemControlHandler(m_broker->get()));
 }
 
 void tst_FilesystemHandler::cleanup()
@@ -327,17 +332,22 @@ void tst_FilesystemHandler::loadsAreAnsweredLaterInOrder()
 void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce_data()
 {
     QTest::addColumn<bool>("savesToo");
-    QTest::newRow("loads") << false;
+    // Files open while the loads wait, the first one held before it begins.
+    QTest::addColumn<int>("open");
+    // A load opens its file when its turn comes.
+    QTest::newRow("loads") << false << 0;
     // Such a load opens its file at once, before the save replaces it.
-    QTest::newRow("loads whose request saves the file after") << true;
+    QTest::newRow("loads whose request saves the file after")
+        << true << kandril::FilesystemControlHandler::maximumWaitingLoads;
 }
 
 // A flood of loads, each slow to convert: as many as the bound wait and are served in order,
-// holding no more files than that; each one beyond is answered at once without a picture,
+// holding no file until their turn; each one beyond is answered at once without a picture,
 // while saves go on. Once the waiting ones are answered, a load is served again.
 void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce()
 {
     QFETCH(bool, savesToo);
+    QFETCH(int, open);
     const int bound = kandril::FilesystemControlHandler::maximumWaitingLoads;
     const int beyond = 3 * bound;
     const QString name = QStringLiteral("loads/flood.png");
@@ -349,14 +359,15 @@ void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce()
         load.insert("data", QString::fromLatin1(bytes.toBase64()));
     }
     MessageCapture log("kandril");
+    JobGate gate(QStringLiteral("FilesystemControlHandler"));
 
     m_broker->clear();
     for (int i = 0; i < bound + beyond; ++i)
         m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
     QCOMPARE(m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE),
         QVector<QVariantMap>(beyond).toList());
-    QVERIFY2(openCount(m_home + '/' + name) <= bound,
-        qPrintable(QString::number(openCount(m_home + '/' + name))));
+    QVERIFY(gate.waitUntilHeld());
+    QCOMPARE(openCount(m_home + '/' + name), open);
     const QStringList warnings = log.warnings();
     QCOMPARE(warnings.size(), beyond);
     for (const QString &warning : warnings) {
@@ -371,8 +382,10 @@ void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce()
         {{"save_file", true}, {"filename", "pictures/new.png"},
             {"data", QString::fromLatin1(green.toBase64())}});
     QCOMPARE(read(m_home + "/pictures/new.png"), green);
+    gate.letGo();
 
     QVERIFY(m_broker->waitForCount(beyond + bound, 120000));
+    QCOMPARE(gate.begun(), bound);
     const QList<QVariantMap> served
         = m_broker->on(constants::FILESYSTEM_CONTROL_RESPONSE).mid(beyond);
     QCOMPARE(served.size(), bound);
@@ -385,25 +398,54 @@ void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce()
     QFile::remove(m_home + '/' + name);
 }
 
-// A handler deleted while it converts a picture waits for it and replies nothing; so does
-// one deleted with its broker.
+void tst_FilesystemHandler::aHandlerGoneWhileLoadingRepliesNothing_data()
+{
+    QTest::addColumn<bool>("savesToo");
+    QTest::newRow("loads") << false;
+    // Those waiting hold their files: they are closed with the handler.
+    QTest::newRow("loads whose request saves the file after") << true;
+}
+
+// The handler deleted while it converts a picture, with more loads waiting, returns with the
+// conversion still under way: the loads waiting are dropped with their files, the one begun
+// ends without a reply, nothing is published (run under AddressSanitizer). So does a handler
+// deleted with its broker.
 void tst_FilesystemHandler::aHandlerGoneWhileLoadingRepliesNothing()
 {
-    const QVariantMap load {{"load_file", true}, {"filename", "loads/largest.png"}};
-    auto *handler = new kandril::FilesystemControlHandler(m_broker->get());
-    m_broker->add(handler);
-    m_broker->clear();
-    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
-    m_broker->remove(handler);
+    QFETCH(bool, savesToo);
+    const QString name = QStringLiteral("loads/largest.png");
+    const QString path = m_home + '/' + name;
+    QVariantMap load {{"load_file", true}, {"filename", name}};
+    if (savesToo) {
+        load.insert("save_file", true);
+        load.insert("data", QString::fromLatin1(read(path).toBase64()));
+    }
+    const int loads = kandril::FilesystemControlHandler::maximumWaitingLoads;
+    {
+        JobGate gate(QStringLiteral("FilesystemControlHandler"));
+        m_broker->clear();
+        for (int i = 0; i < loads; ++i)
+            m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
+        QVERIFY(gate.waitUntilHeld());
+        m_broker->remove(m_handler);
+        m_handler = nullptr;
+        // Back with the first load still held: the deletion waited for nothing.
+        QVERIFY(gate.holding());
+        QCOMPARE(openCount(path), savesToo ? 1 : 0);
+        gate.letGo();
+        QVERIFY(JobGate::waitForJobs());
+        QCOMPARE(gate.begun(), 1);
+    }
+    QCOMPARE(openCount(path), 0);
     QCoreApplication::processEvents();
-    // The handler of init() remains: its reply alone comes.
-    QVERIFY(m_broker->waitForCount(1, 60000));
-    QTest::qWait(200);
-    QCOMPARE(m_broker->published().size(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_broker->published().size(), 0);
 
+    m_broker->add(new kandril::FilesystemControlHandler(m_broker->get()));
     m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST, load);
     m_broker.reset();
     QCoreApplication::processEvents();
+    QVERIFY(JobGate::waitForJobs());
 }
 
 void tst_FilesystemHandler::namesOutsideTheHomeAreRefused_data()

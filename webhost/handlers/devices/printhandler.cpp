@@ -81,12 +81,7 @@ QString tooLarge(const char *what, qint64 bytes)
 
 } // namespace
 
-PrintHandlerPrivate::~PrintHandlerPrivate()
-{
-    // The ticket being written posts the printer's part to the context, which drops it when
-    // it goes after.
-    writer.waitForDone();
-}
+PrintHandlerPrivate::~PrintHandlerPrivate() = default;
 
 QString PrintHandlerPrivate::sizeRefusal(const QString &data, const QString &mimeType)
 {
@@ -104,7 +99,7 @@ QString PrintHandlerPrivate::sizeRefusal(const QString &data, const QString &mim
 }
 
 PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
-    const QString &data, const QString &mimeType)
+    const QString &data, const QString &mimeType, const HandlerJobs::Sign &gone)
 {
     QByteArray content;
     if (mimeType == pngType) {
@@ -120,11 +115,15 @@ PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
         if (content.size() > maximumTicketBytes)
             return {QString(), notWritten(mimeType, tooLarge("a page", content.size()))};
     }
-    if (content.isEmpty())
+    if (content.isEmpty() || gone)
         return {};
     QString reason;
-    if ((mimeType == pngType && !mayPrint(content, &reason))
-        || saveHomeFile(ticketName(mimeType), content, &reason) != HomeSave::Saved)
+    if (mimeType == pngType && !mayPrint(content, &reason))
+        return {QString(), notWritten(mimeType, reason)};
+    // Nothing of a handler gone replaces the ticket a printer may still be reading.
+    if (gone)
+        return {};
+    if (saveHomeFile(ticketName(mimeType), content, &reason) != HomeSave::Saved)
         return {QString(), notWritten(mimeType, reason)};
     return {ticketPath(mimeType), QString()};
 }
@@ -136,22 +135,20 @@ void PrintHandlerPrivate::writeNext()
     writing = true;
     Request request = std::move(waiting.front());
     waiting.pop_front();
-    writer.start([this, request = std::move(request), context = &replies] {
-        const Written ticket = request.refusal.isEmpty()
-            ? writeTicket(request.data, request.mimeType)
-            : Written {QString(), request.refusal};
-        QMetaObject::invokeMethod(
-            context,
-            [this, ticket, ignoreNotConnected = request.ignoreNotConnected] {
-                const QPointer<QObject> alive(&replies);
-                print(ignoreNotConnected, ticket);
-                if (!alive)
-                    return;
-                writing = false;
-                writeNext();
-            },
-            Qt::QueuedConnection);
-    });
+    const bool ignoreNotConnected = request.ignoreNotConnected;
+    writer.run(
+        [request = std::move(request)](const HandlerJobs::Sign &gone) {
+            return request.refusal.isEmpty() ? writeTicket(request.data, request.mimeType, gone)
+                                             : Written {QString(), request.refusal};
+        },
+        [this, ignoreNotConnected](const Written &ticket) {
+            const QPointer<QObject> alive(writer.context());
+            print(ignoreNotConnected, ticket);
+            if (!alive)
+                return;
+            writing = false;
+            writeNext();
+        });
 }
 
 void PrintHandlerPrivate::print(bool ignoreNotConnected, const Written &ticket)
@@ -160,7 +157,7 @@ void PrintHandlerPrivate::print(bool ignoreNotConnected, const Written &ticket)
         qCWarning(kandril_debug).noquote() << ticket.refusal;
     // The printer and the broker may end the handler from a local event loop: nothing of it is
     // touched after that.
-    const QPointer<QObject> alive(&replies);
+    const QPointer<QObject> alive(writer.context());
     const QSharedPointer<IPrinter> printer = watch->printer();
     if (!printer) {
         reply(constants::PRINT_NO_PRINTER);
@@ -217,7 +214,6 @@ PrintHandler::PrintHandler(
     d->plugin = plugin;
     d->brocker = brocker;
     d->watch = std::make_unique<PrinterWatch>(plugin, this);
-    d->writer.setMaxThreadCount(1);
 }
 
 PrintHandler::~PrintHandler() = default;

@@ -45,13 +45,14 @@ constexpr int maximumWaitingTickets = 4;
  * not decode itself (checked from its structure, without decoding it: pagepicture.h), the
  * print result is "printer.error", with a warning. A request without "data" gets no answer.
  *
- * The ticket is decoded, checked and written in a thread of the handler's own; then, in the
- * handler's thread, the printer is asked and the answer published, so the answer comes
- * later. Requests are served one after the other, in the order they came: the next ticket
- * replaces the file only once the printer was asked to print the one before. A request that
- * finds maximumWaitingTickets others waiting is answered "printer.error" at once, with a
- * warning. A ticket written after the handler has gone is dropped; deleting the handler
- * waits for the one being written, drops those waiting.
+ * The ticket is decoded, checked and written in another thread; then, in the handler's
+ * thread, the printer is asked and the answer published, so the answer comes later. Requests
+ * are served one after the other, in the order they came: the next ticket replaces the file
+ * only once the printer was asked to print the one before. A request that finds
+ * maximumWaitingTickets others waiting is answered "printer.error" at once, with a warning.
+ * Deleting the handler waits for nothing: the requests waiting are dropped, and the ticket
+ * being decoded or checked at its next step (handlerjobs.h), before it replaces the file; one
+ * being written is not printed.
  *
  * The printer is taken once, when the handler is made; the state and error it reports are
  * remembered from then on. The broker is not owned and must outlive the handler.

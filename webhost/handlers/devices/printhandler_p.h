@@ -2,12 +2,11 @@
 
 // Not part of the library's interface: the private part of PrintHandler.
 
+#include "handlerjobs.h"
 #include "printerwatch.h"
 #include "printhandler.h"
 
-#include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <deque>
 #include <memory>
@@ -41,8 +40,10 @@ public:
     // Why a ticket of that type and text is too large, from the text's length alone; empty
     // when it is not.
     static QString sizeRefusal(const QString &data, const QString &mimeType);
-    // Writes the ticket of that mime type into its file, in any thread.
-    static Written writeTicket(const QString &data, const QString &mimeType);
+    // Writes the ticket of that mime type into its file, in any thread; nothing once the sign
+    // is set.
+    static Written writeTicket(
+        const QString &data, const QString &mimeType, const HandlerJobs::Sign &gone);
     // Starts writing the first waiting ticket, unless one is being written.
     void writeNext();
     // The printer's part of a request whose ticket was written (or not), in the handler's
@@ -53,14 +54,11 @@ public:
     PluginInterface *plugin = nullptr;
     MessageQueueBrocker *brocker = nullptr;
     std::unique_ptr<PrinterWatch> watch;
-    // One thread, one ticket at a time: the next is written once the printer was asked to
-    // print this one, whose file it replaces.
-    QThreadPool writer;
-    // In the handler's thread, the context of the printer's part: a ticket written after the
-    // handler has gone is dropped.
-    QObject replies;
     std::deque<Request> waiting;
     bool writing = false;
+    // One ticket at a time: the next is written once the printer was asked to print this one,
+    // whose file it replaces. A ticket not written when the handler goes is dropped.
+    HandlerJobs writer {QStringLiteral("PrintHandler")};
 
     PrintHandler *q_ptr = nullptr;
 };

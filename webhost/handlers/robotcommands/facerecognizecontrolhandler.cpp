@@ -12,6 +12,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <cstring>
 
 namespace kandril {
 
@@ -22,13 +23,51 @@ namespace {
 // uncompressed it would take them all, and every byte goes through JSON on the GUI thread.
 constexpr int framePngQuality = 50;
 
+// The share of maximumLoadedPngBytes a frame scaled from its estimate aims at: the estimate
+// comes from a sample, and the frame's rows differ.
+constexpr double estimateAim = 0.85;
+
+// The frame with its sides scaled by that factor, at least a pixel each.
+QImage scaledBy(const QImage &frame, double scale)
+{
+    return frame.scaled(qMax(1, int(frame.width() * scale)), qMax(1, int(frame.height() * scale)),
+        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The most bytes the frame's PNG could take: every pixel stored, a filter byte a row.
+qint64 storedPngBytes(const QImage &frame)
+{
+    const int channelBytes = frame.depth() > 32 ? 2 : 1;
+    const int channels = frame.hasAlphaChannel() ? 4 : 3;
+    return qint64(frame.height()) * (qint64(frame.width()) * channels * channelBytes + 1);
+}
+
+// The bytes the frame's PNG would take, from the PNG of a sample of its rows: eight bands
+// spread from its top to its bottom, an eighth of its rows in all, for an eighth of the
+// time writing it takes.
+qint64 estimatedPngBytes(const QImage &frame)
+{
+    constexpr int bands = 8;
+    const int bandRows = qMax(1, frame.height() / (8 * bands));
+    if (bands * bandRows >= frame.height())
+        return pngSize(frame, framePngQuality);
+    QImage sample(frame.width(), bands * bandRows, frame.format());
+    if (sample.isNull())
+        return storedPngBytes(frame);
+    sample.setColorTable(frame.colorTable());
+    const int rowBytes = qMin(frame.bytesPerLine(), sample.bytesPerLine());
+    for (int band = 0; band < bands; ++band) {
+        const int top = int(qint64(frame.height() - bandRows) * band / (bands - 1));
+        for (int row = 0; row < bandRows; ++row)
+            std::memcpy(sample.scanLine(band * bandRows + row), frame.constScanLine(top + row),
+                size_t(rowBytes));
+    }
+    return pngSize(sample, framePngQuality) * frame.height() / sample.height();
+}
+
 } // namespace
 
-FaceRecognizeControlHandlerPrivate::~FaceRecognizeControlHandlerPrivate()
-{
-    // The frame being made posts its reply to the context, which drops it when it goes after.
-    frames.waitForDone();
-}
+FaceRecognizeControlHandlerPrivate::~FaceRecognizeControlHandlerPrivate() = default;
 
 void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attributes,
     const QString &key, void (PluginInterface::*request)(const long long &))
@@ -61,30 +100,47 @@ void FaceRecognizeControlHandlerPrivate::sendFrame()
         return;
     }
     waiting = 1;
-    frames.start([this, frame, context = &replies] {
-        const QString image = frameDataUrl(frame);
-        QMetaObject::invokeMethod(
-            context,
-            [this, image] {
-                made = image;
-                answerWaiting();
-            },
-            Qt::QueuedConnection);
-    });
+    // The job holds its own reference to the frame, which no one changes: a picture the host
+    // changes afterwards is detached from it first.
+    frames.run([frame](const HandlerJobs::Sign &gone) { return frameDataUrl(frame, gone); },
+        [this](const QString &image) {
+            made = image;
+            nextReply.start();
+        });
 }
 
-QString FaceRecognizeControlHandlerPrivate::frameDataUrl(QImage frame)
+QString FaceRecognizeControlHandlerPrivate::frameDataUrl(
+    QImage frame, const HandlerJobs::Sign &gone)
 {
+    // A frame of more pixels than a page's picture may have is brought down to those first,
+    // and one whose PNG would not fit to what its sample says it would take: the first PNG
+    // written is mostly the one sent, where writing a 4K camera's frame whole, to find it too
+    // large, took longer than all the rest.
+    const double pixels = double(frame.width()) * double(frame.height());
+    if (pixels > double(maximumPicturePixels))
+        frame = scaledBy(frame, std::sqrt(double(maximumPicturePixels) / pixels));
+    if (gone)
+        return QString();
+    if (storedPngBytes(frame) > maximumLoadedPngBytes) {
+        const qint64 estimate = estimatedPngBytes(frame);
+        if (gone)
+            return QString();
+        if (estimate > maximumLoadedPngBytes)
+            frame = scaledBy(
+                frame, std::sqrt(estimateAim * double(maximumLoadedPngBytes) / double(estimate)));
+    }
     for (;;) {
+        if (gone)
+            return QString();
         qint64 pngBytes = 0;
         const QString url = pngDataUrl(frame, framePngQuality, maximumLoadedPngBytes, &pngBytes);
         if (!url.isNull())
             return url;
+        if (gone)
+            return QString();
         // A PNG's bytes go about with its pixels: sides scaled by nine tenths of the root of
         // the ratio mostly fit at the next try.
-        const double scale = 0.9 * std::sqrt(double(maximumLoadedPngBytes) / double(pngBytes));
-        frame = frame.scaled(qMax(1, int(frame.width() * scale)),
-            qMax(1, int(frame.height() * scale)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        frame = scaledBy(frame, 0.9 * std::sqrt(double(maximumLoadedPngBytes) / double(pngBytes)));
     }
 }
 
@@ -93,7 +149,7 @@ void FaceRecognizeControlHandlerPrivate::answerWaiting()
     const QString image = made;
     if (--waiting == 0)
         made.clear();
-    const QPointer<QObject> alive(&replies);
+    const QPointer<QObject> alive(frames.context());
     brocker->publish(Message(constants::FACE_GENERAL_FRAME, {{QStringLiteral("image"), image}}));
     // A reply's JSON trip holds the GUI thread: one at a time, with the page's other requests
     // and the thread's timers served between them. A request made while this one went out may
@@ -109,7 +165,6 @@ FaceRecognizeControlHandler::FaceRecognizeControlHandler(
     Q_D(FaceRecognizeControlHandler);
     d->plugin = plugin;
     d->brocker = brocker;
-    d->frames.setMaxThreadCount(1);
     d->nextReply.setSingleShot(true);
     d->nextReply.setInterval(0);
     QObject::connect(&d->nextReply, &QTimer::timeout, [d] { d->answerWaiting(); });

@@ -21,12 +21,14 @@ class FaceRecognizeControlHandlerPrivate;
  * "get_general_frame". The last one is answered on "face.general.frame" with the main
  * person's camera picture as a PNG data URL, or an empty "image" when the host has none.
  *
- * The picture is taken from the host at once and written as a compressed PNG in a thread of
- * the handler's own, so its reply comes later; a picture whose PNG would take more than
- * maximumLoadedPngBytes (pagepicture.h) is scaled down until it fits. One picture is made at
- * a time: a request that comes while it is being made or going out is answered with it too.
- * Each request gets a reply of its own, one reply per turn of the event loop. A picture made
- * after the handler has gone is dropped; deleting the handler waits for the one being made.
+ * The picture is taken from the host at once and written as a compressed PNG in another
+ * thread, so its reply comes later. A picture of more pixels than maximumPicturePixels
+ * (pagepicture.h) is scaled down to those before it is written, and one whose PNG would take
+ * more than maximumLoadedPngBytes until it fits, judged first from a sample of its rows. One
+ * picture is made at a time: a request that comes while it is being made or going out is
+ * answered with it too. Each request gets a reply of its own, one reply per turn of the event
+ * loop. Deleting the handler waits for nothing: the picture being made is dropped at its
+ * next step (handlerjobs.h).
  *
  * The faces to train or delete must be named by a whole number: Qt's conversions would turn
  * anything else into face 0, so another value refuses that command with a warning. The

@@ -3,12 +3,11 @@
 // Not part of the library's interface: the private part of FaceRecognizeControlHandler.
 
 #include "facerecognizecontrolhandler.h"
+#include "handlerjobs.h"
 #include <qtappframe/plugininterface.h>
 
 #include <QImage>
-#include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -26,26 +25,24 @@ public:
         void (PluginInterface::*request)(const long long &));
     void sendFrame();
     // In any thread: the frame as a PNG data URL of at most maximumLoadedPngBytes of PNG,
-    // scaled down as far as it takes.
-    static QString frameDataUrl(QImage frame);
-    // Answers the next request waiting for the frame just made.
+    // scaled down as far as it takes; a null text once the sign is set.
+    static QString frameDataUrl(QImage frame, const HandlerJobs::Sign &gone);
+    // Answers the next request waiting for the frame made.
     void answerWaiting();
 
     QPointer<PluginInterface> plugin;
     MessageQueueBrocker *brocker = nullptr;
-    // One thread, one frame at a time.
-    QThreadPool frames;
-    // In the handler's thread, the context of the replies: a frame made after the handler
-    // has gone is dropped.
-    QObject replies;
     // The requests the frame being made, or the one going out, answers; 0 while there is
     // none.
     int waiting = 0;
     // The frame going out as a data URL; null while it is being made.
     QString made;
-    // Sends the next reply of the frame going out: a timer, which the thread's other timers
-    // are not kept waiting for as they are for posted calls.
+    // Sends each reply of the frame made: a timer, which fires once a turn of the event loop
+    // and which the thread's other timers are not kept waiting for as they are for posted
+    // calls.
     QTimer nextReply;
+    // One frame at a time; a frame made after the handler has gone is dropped.
+    HandlerJobs frames {QStringLiteral("FaceRecognizeControlHandler")};
 
     FaceRecognizeControlHandler *q_ptr = nullptr;
 };

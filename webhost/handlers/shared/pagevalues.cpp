@@ -119,4 +119,13 @@ QString pngDataUrl(const QImage &picture, int quality, qint64 maximumBytes, qint
     return pngDataUrlPrefix() + QString::fromLatin1(bytes.toBase64());
 }
 
+qint64 pngSize(const QImage &picture, int quality)
+{
+    QByteArray bytes;
+    BoundedBuffer buffer(&bytes, 0);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG", quality);
+    return buffer.written();
+}
+
 } // namespace kandril

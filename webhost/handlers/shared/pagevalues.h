@@ -50,4 +50,7 @@ KANDRIL_EXPORT QString pngDataUrlPrefix();
 KANDRIL_EXPORT QString pngDataUrl(const QImage &picture, int quality = 100,
     qint64 maximumBytes = std::numeric_limits<qint64>::max(), qint64 *pngBytes = nullptr);
 
+// How many bytes the picture takes as a PNG written with Qt's PNG quality, keeping none.
+KANDRIL_EXPORT qint64 pngSize(const QImage &picture, int quality);
+
 } // namespace kandril

@@ -43,16 +43,10 @@ Message logged(const Message &message)
 
 } // namespace
 
-FilesystemControlHandlerPrivate::~FilesystemControlHandlerPrivate()
-{
-    // The loads not begun are dropped; the one running posts its reply to the context, which
-    // drops it when it goes after.
-    loads.clear();
-    loads.waitForDone();
-}
+FilesystemControlHandlerPrivate::~FilesystemControlHandlerPrivate() = default;
 
 FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPicture(
-    QFile &file, const QString &name)
+    QFile &file, const QString &name, const HandlerJobs::Sign &gone)
 {
     const PictureCheck check = checkPicture(file);
     Loaded loaded;
@@ -67,6 +61,8 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
     case PictureCheck::Decodable:
         break;
     }
+    if (gone)
+        return {};
     QImage picture;
     if (file.seek(0)) {
         // The format's own reader, whatever else Qt would take the content for.
@@ -74,6 +70,8 @@ FilesystemControlHandlerPrivate::Loaded FilesystemControlHandlerPrivate::loadPic
         reader.setAutoDetectImageFormat(false);
         picture = reader.read();
     }
+    if (gone)
+        return {};
     // A 16-bit PNG decodes to 16 bits a sample: 8 are what a page shows.
     if (picture.depth() > 32)
         picture = picture.convertToFormat(
@@ -110,19 +108,18 @@ void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes, bool s
     QString refusal;
     if (openNow)
         file = openHomeFileToLoad(name, &refusal);
-    loads.start([this, picture, openNow, name, file, refusal]() mutable {
-        if (picture && !openNow)
-            file = openHomeFileToLoad(name, &refusal);
-        const Loaded loaded = file ? loadPicture(*file, name) : Loaded {{}, refusal};
-        file.reset();
-        QMetaObject::invokeMethod(
-            &replies,
-            [this, loaded] {
-                --waitingLoads;
-                answer(loaded);
-            },
-            Qt::QueuedConnection);
-    });
+    loads.run(
+        [picture, openNow, name, file, refusal](const HandlerJobs::Sign &gone) mutable {
+            if (picture && !openNow && !gone)
+                file = openHomeFileToLoad(name, &refusal);
+            const Loaded loaded = file ? loadPicture(*file, name, gone) : Loaded {{}, refusal};
+            file.reset();
+            return loaded;
+        },
+        [this](const Loaded &loaded) {
+            --waitingLoads;
+            answer(loaded);
+        });
 }
 
 void FilesystemControlHandlerPrivate::answer(const Loaded &loaded)
@@ -178,7 +175,6 @@ FilesystemControlHandler::FilesystemControlHandler(
     Q_D(FilesystemControlHandler);
     d->q_ptr = this;
     d->brocker = brocker;
-    d->loads.setMaxThreadCount(1);
 }
 
 FilesystemControlHandler::~FilesystemControlHandler() = default;

@@ -24,13 +24,13 @@ class FilesystemControlHandlerPrivate;
  *   "text/html". Nothing is replied.
  *
  * A load is answered later: its file is opened when its turn comes, then read, decoded and
- * written as a PNG (8 bits a sample, compressed) in a thread of the handler's own, one load
- * after the other, so that the replies come in the order of the requests. Only a load whose
- * request also saves opens its file at once, so that the save does not change what it reads.
- * At most maximumWaitingLoads loads wait for their reply; one beyond them is answered at
- * once, without "file" and ahead of those waiting, with a warning. A reply whose handler is
- * gone by then is dropped; deleting the handler waits for the load being converted, drops
- * the ones not begun.
+ * written as a PNG (8 bits a sample, compressed) in another thread, one load after the other,
+ * so that the replies come in the order of the requests. Only a load whose request also saves
+ * opens its file at once, so that the save does not change what it reads. At most
+ * maximumWaitingLoads loads wait for their reply; one beyond them is answered at once,
+ * without "file" and ahead of those waiting, with a warning. Deleting the handler waits for
+ * nothing: the loads not begun are dropped with their files, the one being converted at its
+ * next step (handlerjobs.h), and no reply comes afterwards.
  *
  * File names are confined to the home folder, and each file is opened or written where it
  * was checked (homefiles.h); a refused name or picture is logged as a warning and nothing is

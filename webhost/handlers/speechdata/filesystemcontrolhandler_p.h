@@ -3,9 +3,8 @@
 // Not part of the library's interface: the private part of FilesystemControlHandler.
 
 #include "filesystemcontrolhandler.h"
+#include "handlerjobs.h"
 
-#include <QObject>
-#include <QThreadPool>
 #include <QVariantMap>
 
 class QFile;
@@ -26,21 +25,20 @@ public:
 
     virtual ~FilesystemControlHandlerPrivate();
 
-    // The picture of the open file `name` as the reply's "file", in any thread.
-    static Loaded loadPicture(QFile &file, const QString &name);
+    // The picture of the open file `name` as the reply's "file", in any thread; nothing once
+    // the sign is set.
+    static Loaded loadPicture(QFile &file, const QString &name, const HandlerJobs::Sign &gone);
     // `savesToo`: the request saves after the load, which must read the file as it was.
     void load(const QVariantMap &attributes, bool savesToo);
     void answer(const Loaded &loaded);
     void save(const QVariantMap &attributes);
 
     MessageQueueBrocker *brocker = nullptr;
-    // One thread: the loads are converted one at a time, in the order they came.
-    QThreadPool loads;
     // In the handler's thread: the loads asked for and not answered yet.
     int waitingLoads = 0;
-    // In the handler's thread, the context of the replies: those still queued when it goes
-    // are dropped.
-    QObject replies;
+    // The loads converted one at a time, in the order they came; those not answered when the
+    // handler goes are dropped.
+    HandlerJobs loads {QStringLiteral("FilesystemControlHandler")};
 
     FilesystemControlHandler *q_ptr = nullptr;
 };
