@@ -271,12 +271,14 @@ int lookUpThreads()
 }
 
 // Ends the connections of the interview stores from the server's side, and waits until they
-// are gone; a store without one opens one at its next call all the same.
+// are gone; a store without one opens one at its next call all the same. Only this test's
+// stores: other test programs use the same server at the same time.
 bool cutStoreConnections(QSqlDatabase db, QString *error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("select pg_terminate_backend(pid, 60000) from "
-                                   "pg_stat_activity where application_name = 'interview'"))) {
+                                   "pg_stat_activity where application_name = 'interview' "
+                                   "and datname = current_database()"))) {
         *error = QStringLiteral("cutting the connections: %1").arg(query.lastError().text());
         return false;
     }
