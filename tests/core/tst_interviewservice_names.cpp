@@ -742,19 +742,22 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
     };
     const QString noAnswer
         = QStringLiteral("no answer from the name servers within %1 s").arg(firstWait());
+    const auto firstCallStored = [&steps](int step) {
+        return steps.at(step)
+            .toObject()
+            .value("calls")
+            .toArray()
+            .first()
+            .toObject()
+            .value("stored")
+            .toBool();
+    };
     for (const QString &name : qAsConst(hanging))
         QVERIFY2(warningOf(0).contains(failed(name, noAnswer)), qPrintable(warningOf(0)));
 
     QCOMPARE(steps.at(1).toObject().value("warnings").toArray(), QJsonArray());
     QCOMPARE(steps.at(2).toObject().value("warnings").toArray(), QJsonArray());
-    QVERIFY(steps.at(2)
-                .toObject()
-                .value("calls")
-                .toArray()
-                .first()
-                .toObject()
-                .value("stored")
-                .toBool());
+    QVERIFY(firstCallStored(2));
 
     const QString refused = failed(
         further, QStringLiteral("%1 look-ups of other names are still running").arg(running));
@@ -764,14 +767,7 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
     // A numeric address needs no look-up at all.
     QCOMPARE(steps.at(5).toObject().value("warnings").toArray(), QJsonArray());
     QCOMPARE(steps.at(6).toObject().value("warnings").toArray(), QJsonArray());
-    QVERIFY(steps.at(6)
-                .toObject()
-                .value("calls")
-                .toArray()
-                .first()
-                .toObject()
-                .value("stored")
-                .toBool());
+    QVERIFY(firstCallStored(6));
 }
 
 VELKARON_TEST_MAIN(TestInterviewServiceNames)
