@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 using velkaron::test::AreaGuard;
 using velkaron::test::LocalArea;
@@ -84,6 +85,7 @@ class SteppedProducer : public CameraProducer
 {
 public:
     void step() { d_ptr->poll(); }
+    void setNoFramesTimeout(qint64 milliseconds) { d_ptr->noFramesTimeout = milliseconds; }
 };
 
 // A producer on an area written in this process, showing on a recording surface.
@@ -242,38 +244,43 @@ void TestCameraProducer::badHeaders_data()
     QTest::newRow("widest line") << INT_MAX << 1;
 }
 
-// A writer of only bad frames: nothing is presented, and they are no new frames.
+// A writer of only bad frames, each with a new stamp: nothing is presented, and they are no
+// new frames, so the watchdog counts from the start. The polls are the test's own, so that a
+// busy machine changes nothing of what each one sees.
 void TestCameraProducer::badHeaders()
 {
     QFETCH(int, width);
     QFETCH(int, height);
 
-    LocalArea area(QStringLiteral("bad"), frameSize);
-    QVERIFY(area.created);
-    area.writer.writeContent(camerawriter::patternFrame(frameSize, 0));
-    QTimer writing;
-    connect(&writing, &QTimer::timeout, this, [&] {
-        area.writer.writeHeader(width, height);
-        area.writer.publish();
-    });
-    writing.start(20);
+    LocalProducer<SteppedProducer> local(QStringLiteral("bad"));
+    QVERIFY(local.area.created);
+    local.area.writer.writeContent(camerawriter::patternFrame(frameSize, 0));
+    const auto publishBadFrame = [&] {
+        local.area.writer.writeHeader(width, height);
+        local.area.writer.publish();
+    };
+    local.producer.setNoFramesTimeout(std::numeric_limits<qint64>::max());
+    QVERIFY(local.start());
+    constexpr int badFrames = 10;
+    constexpr int pause = 20;
+    for (int i = 0; i < badFrames; ++i) {
+        publishBadFrame();
+        local.producer.step();
+        QCOMPARE(local.producer.state(), int(CameraProducer::ProducerRunning));
+        QThread::msleep(pause);
+    }
+    QCOMPARE(local.area.writer.stamp(), quint64(badFrames));
 
-    RecordingSurface surface;
-    QuickWatchdogProducer producer;
-    producer.setVideoSurface(&surface);
-    QVERIFY(producer.open(area.name()));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    producer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(producer.state(), int(CameraProducer::ProducerStopped), 5000);
-
-    QVERIFY2(elapsed.elapsed() >= QuickWatchdogProducer::quickTimeout,
-        qPrintable(QString::number(elapsed.elapsed())));
-    QVERIFY(area.writer.stamp() > 5);
-    QVERIFY(surface.frames.isEmpty());
-    QVERIFY(surface.starts.isEmpty());
-    QCOMPARE(producer.errorText(), QStringLiteral("No new frames"));
-    QVERIFY(!producer.isValid());
+    // At least badFrames * pause have passed since the start; had a bad frame counted as new,
+    // the last one would have started the wait anew.
+    local.producer.setNoFramesTimeout(badFrames * pause / 2);
+    publishBadFrame();
+    local.producer.step();
+    QCOMPARE(local.producer.state(), int(CameraProducer::ProducerStopped));
+    QVERIFY(local.surface.frames.isEmpty());
+    QVERIFY(local.surface.starts.isEmpty());
+    QCOMPARE(local.producer.errorText(), QStringLiteral("No new frames"));
+    QVERIFY(!local.producer.isValid());
 }
 
 void TestCameraProducer::badHeadersFromTheWriterProgram()
