@@ -6,7 +6,9 @@ namespace camerawriter {
 
 namespace {
 
-constexpr int decoderTimeoutMs = 5000;
+// How long the decoder may take to start and to give a frame: a hung ffmpeg ends the writer,
+// a slow one on a busy machine (a minute is seen) must not.
+constexpr int decoderTimeoutMs = 60000;
 
 } // namespace
 

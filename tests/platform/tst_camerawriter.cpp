@@ -195,9 +195,11 @@ void TestCameraWriter::anAreaHeldElsewhereIsLeftAlone()
     shell.start(QStringLiteral("sh"),
         QStringList {QStringLiteral("-c"),
             QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 & echo $!"), WriterProcess::program()}
+            // Ten minutes, however slow the machine: it ends by itself should the test die
+            // before it ends it, never while the test still looks at its area.
             + arguments(name,
-                {QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--frames"),
-                    QStringLiteral("3000")}));
+                {QStringLiteral("--rate"), QStringLiteral("10"), QStringLiteral("--frames"),
+                    QStringLiteral("6000")}));
     QVERIFY(shell.waitForFinished(10000));
     const qint64 other = shell.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(other > 0);

@@ -158,7 +158,9 @@ Run tst_StandinHost::runHost()
             qEnvironmentVariable("VELKARON_TEST_BINARY_DIR")
                 + QStringLiteral("/platform/host/velkaron-host")});
     Run run;
-    if (!host.waitForFinished(120000)) {
+    // Two minutes on a quiet machine, many more on a busy one: the bound only ends a host that
+    // hangs, within the test's own time-out.
+    if (!host.waitForFinished(540000)) {
         host.kill();
         host.waitForFinished();
     }
