@@ -49,7 +49,8 @@ bool WriterProcess::start(const QStringList &arguments)
         arguments
             + QStringList {QStringLiteral("--end-with-parent"),
                 QString::number(QCoreApplication::applicationPid())});
-    const QDeadlineTimer deadline(10000);
+    // A video's first frame comes from ffmpeg, which a busy machine may keep many seconds.
+    const QDeadlineTimer deadline(90000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         if (output().contains(QLatin1String("ready ")))
             return true;

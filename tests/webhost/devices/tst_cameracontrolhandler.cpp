@@ -331,9 +331,9 @@ void tst_CameraControlHandler::photoBeyondTheLimitEndsOnlyThePhoto()
 {
     const velkaron::test::ChildResult result
         = velkaron::test::runChild(QStringLiteral("photoBeyondTheLimit"));
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitStatus, QProcess::NormalExit);
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.finished, result.standardError.constData());
+    QVERIFY2(result.exitStatus == QProcess::NormalExit && result.exitCode == 0,
+        result.standardError.constData());
     QCOMPARE(result.standardOutput, QByteArray("saved=\n"));
     QCOMPARE(QDir(photoFolder()).entryList(QDir::Files), QStringList());
 }
