@@ -27,16 +27,17 @@ class InterviewServicePrivate;
  *
  * The connection carries the bounds of connectionbounds.h, and the statements of a call that
  * the server leaves unanswered are cut off velkaron::database::statementDeadlineMs after the
- * call began. The server's name is looked up afresh whenever the connection is opened: a name
- * whose addresses an earlier look-up found waits velkaron::database::nameLookUpMs at most and
- * then takes those, a name with none found yet waits until
- * velkaron::database::firstLookUpDeadlineMs after the call (or the construction) began. A
- * connection found closed (the server restarted, or a statement was cut off) is opened again,
- * once per call, and the statement run once more, all within
- * velkaron::database::callDeadlineMs of the call's start: a server or a name server that is
- * gone, hung or slow costs a call at most that (a server name of several addresses adds the
- * connect time-out for each further one). While the server is down, a call fails as soon as
- * the new connection is refused or its set-up times out.
+ * call began. The server's names are looked up afresh whenever the connection is opened: once
+ * any of them has addresses (found by an earlier look-up, listed in the hosts file or just
+ * answered) the others are waited for velkaron::database::nameLookUpMs more at most, and a
+ * name whose fresh look-up has not answered takes the addresses found before; with none had
+ * yet the names are waited for until velkaron::database::firstLookUpDeadlineMs after the call
+ * (or the construction) began. A connection found closed (the server restarted, or a
+ * statement was cut off) is opened again, once per call, and the statement run once more, all
+ * within velkaron::database::callDeadlineMs of the call's start: a server or a name server
+ * that is gone, hung or slow costs a call at most that (a server name of several addresses
+ * adds the connect time-out for each further one). While the server is down, a call fails as
+ * soon as the new connection is refused or its set-up times out.
  *
  * Failed statements are logged as warnings (the statement with its values and the reason)
  * and swallowed. Answers of a face without a visitor record of this robot are stored against

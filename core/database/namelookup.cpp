@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -32,8 +33,7 @@ struct LookUp
 {
     // Counts toward maxNameLookUps.
     bool needsNameServer = true;
-    std::mutex mutex;
-    std::condition_variable finished;
+    // Both under Names::mutex.
     bool done = false;
     Found result;
 };
@@ -43,6 +43,8 @@ struct LookUp
 struct Names
 {
     std::mutex mutex;
+    // Told whenever a look-up ends: a caller waits for the names it asked for together.
+    std::condition_variable ended;
     QHash<QString, std::shared_ptr<LookUp>> running;
     QHash<QString, QStringList> known;
 };
@@ -91,21 +93,18 @@ void run(const std::shared_ptr<LookUp> &lookUp, const QString &name)
 {
     ::pthread_setname_np(::pthread_self(), "name look-up");
     Found result = resolve(name);
+    Names &all = table();
     {
-        Names &all = table();
         std::lock_guard<std::mutex> lock(all.mutex);
         all.running.remove(name);
         if (!result.addresses.isEmpty())
             all.known.insert(name, result.addresses);
         else if (result.noAddress)
             all.known.remove(name);
-    }
-    {
-        std::lock_guard<std::mutex> lock(lookUp->mutex);
         lookUp->result = std::move(result);
         lookUp->done = true;
     }
-    lookUp->finished.notify_all();
+    all.ended.notify_all();
 }
 
 // Of the names, those the hosts file lists (compared as the resolver does, in any case).
@@ -149,73 +148,89 @@ QVector<LookedUpName> lookUpNames(
     QVector<LookedUpName> results(names.size());
     QVector<std::shared_ptr<LookUp>> lookUps(names.size());
     QVector<QStringList> known(names.size());
-    {
-        Names &all = table();
-        std::lock_guard<std::mutex> lock(all.mutex);
-        int others = 0;
-        for (auto running = all.running.cbegin(); running != all.running.cend(); ++running) {
-            if (running.value()->needsNameServer && !names.contains(running.key()))
-                ++others;
+    Names &all = table();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    int others = 0;
+    for (auto running = all.running.cbegin(); running != all.running.cend(); ++running) {
+        if (running.value()->needsNameServer && !names.contains(running.key()))
+            ++others;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        known[i] = all.known.value(name);
+        lookUps[i] = all.running.value(name);
+        if (lookUps.at(i))
+            continue;
+        const bool needsNameServer = !inHostsFile.contains(name);
+        if (needsNameServer && others >= maxNameLookUps) {
+            results[i].error = QStringLiteral("%1 look-ups of other names are still running")
+                                   .arg(maxNameLookUps);
+            continue;
         }
-        for (int i = 0; i < names.size(); ++i) {
-            const QString &name = names.at(i);
-            known[i] = all.known.value(name);
-            lookUps[i] = all.running.value(name);
-            if (lookUps.at(i))
-                continue;
-            const bool needsNameServer = !inHostsFile.contains(name);
-            if (needsNameServer && others >= maxNameLookUps) {
-                results[i].error = QStringLiteral("%1 look-ups of other names are still running")
-                                       .arg(maxNameLookUps);
-                continue;
-            }
-            auto lookUp = std::make_shared<LookUp>();
-            lookUp->needsNameServer = needsNameServer;
-            try {
-                std::thread(run, lookUp, name).detach();
-            } catch (const std::system_error &error) {
-                results[i].error = QStringLiteral("no thread for the look-up: %1")
-                                       .arg(QString::fromLocal8Bit(error.what()));
-                continue;
-            }
-            all.running.insert(name, lookUp);
-            lookUps[i] = lookUp;
+        auto lookUp = std::make_shared<LookUp>();
+        lookUp->needsNameServer = needsNameServer;
+        try {
+            std::thread(run, lookUp, name).detach();
+        } catch (const std::system_error &error) {
+            results[i].error = QStringLiteral("no thread for the look-up: %1")
+                                   .arg(QString::fromLocal8Bit(error.what()));
+            continue;
         }
+        all.running.insert(name, lookUp);
+        lookUps[i] = lookUp;
     }
 
-    for (int i = 0; i < names.size(); ++i) {
+    // What each name has now: the fresh answer's addresses, else those kept, unless the name
+    // servers answered that the name has none. True while its look-up still runs.
+    const auto take = [&results, &lookUps, &known](int i) {
         LookedUpName &result = results[i];
-        const auto useKnown = [&result, &known, i] {
+        const LookUp *lookUp = lookUps.at(i).get();
+        const bool answered = lookUp && lookUp->done;
+        if (answered && !lookUp->result.addresses.isEmpty()) {
+            result.addresses = lookUp->result.addresses;
+            result.earlier = false;
+            result.error.clear();
+        } else if (!known.at(i).isEmpty() && !(answered && lookUp->result.noAddress)) {
             result.addresses = known.at(i);
             result.earlier = true;
             result.error.clear();
-        };
-        if (!lookUps.at(i)) {
-            if (!known.at(i).isEmpty())
-                useKnown();
-            continue;
-        }
-        const auto until = known.at(i).isEmpty()
-            ? due
-            : std::min(due, start + std::chrono::milliseconds(nameLookUpMs));
-        LookUp &lookUp = *lookUps.at(i);
-        std::unique_lock<std::mutex> lock(lookUp.mutex);
-        if (lookUp.finished.wait_until(lock, until, [&lookUp] { return lookUp.done; })) {
-            if (!lookUp.result.addresses.isEmpty()) {
-                result.addresses = lookUp.result.addresses;
-            } else if (!known.at(i).isEmpty() && !lookUp.result.noAddress) {
-                useKnown();
-            } else {
-                result.error = lookUp.result.error;
-            }
-        } else if (!known.at(i).isEmpty()) {
-            useKnown();
         } else {
-            const auto waited
-                = std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count();
+            result.addresses.clear();
+            result.earlier = false;
+            if (answered)
+                result.error = lookUp->result.error;
+        }
+        return lookUp && !answered;
+    };
+    // Once a name of the list has addresses, the call can go on with them: the others are
+    // waited for nameLookUpMs more at most. Addresses kept from before count from the start.
+    std::optional<std::chrono::steady_clock::time_point> since;
+    auto until = due;
+    for (bool first = true;; first = false) {
+        bool waiting = false;
+        bool some = false;
+        for (int i = 0; i < names.size(); ++i) {
+            waiting = take(i) || waiting;
+            some = some || !results.at(i).addresses.isEmpty();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!some)
+            since.reset();
+        else if (!since)
+            since = first ? start : now;
+        until = since ? std::min(due, *since + std::chrono::milliseconds(nameLookUpMs)) : due;
+        if (!waiting || now >= until)
+            break;
+        all.ended.wait_until(lock, until);
+    }
+
+    const auto waited
+        = std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count();
+    for (int i = 0; i < names.size(); ++i) {
+        LookedUpName &result = results[i];
+        if (result.addresses.isEmpty() && lookUps.at(i) && !lookUps.at(i)->done)
             result.error = QStringLiteral("no answer from the name servers within %1 s")
                                .arg(std::max<qint64>(waited, 0) / 1000.0, 0, 'f', 1);
-        }
     }
     return results;
 }

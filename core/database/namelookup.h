@@ -29,11 +29,12 @@ struct LookedUpName
  * that look-up rather than starting another.
  *
  * The last addresses found for each name are kept, also those of a look-up that ended after
- * its callers stopped waiting; only an answer that the name has no address drops them. For a
- * name with addresses kept, the fresh look-up is waited for nameLookUpMs (connectionbounds.h)
- * at most, and never past `due`; when it has not answered by then, or failed without an
- * answer from the name servers, the kept addresses are used. A name with none kept is waited
- * for until `due`.
+ * its callers stopped waiting; only an answer that the name has no address drops them, and
+ * then they are not used. A name whose fresh look-up has not answered, or failed without an
+ * answer from the name servers, goes with its kept addresses. The look-ups are waited for
+ * until `due` at most; once any of the names has addresses (kept ones from the start, those
+ * of the hosts file or of an answer from when they came), the others are waited for
+ * nameLookUpMs (connectionbounds.h) more at most, and the call goes on with what it has.
  *
  * At most maxNameLookUps look-ups of names that need a name server run at once; those of the
  * names asked for here do not count. A name beyond them takes its kept addresses or fails at

@@ -64,6 +64,49 @@ QString firstWait()
     return QString::number(velkaron::database::firstLookUpDeadlineMs / 1000.0, 'f', 1);
 }
 
+// A set-up that may go on with addresses it has waits nameLookUpMs for the other look-ups; one
+// with none waits until firstLookUpDeadlineMs after it began. Ending a second before that
+// tells the two apart whatever the load, which only makes the short wait longer.
+const int wellBeforeTheLongWaitMs = velkaron::database::firstLookUpDeadlineMs - 1000;
+
+// The longest set-up or call of the steps the child saw, from the given one on.
+int longestMs(const QJsonArray &steps, int from = 0)
+{
+    int longest = 0;
+    for (int n = from; n < steps.size(); ++n) {
+        const QJsonObject step = steps.at(n).toObject();
+        longest = std::max(longest, step.value("ms").toInt());
+        for (const QJsonValue &call : step.value("calls").toArray())
+            longest = std::max(longest, call.toObject().value("ms").toInt());
+    }
+    return longest;
+}
+
+// Whether the first call of the step stored its answer.
+bool firstCallStored(const QJsonArray &steps, int step)
+{
+    return steps.at(step)
+        .toObject()
+        .value("calls")
+        .toArray()
+        .first()
+        .toObject()
+        .value("stored")
+        .toBool();
+}
+
+// Whether every call of the steps stored its answer.
+bool allStored(const QJsonArray &steps)
+{
+    for (const QJsonValue &step : steps) {
+        for (const QJsonValue &call : step.toObject().value("calls").toArray()) {
+            if (!call.toObject().value("stored").toBool())
+                return false;
+        }
+    }
+    return true;
+}
+
 // The exit code of a child that finds no private mount namespace to be had.
 const int noPrivateNamespace = 3;
 
@@ -202,8 +245,9 @@ QMap<QString, QStringList> addressesOfNames(const QJsonObject &names, QString *e
 /*
  * The names of this process only, as the setup asks: its "nameServers" in that order
  * ("silent": takes the questions and answers none; "answering": a PrivateNameServer with the
- * "records"; "answeringNoAAAA": one that drops the AAAA questions), the resolver "options" and
- * the "search" domains given, and a hosts file with the "hosts" added.
+ * "records", which leaves the names "unanswered" unanswered; "answeringNoAAAA": one that
+ * drops the AAAA questions), the resolver "options" and the "search" domains given, and a
+ * hosts file with the "hosts" added.
  */
 bool privateNames(const QJsonObject &setup,
     std::vector<std::unique_ptr<PrivateNameServer>> *servers, QString *error)
@@ -220,6 +264,10 @@ bool privateNames(const QJsonObject &setup,
         } else {
             auto server = std::make_unique<PrivateNameServer>(records);
             server->setAnswersAAAA(kind.toString() != QLatin1String("answeringNoAAAA"));
+            QStringList unanswered;
+            for (const QJsonValue &name : setup.value("unanswered").toArray())
+                unanswered << name.toString();
+            server->setUnanswered(unanswered);
             if (!server->start()) {
                 *error = server->errorString();
                 return false;
@@ -308,10 +356,15 @@ VELKARON_TEST_CHILD(namespace)
 /*
  * Behind the names set up as argv[1] asks (see privateNames()), runs its "steps" in turn:
  * {"store": host} constructs a store with the default connection's host set to that (the one
- * before is destroyed first), {"calls": n} makes n calls of it, {"do": "silence"} silences the
- * answering name servers, {"do": "cut"} ends the stores' connections from the server's side,
- * and {"do": "settle"} waits until no look-up runs. Prints what it saw as JSON: {"steps":
- * [{"ms" (a construction), "calls": [{"ms", "stored"}], "warnings", "notes"}], "lookUpThreads"}.
+ * before is destroyed first; an empty host leaves the server's name to PGHOST), {"calls": n}
+ * makes n calls of it, {"do": "silence"} silences the answering name servers, {"do": "answer",
+ * "records": {...}} has them answer those records from now on, {"do": "cut"} ends the stores'
+ * connections from the server's side, {"do": "settle"} waits until no look-up runs,
+ * {"do": "hold"} locks the table of visitors from the host's connection until
+ * {"do": "release"}, so that a store's statement on it waits, and {"do": "rename", "to":
+ * name} sets PGHOST. The setup's "connectOptions" are the host's connection options. Prints
+ * what it saw as JSON: {"steps": [{"ms" (a construction), "calls": [{"ms", "stored"}],
+ * "warnings", "notes"}], "lookUpThreads"}.
  */
 VELKARON_TEST_CHILD(names)
 {
@@ -332,6 +385,8 @@ VELKARON_TEST_CHILD(names)
     QSqlDatabase db = QSqlDatabase::database();
     DatabaseDefaults::init(db);
     RobotInfo::init(db);
+    // The stores' clones take them; the host's own connection is open already.
+    db.setConnectOptions(setup.value("connectOptions").toString());
 
     MessageCapture capture("interviewservice");
     std::unique_ptr<InterviewService> store;
@@ -358,6 +413,30 @@ VELKARON_TEST_CHILD(names)
         } else if (step.value("do") == QLatin1String("silence")) {
             for (const auto &server : servers)
                 server->setSilent(true);
+        } else if (step.value("do") == QLatin1String("answer")) {
+            const QMap<QString, QStringList> records
+                = addressesOfNames(step.value("records").toObject(), &error);
+            if (!error.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 2;
+            }
+            for (const auto &server : servers)
+                server->setAddresses(records);
+        } else if (step.value("do") == QLatin1String("hold")) {
+            QSqlQuery query(db);
+            if (!db.transaction()
+                || !query.exec(QStringLiteral("lock table visitors in access exclusive mode"))) {
+                std::fprintf(stderr, "hold: %s\n",
+                    qPrintable(db.lastError().text() + query.lastError().text()));
+                return 2;
+            }
+        } else if (step.value("do") == QLatin1String("release")) {
+            if (!db.rollback()) {
+                std::fprintf(stderr, "release: %s\n", qPrintable(db.lastError().text()));
+                return 2;
+            }
+        } else if (step.value("do") == QLatin1String("rename")) {
+            qputenv("PGHOST", step.value("to").toString().toUtf8());
         } else if (step.value("do") == QLatin1String("cut")) {
             if (!cutStoreConnections(db, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -392,10 +471,12 @@ VELKARON_TEST_CHILD(names)
  * (the first of two silent, or AAAA questions dropped: the resolver then waits its time-outs)
  * and ones that answer. A call ends within its bound, the name look-up included, and says why
  * it failed; a slow but working name server still lets the store connect and store every
- * answer; the addresses found before serve when a fresh look-up hangs; names from the hosts
- * file still work, each of a name's addresses is tried once, in turn; and look-ups that never
- * return leave a bounded number of threads behind without shutting out names of the hosts
- * file or of the set-up's own.
+ * answer; the addresses found before serve, after the short wait, when a fresh look-up hangs,
+ * until the name servers answer that the name has none; a name with addresses lets a silent
+ * one beside it cost the short wait only; a reopening call's wait is counted from its start;
+ * names from the hosts file still work, each of a name's addresses is tried once, in turn; and
+ * look-ups that never return leave a bounded number of threads behind without shutting out
+ * names of the hosts file or of the set-up's own.
  */
 class TestInterviewServiceNames : public QObject
 {
@@ -413,8 +494,13 @@ private slots:
     void slowNameServers();
     void knownAddressesWhenALookUpHangs_data();
     void knownAddressesWhenALookUpHangs();
+    void aSilentNameBesideOneWithAddresses_data();
+    void aSilentNameBesideOneWithAddresses();
+    void anAnswerOfNoAddressDropsTheKeptOnes();
+    void aReopeningCallCountsItsWaitFromItsStart();
     void theSetUpsOwnNamesAreNotCapped_data();
     void theSetUpsOwnNamesAreNotCapped();
+    void theSetUpsOwnRunningLookUpsAreNotCapped();
     void lookUpsThatNeverReturnAreBounded();
 
 private:
@@ -643,8 +729,8 @@ void TestInterviewServiceNames::knownAddressesWhenALookUpHangs_data()
         << QJsonArray {"answeringNoAAAA"} << QJsonArray {store, settle} << QJsonArray {store, call};
 }
 
-// Once a look-up has found the server's addresses, a later one that hangs costs a set-up a
-// short wait: the addresses found before are used, and the answer is stored.
+// Once a look-up has found the server's addresses, a later one that hangs costs a set-up the
+// short wait, not the long one: the addresses found before are used, and the answer is stored.
 void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
 {
     QFETCH(QJsonArray, nameServers);
@@ -662,6 +748,8 @@ void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
     QVERIFY(last.value("calls").toArray().first().toObject().value("stored").toBool());
     for (int n = before.size() + 1; n < done.size(); ++n)
         QCOMPARE(done.at(n).toObject().value("warnings").toArray(), QJsonArray());
+    const int longest = longestMs(done, before.size() + 1);
+    QVERIFY2(longest < wellBeforeTheLongWaitMs, qPrintable(QString::number(longest)));
     // A cut connection is found so, and opened again.
     if (after.first().toObject().contains("do")) {
         const QJsonArray notes = last.value("notes").toArray();
@@ -669,6 +757,113 @@ void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
         QVERIFY2(notes.first().toString().contains(QStringLiteral("was opened again after: ")),
             qPrintable(notes.first().toString()));
     }
+}
+
+void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses_data()
+{
+    // The name with addresses: from the hosts file or answered by the name server; first in
+    // the host list or second. The other is a standby whose name no name server answers.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("from the hosts file, first") << "hosts" << true;
+    QTest::newRow("from the hosts file, second") << "hosts" << false;
+    QTest::newRow("answered, first") << "records" << true;
+    QTest::newRow("answered, second") << "records" << false;
+}
+
+// A host list whose standby's name goes unanswered: once the other name has addresses, the
+// standby is waited for the short wait only, at the construction and at a call that opens the
+// connection again, and the answers are stored through the other.
+void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, first);
+    const QString found
+        = source == "hosts" ? QStringLiteral("interviewdb.hosts") : QString(servedName);
+    const QString standby = QStringLiteral("interviewdb-standby.test");
+    const QString hosts = first ? found + ',' + standby : standby + ',' + found;
+    const QJsonObject call {{"calls", 1}};
+    const QJsonObject seen = run({{"nameServers",
+                                      QJsonArray {source == "hosts" ? "silent" : "answering"}},
+        {source, QJsonObject {{found, QJsonArray {"server"}}}},
+        {"unanswered", QJsonArray {standby}},
+        {"steps",
+            QJsonArray {QJsonObject {{"store", hosts}}, call, QJsonObject {{"do", "cut"}}, call}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(allStored(steps));
+    for (const QJsonValue &step : steps)
+        QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
+    const QJsonArray notes = steps.last().toObject().value("notes").toArray();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().toString().contains(QStringLiteral("was opened again after: ")),
+        qPrintable(notes.first().toString()));
+    const int longest = longestMs(steps);
+    QVERIFY2(longest < wellBeforeTheLongWaitMs, qPrintable(QString::number(longest)));
+}
+
+// An answer that the name has no address drops the addresses kept for it: that set-up does not
+// take them, nor does a later one whose look-up goes unanswered, which waits the long wait.
+void TestInterviewServiceNames::anAnswerOfNoAddressDropsTheKeptOnes()
+{
+    const QJsonObject store {{"store", servedName}};
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+        {"steps",
+            QJsonArray {store, QJsonObject {{"calls", 1}},
+                QJsonObject {{"do", "answer"}, {"records", QJsonObject()}}, store,
+                QJsonObject {{"do", "silence"}}, store}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(allStored(steps));
+    const auto warningOf = [&steps](int step) {
+        const QJsonArray warnings = steps.at(step).toObject().value("warnings").toArray();
+        return warnings.size() == 1 ? warnings.first().toString() : QString();
+    };
+    const QString notLookedUp
+        = QStringLiteral("the server name \\\"%1\\\" could not be looked up: ").arg(servedName);
+    // The name servers' own word, at once.
+    QVERIFY2(warningOf(3).contains(notLookedUp), qPrintable(warningOf(3)));
+    QVERIFY2(!warningOf(3).contains(QStringLiteral("no answer")), qPrintable(warningOf(3)));
+    QVERIFY2(steps.at(3).toObject().value("ms").toInt() < wellBeforeTheLongWaitMs,
+        qPrintable(warningOf(3)));
+    // Nothing kept to go on with.
+    const QString noAnswer = notLookedUp
+        + QStringLiteral("no answer from the name servers within %1 s").arg(firstWait());
+    QVERIFY2(warningOf(5).contains(noAnswer), qPrintable(warningOf(5)));
+}
+
+// A call that finds its connection lost late (its statement cut off at the statement
+// deadline) and opens it again with a name that has no address known waits for the name only
+// until the call's own bound for the look-up: counted from the call's start, not from the
+// reopening.
+void TestInterviewServiceNames::aReopeningCallCountsItsWaitFromItsStart()
+{
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"silent"}},
+        // The store's statement waits for the lock until the store cuts it off itself.
+        {"connectOptions", "options='-c statement_timeout=0'"},
+        {"steps",
+            QJsonArray {QJsonObject {{"store", ""}}, QJsonObject {{"calls", 1}},
+                QJsonObject {{"do", "rename"}, {"to", unknownName}}, QJsonObject {{"do", "hold"}},
+                QJsonObject {{"calls", 1}}, QJsonObject {{"do", "release"}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(firstCallStored(steps, 1));
+    QVERIFY(!firstCallStored(steps, 4));
+    const QJsonObject late = steps.at(4).toObject();
+    // The look-up began at the statement deadline at the earliest, and waited what was left
+    // of the call's bound for it.
+    const QRegularExpression noAnswer(
+        QStringLiteral("the server name \\\\\"%1\\\\\" could not be looked up: no answer from the "
+                       "name servers within ([0-9.]+) s")
+            .arg(unknownName));
+    const QJsonArray warnings = late.value("warnings").toArray();
+    QVERIFY(!warnings.isEmpty());
+    const QRegularExpressionMatch match = noAnswer.match(warnings.first().toString());
+    QVERIFY2(match.hasMatch(), qPrintable(warnings.first().toString()));
+    QVERIFY2(match.captured(1).toDouble() * 1000
+            <= velkaron::database::firstLookUpDeadlineMs - velkaron::database::statementDeadlineMs,
+        qPrintable(warnings.first().toString()));
 }
 
 void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped_data()
@@ -707,10 +902,37 @@ void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped()
     QCOMPARE(storedAnswers(), 3);
 }
 
+// Look-ups of a set-up's own names still running from an earlier set-up, as many as the cap,
+// do not hold back its further name: the standbys go unanswered, the last name is answered
+// and the connection set up through it.
+void TestInterviewServiceNames::theSetUpsOwnRunningLookUpsAreNotCapped()
+{
+    QStringList standbys;
+    for (int n = 0; n < velkaron::database::maxNameLookUps; ++n)
+        standbys << QStringLiteral("interviewdb-standby%1.test").arg(n);
+    // The resolver's longest time-outs: the look-ups outlast the test.
+    const QJsonObject seen
+        = run({{"nameServers", QJsonArray {"answering"}}, {"options", "timeout:30 attempts:5"},
+            {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+            {"unanswered", QJsonArray::fromStringList(standbys)},
+            {"steps",
+                QJsonArray {QJsonObject {{"store", standbys.join(QLatin1Char(','))}},
+                    QJsonObject {
+                        {"store", (standbys + QStringList {servedName}).join(QLatin1Char(','))}},
+                    QJsonObject {{"calls", 1}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QCOMPARE(steps.at(0).toObject().value("warnings").toArray().size(), 1);
+    for (int n = 1; n < steps.size(); ++n)
+        QCOMPARE(steps.at(n).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(allStored(steps));
+    QCOMPARE(storedAnswers(), 1);
+}
+
 // At most maxNameLookUps look-ups of names that need a name server run at once: while as many
 // hang, a further name fails at once, and a name whose look-up is running is not looked up
-// again; a name of the hosts file is still looked up, and its server used, as is a numeric
-// address.
+// again; a name of the hosts file is still looked up, and its server used, whatever the case
+// the hosts file and the host list write it in, as is a numeric address.
 void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
 {
     const int running = velkaron::database::maxNameLookUps;
@@ -718,14 +940,16 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
     for (int n = 0; n < running; ++n)
         hanging << QStringLiteral("interviewdb%1").arg(n);
     const QString further = QStringLiteral("interviewdb%1").arg(running);
-    const QString listed = QStringLiteral("interviewdb.hosts");
+    // The resolver finds a name in the hosts file in any case.
+    const QString listed = QStringLiteral("InterviewDB.Hosts");
     // The resolver's longest time-outs: the look-ups outlast the test.
     const QJsonObject seen = run(
         {{"nameServers", QJsonArray {"silent", "silent"}}, {"options", "timeout:30 attempts:5"},
             {"hosts", QJsonObject {{listed, QJsonArray {"server"}}}},
             {"steps",
                 QJsonArray {QJsonObject {{"store", hanging.join(QLatin1Char(','))}},
-                    QJsonObject {{"store", listed}}, QJsonObject {{"calls", 1}},
+                    QJsonObject {{"store", listed.toLower()}}, QJsonObject {{"calls", 1}},
+                    QJsonObject {{"store", listed.toUpper()}}, QJsonObject {{"calls", 1}},
                     QJsonObject {{"store", further}}, QJsonObject {{"store", hanging.first()}},
                     QJsonObject {{"store", qEnvironmentVariable("PGHOST")}},
                     QJsonObject {{"calls", 1}}}}});
@@ -742,32 +966,23 @@ void TestInterviewServiceNames::lookUpsThatNeverReturnAreBounded()
     };
     const QString noAnswer
         = QStringLiteral("no answer from the name servers within %1 s").arg(firstWait());
-    const auto firstCallStored = [&steps](int step) {
-        return steps.at(step)
-            .toObject()
-            .value("calls")
-            .toArray()
-            .first()
-            .toObject()
-            .value("stored")
-            .toBool();
-    };
     for (const QString &name : qAsConst(hanging))
         QVERIFY2(warningOf(0).contains(failed(name, noAnswer)), qPrintable(warningOf(0)));
 
-    QCOMPARE(steps.at(1).toObject().value("warnings").toArray(), QJsonArray());
-    QCOMPARE(steps.at(2).toObject().value("warnings").toArray(), QJsonArray());
-    QVERIFY(firstCallStored(2));
+    for (int step = 1; step <= 4; ++step)
+        QCOMPARE(steps.at(step).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(firstCallStored(steps, 2));
+    QVERIFY(firstCallStored(steps, 4));
 
     const QString refused = failed(
         further, QStringLiteral("%1 look-ups of other names are still running").arg(running));
-    QVERIFY2(warningOf(3).contains(refused), qPrintable(warningOf(3)));
-    QVERIFY2(warningOf(4).contains(failed(hanging.first(), noAnswer)), qPrintable(warningOf(4)));
+    QVERIFY2(warningOf(5).contains(refused), qPrintable(warningOf(5)));
+    QVERIFY2(warningOf(6).contains(failed(hanging.first(), noAnswer)), qPrintable(warningOf(6)));
 
     // A numeric address needs no look-up at all.
-    QCOMPARE(steps.at(5).toObject().value("warnings").toArray(), QJsonArray());
-    QCOMPARE(steps.at(6).toObject().value("warnings").toArray(), QJsonArray());
-    QVERIFY(firstCallStored(6));
+    QCOMPARE(steps.at(7).toObject().value("warnings").toArray(), QJsonArray());
+    QCOMPARE(steps.at(8).toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY(firstCallStored(steps, 8));
 }
 
 VELKARON_TEST_MAIN(TestInterviewServiceNames)

@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 
 using velkaron::test::MasterSession;
 using velkaron::test::robotClient;
@@ -29,6 +32,21 @@ void addCallKinds()
     QTest::addColumn<bool>("hidden");
     QTest::newRow("hidden call") << true;
     QTest::newRow("public call") << false;
+}
+
+// Waits for the condition without serving this thread's events: the master's timers, which
+// belong to this thread, cannot fire meanwhile. A gate for what the client does in its own
+// time, however slowly a busy machine runs it.
+bool waitHoldingTimers(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 } // namespace
@@ -111,7 +129,8 @@ void TestSIPMasterDeadlines::clientDeafToQuitIsKilled_data()
 }
 
 // The quit at the registration deadline goes unheard: the client is killed after the grace
-// time, the attempt ends as if it had been lost, and the next call gets a client of its own.
+// time, reaped before the attempt ends as if it had been lost, and the next call gets a client
+// of its own.
 void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
 {
     QFETCH(bool, hidden);
@@ -122,20 +141,31 @@ void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
     QElapsedTimer clock;
     clock.start();
     QUuid id;
-    if (hidden) {
+    if (hidden)
         id = session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
+    else
+        QVERIFY(session.master->callToNumber(QStringLiteral("200")));
+    // The deadline is held until the client has started, and the grace, once the deadline has
+    // sent the quit, until the client has read it: a client slow to start is otherwise killed
+    // before it has recorded anything.
+    QVERIFY(
+        waitHoldingTimers([&session] { return session.standIn.commands().contains("#start"); }));
+    QVERIFY(QTest::qWaitFor(
+        [&log] { return log.count(QStringLiteral("client did not register")) == 1; }));
+    QVERIFY(
+        waitHoldingTimers([&session] { return session.standIn.commands().contains("quit\r\n"); }));
+    if (hidden) {
         QVERIFY(session.waitForResults(1, 20000));
         QCOMPARE(session.resultList(), (QList<QPair<QUuid, bool>> {{id, false}}));
     } else {
-        QVERIFY(session.master->callToNumber(QStringLiteral("200")));
         QVERIFY(session.waitForPublic(CallState::Terminating, 1, 20000));
         QCOMPARE(session.publicValues(), QList<int> {CallState::Terminating});
     }
     QVERIFY2(clock.elapsed() >= registrationMs + quitGraceMs,
         qPrintable(QString::number(clock.elapsed())));
-    // Killed; on a busy machine the kernel may take a moment to let it go.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !velkaron::test::processExists(session.standIn.pids().value(0)), 10000);
+    // The master tells the attempt's end only once the killed client is reaped: no child of
+    // this process is left, running or a zombie.
+    QVERIFY(!velkaron::test::hasChildProcess());
     QCOMPARE(session.standIn.commands(), (QList<QByteArray> {"#start", "quit\r\n"}));
     QCOMPARE(log.count(QStringLiteral("client did not quit")), 1);
 
@@ -145,7 +175,8 @@ void TestSIPMasterDeadlines::clientDeafToQuitIsKilled()
         session.master->playFileToNumber(m_file, QStringLiteral("100"), 2);
     else
         QVERIFY(session.master->callToNumber(QStringLiteral("300")));
-    QVERIFY(session.standIn.waitFor("#start", 2));
+    QVERIFY(
+        waitHoldingTimers([&session] { return session.standIn.commands().count("#start") == 2; }));
 }
 
 void TestSIPMasterDeadlines::registeredCallOutlastsTheDeadline_data()

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/wait.h>
+
 namespace velkaron::test {
 
 QString standInToolsDir()
@@ -83,6 +85,13 @@ bool ConsoleClientStandIn::waitFor(const QByteArray &line, int count, int timeou
 bool processExists(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool hasChildProcess()
+{
+    // Looks without reaping; fails with ECHILD when there is no child at all.
+    siginfo_t info {};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 } // namespace velkaron::test

@@ -42,7 +42,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-// True while a process with this id exists.
+// True while a process with this id exists, also as a zombie not yet reaped by its parent.
 bool processExists(qint64 pid);
+
+// True while this process has a child, running or ended and not yet reaped (a zombie).
+bool hasChildProcess();
 
 } // namespace velkaron::test

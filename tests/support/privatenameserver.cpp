@@ -32,8 +32,7 @@ void append16(QByteArray *bytes, quint16 value)
 
 PrivateNameServer::PrivateNameServer(const QMap<QString, QStringList> &addresses)
 {
-    for (auto name = addresses.begin(); name != addresses.end(); ++name)
-        m_addresses.insert(name.key().toLower(), name.value());
+    setAddresses(addresses);
 }
 
 PrivateNameServer::~PrivateNameServer()
@@ -43,6 +42,24 @@ PrivateNameServer::~PrivateNameServer()
         m_thread.join();
     if (m_socket >= 0)
         ::close(m_socket);
+}
+
+void PrivateNameServer::setAddresses(const QMap<QString, QStringList> &addresses)
+{
+    QMap<QString, QStringList> lowered;
+    for (auto name = addresses.begin(); name != addresses.end(); ++name)
+        lowered.insert(name.key().toLower(), name.value());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_addresses = lowered;
+}
+
+void PrivateNameServer::setUnanswered(const QStringList &names)
+{
+    QSet<QString> lowered;
+    for (const QString &name : names)
+        lowered.insert(name.toLower());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unanswered = lowered;
 }
 
 bool PrivateNameServer::start()
@@ -112,6 +129,9 @@ QByteArray PrivateNameServer::reply(const QByteArray &question) const
     const quint16 type = number16(question, at);
     at += 4;
     const QString name = labels.join(QLatin1Char('.')).toLower();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_unanswered.contains(name))
+        return {};
     const bool known = m_addresses.contains(name);
     if (known && type == typeAAAA && !m_answersAAAA)
         return {};

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace velkaron::test {
@@ -14,9 +16,11 @@ namespace velkaron::test {
  * port) of a loopback address of its own: the address to write into a resolv.conf. It answers
  * the A questions for the names it was given with their IPv4 addresses, in the order given and
  * as often as given; an AAAA question for such a name gets no address, or no answer at all
- * (as from a name server that drops them); a name it does not know gets "no such name".
- * Silenced, it takes every question and answers none. It serves from a thread of its own, so
- * a resolver that blocks the test's thread is answered.
+ * (as from a name server that drops them); a name it does not know gets "no such name", and
+ * a name it is told to leave unanswered gets nothing, as from a zone whose servers are down.
+ * Silenced, it takes every question and answers none. Its answers may be changed while it
+ * serves. It serves from a thread of its own, so a resolver that blocks the test's thread is
+ * answered.
  *
  *     PrivateNameServer server({{"interviewdb.test", {"127.0.0.1"}}});
  *     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -36,13 +40,19 @@ public:
 
     void setAnswersAAAA(bool answers) { m_answersAAAA = answers; }
     void setSilent(bool silent) { m_silent = silent; }
+    // The names it knows from now on, with their addresses.
+    void setAddresses(const QMap<QString, QStringList> &addresses);
+    // The names whose questions it takes from now on and never answers.
+    void setUnanswered(const QStringList &names);
 
 private:
     void serve();
     // The reply to a question; empty when there is none to give.
     QByteArray reply(const QByteArray &question) const;
 
-    QMap<QString, QStringList> m_addresses; // by name in lower case
+    mutable std::mutex m_mutex;
+    QMap<QString, QStringList> m_addresses; // by name in lower case; under m_mutex
+    QSet<QString> m_unanswered; // in lower case; under m_mutex
     QString m_address;
     QString m_error;
     int m_socket = -1;
