@@ -31,6 +31,8 @@
 #include <unistd.h>
 
 using velkaron::test::FileSizeLimit;
+using velkaron::test::HttpHeaders;
+using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
 using velkaron::test::MessageCapture;
@@ -295,8 +297,8 @@ private slots:
     void everyDownloadEnds();
     void rateCountsFromTheFirstByte_data();
     void rateCountsFromTheFirstByte();
-    void listedLengthEndsTheBody_data();
-    void listedLengthEndsTheBody();
+    void bodyLengthByItsFraming_data();
+    void bodyLengthByItsFraming();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void fileSizeLimitEndsOnlyTheDownload();
@@ -736,42 +738,11 @@ void TestDownloadManager::onlyAWhole200IsAFile_data()
     chunked.pieces = HttpResponse::evenPieces(content.size(), 1000);
     QTest::newRow("chunked: saved") << chunked << "";
     QTest::newRow("length given: saved") << HttpResponse::ok(content) << "";
-
-    // Qt reports no length for a Content-Length it cannot read and takes the body as ended by
-    // closing, so a body cut short would pass for a whole one. One number, or a list of equal
-    // numbers (a header sent twice comes as one), is the length.
-    const QByteArray large = randomText(200000);
-    const auto withLength = [&large](const QList<QByteArray> &lengths, int cutAfter) {
-        HttpResponse response = HttpResponse::ok(large);
-        for (const QByteArray &length : lengths)
-            response.headers.append({"Content-Length", length});
-        response.cutAfter = cutAfter;
-        return response;
-    };
-    const QString cutAtHalf = "Download error:Connection closed after 100000 of 200000 bytes";
-    const QString unreadable
-        = "Download error:Refused a body whose Content-Length \"%1\" is not one number";
-    QTest::newRow("Content-Length of equal numbers, cut at half")
-        << withLength({"200000, 200000"}, 100000) << cutAtHalf;
-    QTest::newRow("Content-Length with a tail, cut at half")
-        << withLength({"200000x"}, 100000) << unreadable.arg("200000x");
-    QTest::newRow("negative Content-Length, cut at half")
-        << withLength({"-1"}, 100000) << unreadable.arg("-1");
-    QTest::newRow("Content-Length with a tail, whole body")
-        << withLength({"200000x"}, -1) << unreadable.arg("200000x");
-    QTest::newRow("Content-Length of two numbers")
-        << withLength({"200000, 100000"}, -1) << unreadable.arg("200000, 100000");
-    QTest::newRow("Content-Length twice, unequal")
-        << withLength({"200000", "100000"}, -1) << unreadable.arg("200000, 100000");
-    QTest::newRow("empty Content-Length") << withLength({""}, -1) << unreadable.arg("");
-    QTest::newRow("Content-Length of equal numbers: saved")
-        << withLength({"200000, 200000"}, -1) << "";
-    QTest::newRow("Content-Length twice: saved") << withLength({"200000", "200000"}, -1) << "";
 }
 
-// Only a 200 with the body as it is replaces the file; any other status, any transfer coding
-// but chunked and a length that cannot be read are refused like any failure: retried within
-// the budget, the old file kept.
+// Only a 200 with the body as it is replaces the file; any other status and any coding (but
+// chunks) are refused like any failure: retried within the budget, the old file kept. How the
+// body's length is told is the framing table's.
 void TestDownloadManager::onlyAWhole200IsAFile()
 {
     QFETCH(HttpResponse, response);
@@ -1117,42 +1088,124 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     QCOMPARE(readFile(m_out + "/slow.bin"), QByteArray("previous"));
 }
 
-void TestDownloadManager::listedLengthEndsTheBody_data()
+void TestDownloadManager::bodyLengthByItsFraming_data()
 {
     QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<QString>("logged"); // first "Download error:" line; "" for a file saved
     QTest::addColumn<QByteArray>("content"); // of the file saved
 
-    // Qt trusts only one number and reads any other body until the server closes the
-    // connection: kept alive, it never ends by itself.
+    // A Transfer-Encoding decides alone, and a Content-Length beside it is refused, whatever
+    // it says: a party on the way may frame the message by the other. Without one, a
+    // Content-Length of one number or of a list of the same number is the length, and any other
+    // is refused. Qt trusts only one number and reads any other body until the server closes
+    // the connection: kept alive, it never ends by itself.
     const QByteArray body = randomText(200000);
-    const auto withLength = [&body](const QList<QByteArray> &lengths, bool keepAlive) {
+    const auto framed = [&body](HttpResponse::Framing framing, const HttpHeaders &headers) {
         HttpResponse response = HttpResponse::ok(body);
-        for (const QByteArray &length : lengths)
-            response.headers.append({"Content-Length", length});
-        response.keepAlive = keepAlive;
+        response.framing = framing;
+        if (framing == HttpResponse::Framing::Chunked)
+            response.pieces = HttpResponse::evenPieces(body.size(), 50000);
+        response.headers += headers;
         return response;
     };
-    QTest::newRow("equal numbers, kept alive") << withLength({"200000, 200000"}, true) << body;
-    QTest::newRow("the header twice, kept alive") << withLength({"200000", "200000"}, true) << body;
-    QTest::newRow("equal numbers, closed") << withLength({"200000, 200000"}, false) << body;
-    QTest::newRow("one number, kept alive") << withLength({"200000"}, true) << body;
-    HttpResponse nothing = withLength({"0, 0"}, true);
+    using Framing = HttpResponse::Framing;
+    const HttpHeaders chunks {{"Transfer-Encoding", "chunked"}};
+    const auto length = [](const QByteArray &value) {
+        return HttpHeaders {{"Content-Length", value}};
+    };
+    const QString refusedBoth = QStringLiteral(
+        "Download error:Refused a body with Transfer-Encoding \"chunked\" and Content-Length "
+        "\"%1\": its length is not certain");
+    const QString unreadable = QStringLiteral(
+        "Download error:Refused a body whose Content-Length \"%1\" is not one number");
+    HttpResponse zeros = framed(Framing::ContentLength, length("0, 0"));
+    zeros.body.clear();
+    HttpResponse nothing = framed(Framing::ContentLength, length("0, 1000"));
     nothing.body.clear();
-    QTest::newRow("equal zeros, kept alive") << nothing << QByteArray();
-    // As with one number, what follows the length is no part of the body.
-    QTest::newRow("equal numbers, more bytes, kept alive")
-        << withLength({"150000, 150000"}, true) << body.left(150000);
-    QTest::newRow("equal numbers, more bytes, closed")
-        << withLength({"150000, 150000"}, false) << body.left(150000);
+
+    struct Row
+    {
+        const char *name;
+        HttpResponse response;
+        QString logged;
+        QByteArray content;
+    };
+    const Row rows[] = {
+        {"chunked", framed(Framing::Chunked, {}), QString(), body},
+        {"one number", framed(Framing::ContentLength, {}), QString(), body},
+        {"equal numbers", framed(Framing::ContentLength, length("200000, 200000")), QString(),
+            body},
+        {"the header twice", framed(Framing::ContentLength, length("200000") + length("200000")),
+            QString(), body},
+        {"equal zeros", zeros, QString(), QByteArray()},
+        // As with one number, what follows the length is no part of the body.
+        {"equal numbers, more bytes", framed(Framing::ContentLength, length("150000, 150000")),
+            QString(), body.left(150000)},
+        {"chunked with one number", framed(Framing::Chunked, chunks + length("1000")),
+            refusedBoth.arg("1000"), QByteArray()},
+        {"chunked with equal numbers", framed(Framing::Chunked, chunks + length("1000, 1000")),
+            refusedBoth.arg("1000, 1000"), QByteArray()},
+        {"chunked with a zero", framed(Framing::Chunked, chunks + length("0")),
+            refusedBoth.arg("0"), QByteArray()},
+        {"chunked with equal zeros", framed(Framing::Chunked, chunks + length("0, 0")),
+            refusedBoth.arg("0, 0"), QByteArray()},
+        {"chunked with its own length", framed(Framing::Chunked, chunks + length("200000")),
+            refusedBoth.arg("200000"), QByteArray()},
+        {"chunked twice",
+            framed(Framing::Chunked,
+                {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}),
+            "Download error:Refused a body with Transfer-Encoding \"chunked, chunked\": only "
+            "chunked is understood",
+            QByteArray()},
+        {"unequal numbers", framed(Framing::ContentLength, length("200000, 100000")),
+            unreadable.arg("200000, 100000"), QByteArray()},
+        {"the header twice, unequal",
+            framed(Framing::ContentLength, length("200000") + length("100000")),
+            unreadable.arg("200000, 100000"), QByteArray()},
+        {"a number with a tail", framed(Framing::ContentLength, length("200000x")),
+            unreadable.arg("200000x"), QByteArray()},
+        {"a negative number", framed(Framing::ContentLength, length("-1")), unreadable.arg("-1"),
+            QByteArray()},
+        {"empty", framed(Framing::ContentLength, length("")), unreadable.arg(""), QByteArray()},
+        // Refused by its head: kept alive, no byte would come to refuse it by.
+        {"unequal numbers and no body", nothing, unreadable.arg("0, 1000"), QByteArray()},
+    };
+    for (const bool keepAlive : {true, false}) {
+        for (const Row &row : rows) {
+            HttpResponse response = row.response;
+            response.keepAlive = keepAlive;
+            QTest::addRow("%s, %s", row.name, keepAlive ? "kept alive" : "closed")
+                << response << row.logged << row.content;
+        }
+    }
+    // Without a length the close ends the body; kept alive, nothing would.
+    QTest::newRow("none, closed") << framed(Framing::CloseDelimited, {}) << QString() << body;
+    // A body cut short by the close is not whole, whatever its length says.
+    HttpResponse cut = framed(Framing::ContentLength, length("200000, 200000"));
+    cut.cutAfter = 100000;
+    QTest::newRow("equal numbers, cut at half")
+        << cut << "Download error:Connection closed after 100000 of 200000 bytes" << QByteArray();
+    cut = framed(Framing::ContentLength, length("200000x"));
+    cut.cutAfter = 100000;
+    QTest::newRow("a number with a tail, cut at half")
+        << cut << unreadable.arg("200000x") << QByteArray();
+    cut = framed(Framing::ContentLength, length("-1"));
+    cut.cutAfter = 100000;
+    QTest::newRow("a negative number, cut at half") << cut << unreadable.arg("-1") << QByteArray();
 }
 
-// A length given as a list of equal numbers ends the body once that many bytes are in, whether
-// the server keeps the connection or closes it, and the queue goes on.
-void TestDownloadManager::listedLengthEndsTheBody()
+// The body's length is decided by its framing, step by step as RFC 9112 does: a body whose end
+// is certain is saved whole (and ends once its listed length is in, whether the server keeps
+// the connection or closes it); any other is refused like a failure, retried within the
+// budget, and the old file stays. Never a cut or empty file in its place; the queue goes on.
+void TestDownloadManager::bodyLengthByItsFraming()
 {
     QFETCH(HttpResponse, response);
+    QFETCH(QString, logged);
     QFETCH(QByteArray, content);
-    m_server.route("/files/listed.bin", response);
+    m_server.route("/files/framed.bin", response);
+    // Qt complains of a reply aborted inside its own signals, and may then misbehave.
+    const MessageCapture qtMessages("default");
 
     // A body that waits for the close stalls: it would fail only after the window, and the
     // wait below ends long before.
@@ -1160,16 +1213,27 @@ void TestDownloadManager::listedLengthEndsTheBody()
     limits.stallWindowMs = 10 * 60 * 1000;
     LimitedDownloadManager manager(limits);
     manager.setOutputDir(m_out);
+    writeFile(m_out + "/framed.bin", "previous");
     Signals spies(&manager);
-    manager.append(m_server.url("/files/listed.bin"));
+    manager.append(m_server.url("/files/framed.bin"));
     manager.append(m_server.url("/files/two.txt"));
     QVERIFY(spies.finished.wait(60000));
 
-    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
-    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
-    QCOMPARE(readFile(m_out + "/listed.bin"), content);
     QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
-    QCOMPARE(entries(m_out), (QStringList {"listed.bin", "two.txt"}));
+    QCOMPARE(entries(m_out), (QStringList {"framed.bin", "two.txt"}));
+    QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (logged.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+        QCOMPARE(readFile(m_out + "/framed.bin"), content);
+        return;
+    }
+    // Once before two.txt, which renews the budget, and five times after it.
+    QCOMPARE(errors.size(), 6);
+    QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    QCOMPARE(readFile(m_out + "/framed.bin"), QByteArray("previous"));
 }
 
 void TestDownloadManager::everyDownloadEnds_data()
