@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -54,9 +56,55 @@ public:
     }
     // Bytes of the running download written so far.
     qint64 written() const { return d_ptr->received; }
+    // The running download's reply, or null.
+    QNetworkReply *reply() const { return d_ptr->currentReply; }
 };
 
 std::atomic<bool> s_fsyncFails {false};
+
+// Races made at the system calls below, each once, at the first call that matches (in the
+// thread that makes it: the sweep's and the commit's are the manager's, the test's thread).
+// What they use is set while they are not armed.
+
+// A file renamed over the name of a dead temporary file just before the sweep opens that
+// name, or just after it has locked the dead file.
+constexpr char deadName[] = ".download-00000000000000d1";
+std::atomic<bool> s_replaceBeforeOpening {false};
+std::atomic<bool> s_replaceAfterLocking {false};
+struct stat s_dead;
+QByteArray s_replacement;
+QByteArray s_replaced;
+std::atomic<int> s_replacements {0};
+
+void putInPlace()
+{
+    if (::rename(s_replacement.constData(), s_replaced.constData()) == 0)
+        ++s_replacements;
+}
+
+// Another target opened in the folder just before a temporary file is renamed to its
+// target's name: its hidden temporary files then, and after the other target's sweep.
+std::atomic<bool> s_openAnotherBeforeRenaming {false};
+QString s_folder;
+QString s_otherOpened;
+QStringList s_hiddenBefore;
+QStringList s_hiddenAfter;
+
+QStringList hiddenTemporaries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        {QStringLiteral(".download-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+void openAnotherTarget()
+{
+    s_hiddenBefore = hiddenTemporaries(s_folder);
+    DownloadTarget other;
+    QFile file;
+    s_otherOpened = other.open(s_folder + QStringLiteral("/other.bin"), file);
+    other.discard(file);
+    s_hiddenAfter = hiddenTemporaries(s_folder);
+}
 
 QStringList folderEntries(const QString &dir)
 {
@@ -167,6 +215,42 @@ extern "C" int fsync(int descriptor)
         return -1;
     }
     return int(syscall(SYS_fsync, descriptor));
+}
+
+// The hooks of the races above; every other call goes to the system as it is.
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if ((flags & O_CREAT) == 0 && std::strcmp(path, deadName) == 0
+        && s_replaceBeforeOpening.exchange(false)) {
+        putInPlace();
+    }
+    return int(syscall(SYS_openat, folder, path, flags, mode));
+}
+
+extern "C" int flock(int descriptor, int operation)
+{
+    const int result = int(syscall(SYS_flock, descriptor, operation));
+    struct stat locked;
+    if (result == 0 && (operation & LOCK_EX) != 0 && s_replaceAfterLocking.load()
+        && fstat(descriptor, &locked) == 0 && locked.st_dev == s_dead.st_dev
+        && locked.st_ino == s_dead.st_ino && s_replaceAfterLocking.exchange(false)) {
+        putInPlace();
+    }
+    return result;
+}
+
+extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    if (std::strncmp(from, ".download-", 10) == 0 && s_openAnotherBeforeRenaming.exchange(false))
+        openAnotherTarget();
+    return int(syscall(SYS_renameat, fromFolder, from, toFolder, to));
 }
 
 // Downloads the address (argument 1) into the folder (argument 2), with named temporary files
@@ -309,6 +393,11 @@ private slots:
     void killedDownloadsLeaveASmallDiskFree_data();
     void killedDownloadsLeaveASmallDiskFree();
     void onlyDeadTemporariesAreRemoved();
+    void eachFolderIsSweptOncePerManager();
+    void theSweepRemovesOnlyTheFileItJudged_data();
+    void theSweepRemovesOnlyTheFileItJudged();
+    void aTemporaryOnItsWayInIsNotDead_data();
+    void aTemporaryOnItsWayInIsNotDead();
     void aBodyTheDiskDidNotKeepReplacesNothing_data();
     void aBodyTheDiskDidNotKeepReplacesNothing();
     void folderReplacedDuringTheDownload_data();
@@ -1492,7 +1581,8 @@ void TestDownloadManager::killedDownloadsLeaveASmallDiskFree()
 
 // Opening a folder removes the temporary files of downloads whose process is gone, and nothing
 // else: no link (whatever it leads to), folder, pipe, second name of a file, file of another
-// user or of another name, and no temporary file of a download that still runs.
+// user or of any other name than the exact form of a temporary file (the user's own
+// ".download-cafe"), and no temporary file of a download that still runs.
 void TestDownloadManager::onlyDeadTemporariesAreRemoved()
 {
     HttpResponse slow = HttpResponse::ok(m_data);
@@ -1527,16 +1617,21 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     keep(".download-00000000000000a4");
     QCOMPARE(link(QFile::encodeName(outside).constData(), at(".download-00000000000000a5")), 0);
     keep(".download-00000000000000a5");
-    writeFile(m_out + "/.download-notours", "another name");
-    keep(".download-notours");
+    // Names near the form: another word, short or long, capitals, no digits.
+    for (const char *name :
+        {".download-notours", ".download-cafe", ".download-3fa9", ".download-00000000000000a",
+            ".download-00000000000000a70", ".download-00000000000000A8", ".download-"}) {
+        writeFile(m_out + QLatin1Char('/') + QLatin1String(name), "a user's file");
+        keep(name);
+    }
     if (geteuid() == 0) {
         writeFile(m_out + "/.download-00000000000000a6", "another user's");
         QCOMPARE(chown(at(".download-00000000000000a6"), 65534, 65534), 0);
         keep(".download-00000000000000a6");
     }
-    // Left by killed downloads, of this version and of an earlier one.
+    // Left by killed downloads.
     writeFile(m_out + "/.download-00000000000000d1", "dead");
-    writeFile(m_out + "/.download-3fa9", "dead, of an earlier version");
+    writeFile(m_out + "/.download-0123456789abcdef", "dead");
 
     DownloadManager manager;
     manager.setOutputDir(m_out);
@@ -1546,7 +1641,7 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     QVERIFY2(runningSpies.finished.isEmpty(), "the slow download ended too soon to tell");
 
     kept << "two.txt";
-    kept.sort();
+    kept.sort(Qt::CaseInsensitive);
     QCOMPARE(entries(m_out), kept);
     QCOMPARE(readFile(outside), QByteArray("outside"));
     QCOMPARE(QFile::symLinkTarget(m_out + "/.download-00000000000000a1"), outside);
@@ -1556,6 +1651,124 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     QVERIFY(runningSpies.finished.wait(30000));
     QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
     QCOMPARE(readFile(m_out + "/slow.bin"), m_data);
+}
+
+// A manager looks through a folder for dead temporary files once, at its first download
+// there, so that a folder of many files is not listed for every file; a folder put in the
+// place of one is another folder, and another manager looks again.
+void TestDownloadManager::eachFolderIsSweptOncePerManager()
+{
+    const auto download = [this](DownloadManager &manager, const QString &path) {
+        Signals spies(&manager);
+        manager.append(m_server.url(path));
+        return spies.finished.wait(20000) && spies.countList().last().first > 0;
+    };
+    const QString dead = QStringLiteral("/.download-00000000000000d");
+    DownloadManager manager;
+    manager.setEnableLog(false);
+    manager.setOutputDir(m_out);
+    writeFile(m_out + dead + "1", "dead");
+    QVERIFY(download(manager, "/files/one.bin"));
+    QCOMPARE(entries(m_out), QStringList {"one.bin"});
+
+    writeFile(m_out + dead + "2", "dead, after the look");
+    QVERIFY(download(manager, "/files/two.txt"));
+    QCOMPARE(entries(m_out), (QStringList {".download-00000000000000d2", "one.bin", "two.txt"}));
+
+    const QString other = m_dir->filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    writeFile(other + dead + "3", "dead");
+    manager.setOutputDir(other);
+    QVERIFY(download(manager, "/files/one.bin"));
+    QCOMPARE(entries(other), QStringList {"one.bin"});
+
+    const QString moved = m_dir->filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().rename(m_out, moved));
+    QVERIFY(QDir().mkpath(m_out));
+    writeFile(m_out + dead + "4", "dead, in a new folder of the same name");
+    manager.setOutputDir(m_out);
+    QVERIFY(download(manager, "/files/two.txt"));
+    QCOMPARE(entries(m_out), QStringList {"two.txt"});
+
+    DownloadManager another;
+    another.setEnableLog(false);
+    another.setOutputDir(moved);
+    QVERIFY(download(another, "/files/one.bin"));
+    QCOMPARE(entries(moved), (QStringList {"one.bin", "two.txt"}));
+}
+
+void TestDownloadManager::theSweepRemovesOnlyTheFileItJudged_data()
+{
+    QTest::addColumn<bool>("afterLocking"); // or before the sweep opens the name
+
+    QTest::newRow("put in place before it is opened") << false;
+    QTest::newRow("put in place once it is locked") << true;
+}
+
+// The sweep removes the dead file it looked at, locked and found under its name, and nothing
+// put in its place meanwhile: a file renamed over the name between the look and the opening,
+// or between the lock and the removal, stays.
+void TestDownloadManager::theSweepRemovesOnlyTheFileItJudged()
+{
+    QFETCH(bool, afterLocking);
+    QVERIFY(QDir().mkpath(m_out));
+    const QString dead = m_out + QLatin1Char('/') + QLatin1String(deadName);
+    writeFile(dead, "dead");
+    const QString replacement = m_dir->filePath(QStringLiteral("replacement"));
+    writeFile(replacement, "put in place");
+    QCOMPARE(stat(QFile::encodeName(dead).constData(), &s_dead), 0);
+    s_replacement = QFile::encodeName(replacement);
+    s_replaced = QFile::encodeName(dead);
+    s_replacements = 0;
+    std::atomic<bool> &race = afterLocking ? s_replaceAfterLocking : s_replaceBeforeOpening;
+    race = true;
+    const auto disarm = qScopeGuard([&race] { race = false; });
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(s_replacements.load(), 1);
+    QCOMPARE(readFile(dead), QByteArray("put in place"));
+    QCOMPARE(entries(m_out), (QStringList {QLatin1String(deadName), "two.txt"}));
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+}
+
+void TestDownloadManager::aTemporaryOnItsWayInIsNotDead_data()
+{
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("without a name until committed") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// A temporary file that has its hidden name on its way to the target's (named just before the
+// rename) belongs to a live download: another target opened in the folder at that moment,
+// which looks through the folder for dead ones, leaves it.
+void TestDownloadManager::aTemporaryOnItsWayInIsNotDead()
+{
+    QFETCH(bool, named);
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/one.bin", "previous");
+    s_folder = m_out;
+    s_otherOpened = QStringLiteral("<not opened>");
+    s_hiddenBefore.clear();
+    s_hiddenAfter.clear();
+    s_openAnotherBeforeRenaming = true;
+    const auto disarm = qScopeGuard([] { s_openAnotherBeforeRenaming = false; });
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(s_otherOpened, QString());
+    QCOMPARE(s_hiddenBefore.size(), 1);
+    QCOMPARE(s_hiddenAfter, s_hiddenBefore);
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(readFile(m_out + "/one.bin"), m_data.left(1000));
+    QCOMPARE(entries(m_out), QStringList {"one.bin"});
 }
 
 void TestDownloadManager::aBodyTheDiskDidNotKeepReplacesNothing_data()
