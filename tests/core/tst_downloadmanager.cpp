@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -406,6 +407,8 @@ private slots:
     void replacedFileKeepsItsPermissions();
     void serverRestartedMidDownload();
     void stopInTheMiddle();
+    void stopOnceTheListedLengthIsIn_data();
+    void stopOnceTheListedLengthIsIn();
     void stopWhileIdle();
     void destroyedMidDownload();
     void progress_data();
@@ -439,10 +442,11 @@ private:
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
     static QList<QPair<int, int>> repeated(int times, int received, int total);
-    // Downloads path over a previous file with two.txt queued behind it, and stops once two.txt
-    // is saved: how long the first download took to end (failed, or saved), and the counts.
+    // Downloads path over a previous file with two.txt queued behind it (and the file of
+    // `before` in front of it, when given), and stops once two.txt is saved: how long the
+    // download of path took to end (failed, or saved) from its start, and the counts.
     void downloadBeforeAnother(const QString &path, const DownloadManagerPrivate::Limits &limits,
-        qint64 *firstEnd, QList<QPair<int, int>> *counts);
+        qint64 *firstEnd, QList<QPair<int, int>> *counts, const QString &before = QString());
 
     LocalHttpServer m_server;
     QByteArray m_data;
@@ -1042,7 +1046,8 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
 }
 
 void TestDownloadManager::downloadBeforeAnother(const QString &path,
-    const DownloadManagerPrivate::Limits &limits, qint64 *firstEnd, QList<QPair<int, int>> *counts)
+    const DownloadManagerPrivate::Limits &limits, qint64 *firstEnd, QList<QPair<int, int>> *counts,
+    const QString &before)
 {
     LimitedDownloadManager manager(limits);
     manager.setOutputDir(m_out);
@@ -1050,6 +1055,18 @@ void TestDownloadManager::downloadBeforeAnother(const QString &path,
     Signals spies(&manager);
     QElapsedTimer elapsed;
     elapsed.start();
+    // The manager tells the counts just before it turns to the next URL: the download of path
+    // starts after the first time, or the second with a file before it.
+    qint64 started = -1;
+    int turns = 0;
+    const QObject context;
+    connect(&manager, &DownloadManager::countDownloaded, &context,
+        [&started, &turns, &elapsed, turn = before.isEmpty() ? 0 : 1] {
+            if (turns++ == turn)
+                started = elapsed.elapsed();
+        });
+    if (!before.isEmpty())
+        manager.append(m_server.url(before));
     manager.append(m_server.url(path));
     manager.append(m_server.url("/files/two.txt"));
     const auto firstEnded = [this] {
@@ -1058,7 +1075,8 @@ void TestDownloadManager::downloadBeforeAnother(const QString &path,
     };
     // The manager's bounds end the download; the wait only ends a hang.
     QTRY_VERIFY_WITH_TIMEOUT(firstEnded(), 60000);
-    *firstEnd = elapsed.elapsed();
+    QVERIFY(started >= 0);
+    *firstEnd = elapsed.elapsed() - started;
     QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
     manager.stop();
     *counts = spies.countList();
@@ -1123,21 +1141,40 @@ void TestDownloadManager::rateCountsFromTheFirstByte_data()
     QTest::addColumn<int>("pieceDelayMs");
     QTest::addColumn<int>("pieces");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("second"); // after a fast download of more bytes, in the same manager
 
-    // The limits below: 4096 bytes a second, a grace and a window of 3 s, a stall window of
-    // 3 s. Pieces go on schedule, so that a busy machine does not slow the server down.
-    QTest::newRow("waits most of the stall window, then one and a half times the minimum")
-        << 2000 << 1536 << 250 << 36 << true;
-    QTest::newRow("the minimum itself, in small pieces") << 0 << 1024 << 250 << 40 << true;
-    QTest::newRow("the minimum itself, in pieces two seconds apart")
-        << 0 << 8192 << 2000 << 5 << true;
-    QTest::newRow("waits most of the stall window, then half the minimum")
-        << 2000 << 512 << 250 << 60 << false;
+    // The limits below: 4096 bytes a second, a grace of 3 s and a window of 6 s (longer than
+    // the grace, so that where the window starts shows too), a stall window of 3 s. Pieces go
+    // on schedule, so that a busy machine does not slow the server down.
+    struct Row
+    {
+        const char *name;
+        int headerDelayMs;
+        int pieceSize;
+        int pieceDelayMs;
+        int pieces;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"waits most of the stall window, then one and a half times the minimum", 2000, 1536, 250,
+            36, true},
+        {"the minimum itself, in small pieces", 0, 1024, 250, 40, true},
+        {"the minimum itself, in pieces two seconds apart", 0, 8192, 2000, 5, true},
+        {"waits most of the stall window, then half the minimum", 2000, 512, 250, 60, false},
+    };
+    for (const bool second : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s%s", row.name, second ? ", after another download" : "")
+                << row.headerDelayMs << row.pieceSize << row.pieceDelayMs << row.pieces << row.saved
+                << second;
+        }
+    }
 }
 
 // The rate is a body's: the wait for its first byte is the stall window's, and a link that
 // brings the minimum rate, however its bytes are cut into pieces, is saved. One below it still
-// fails once the grace after its first byte is over.
+// fails once the grace after its first byte is over. So for every download of a manager: the
+// grace and the window of a later one start at its own first byte, not at an earlier one's.
 void TestDownloadManager::rateCountsFromTheFirstByte()
 {
     QFETCH(int, headerDelayMs);
@@ -1145,6 +1182,7 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     QFETCH(int, pieceDelayMs);
     QFETCH(int, pieces);
     QFETCH(bool, saved);
+    QFETCH(bool, second);
 
     const QByteArray content = randomText(pieces * pieceSize);
     HttpResponse slow = HttpResponse::ok(content);
@@ -1153,15 +1191,17 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     slow.pieceDelayMs = pieceDelayMs;
     slow.onSchedule = true;
     m_server.route("/files/slow.bin", slow);
+    m_server.route("/files/fast.bin", HttpResponse::ok(randomText(200000)));
 
     DownloadManagerPrivate::Limits limits;
     limits.stallWindowMs = 3000;
     limits.rateGraceMs = 3000;
-    limits.rateWindowMs = 3000;
+    limits.rateWindowMs = 6000;
     limits.minimumRate = 4096;
     qint64 firstEnd = 0;
     QList<QPair<int, int>> counts;
-    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts);
+    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts,
+        second ? QStringLiteral("/files/fast.bin") : QString());
     if (QTest::currentTestFailed())
         return;
 
@@ -1947,6 +1987,67 @@ void TestDownloadManager::stopInTheMiddle()
     QCOMPARE(m_server.requestCount("/files/one.bin"), 0);
     QCOMPARE(readFile(file), QByteArray("previous"));
     QCOMPARE(entries(m_out), QStringList {"stalled.bin"});
+}
+
+void TestDownloadManager::stopOnceTheListedLengthIsIn_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("length");
+
+    QTest::newRow("a listed length") << randomText(200000) << QByteArray("200000, 200000");
+    QTest::newRow("a listed length of nothing") << QByteArray() << QByteArray("0, 0");
+}
+
+// A stop that comes once the whole listed length is in, before the download has ended as
+// whole, cancels it like any other: the file is neither saved nor counted.
+void TestDownloadManager::stopOnceTheListedLengthIsIn()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, length);
+    HttpResponse response = HttpResponse::ok(body).setHeader("Content-Length", length);
+    response.keepAlive = true;
+    // The answer waits for the test to watch the reply, so that the stop comes with the last
+    // byte.
+    const auto gate = std::make_shared<QSemaphore>();
+    m_server.setHandler([gate, response](const HttpRequest &) {
+        gate->tryAcquire(1, 60000);
+        return response;
+    });
+    const auto restore = qScopeGuard([this, gate] {
+        gate->release();
+        m_server.setHandler(nullptr);
+    });
+
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits {});
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/listed.bin", "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/listed.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.reply(), 10000);
+    bool stopped = false;
+    const QObject context;
+    const auto stopOnceIn = [&manager, &stopped, size = body.size()] {
+        if (!stopped && manager.written() == size) {
+            stopped = true;
+            manager.stop();
+        }
+    };
+    connect(manager.reply(), &QNetworkReply::metaDataChanged, &context, stopOnceIn);
+    connect(manager.reply(), &QNetworkReply::readyRead, &context, stopOnceIn);
+    gate->release();
+    QVERIFY(spies.finished.wait(20000));
+    QVERIFY(stopped);
+    // Whatever end was on its way finds the download gone.
+    QCoreApplication::sendPostedEvents();
+
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {0, 2}}));
+    QCOMPARE(spies.finished.size(), 1);
+    QVERIFY2(
+        s_log.last().startsWith("Download error:Operation canceled"), qPrintable(s_log.last()));
+    QCOMPARE(readFile(m_out + "/listed.bin"), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"listed.bin"});
+    QCOMPARE(m_server.requestCount("/files/two.txt"), 0);
 }
 
 void TestDownloadManager::stopWhileIdle()
