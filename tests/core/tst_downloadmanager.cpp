@@ -132,7 +132,9 @@ QString killMidBody(const QString &url, const QString &folder, bool named, int s
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+    // The program itself, not the path its link shows: in a mount namespace of its own inside
+    // a chroot, that path is the one outside the chroot.
+    child.start(QStringLiteral("/proc/self/exe"),
         {QStringLiteral("--child"), QStringLiteral("downloadUntilKilled"), url, folder,
             named ? QStringLiteral("named") : QStringLiteral("unnamed"),
             QString::number(4 * mebibyte)});
@@ -166,16 +168,24 @@ bool writeProcFile(const char *path, const QByteArray &text)
 }
 
 // A file system of its own at folder, of the given size, seen by this process and its
-// children only: a mount namespace, or where that takes a privilege this process lacks, a
-// user namespace of its own as well.
+// children only: a mount namespace whose mounts reach no other, or where that takes a
+// privilege this process lacks, a user namespace of its own as well. Where "/" is no mount
+// point (a chroot into a plain folder) no mount can be made private, and a mount made here
+// could reach the system's namespace: none is made.
 bool privateSmallDisk(const QString &folder, int megabytes, QString *error)
 {
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("cannot make %1").arg(folder);
         return false;
     }
-    bool isolated = ::unshare(CLONE_NEWNS) == 0
-        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    bool isolated = ::unshare(CLONE_NEWNS) == 0;
+    if (isolated && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *error = errno == EINVAL
+            ? QStringLiteral("no private mount namespace: \"/\" is no mount point (a chroot "
+                             "into a plain folder), so its mounts cannot be made private")
+            : QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
+        return false;
+    }
     if (!isolated) {
         const QByteArray user = "0 " + QByteArray::number(geteuid()) + " 1";
         const QByteArray group = "0 " + QByteArray::number(getegid()) + " 1";
