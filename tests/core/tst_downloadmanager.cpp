@@ -18,6 +18,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -452,6 +453,8 @@ private:
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
     static QList<QPair<int, int>> repeated(int times, int received, int total);
+    // The failures logged for the server's answer: those that start with `logged`.
+    static int answeredFailures(const QStringList &errors, const QString &logged);
     // Downloads path over a previous file with two.txt queued behind it (and the file of
     // `before` in front of it, when given), and stops once two.txt is saved: how long the
     // download of path took to end (failed, or saved) from its start, and the counts.
@@ -575,6 +578,12 @@ QList<QPair<int, int>> TestDownloadManager::repeated(int times, int received, in
     for (int i = 0; i < times; ++i)
         list.append({received, total});
     return list;
+}
+
+int TestDownloadManager::answeredFailures(const QStringList &errors, const QString &logged)
+{
+    return int(std::count_if(errors.cbegin(), errors.cend(),
+        [&logged](const QString &error) { return error.startsWith(logged); }));
 }
 
 void TestDownloadManager::saveFileName_data()
@@ -730,13 +739,16 @@ void TestDownloadManager::errors()
     QCOMPARE(readFile(file), content);
     QCOMPARE(entries(m_out),
         content == "<missing>" ? QStringList() : QStringList {QFileInfo(file).fileName()});
-    // Every attempt reached the server. Qt's HTTP layer may send a GET once more by itself
-    // when the server closes the connection under it, so the server may count one more; the
-    // manager's own attempts are the counts and log lines.
-    if (path != QLatin1String("refused"))
-        QVERIFY2(m_server.requestCount(path) >= attempts,
-            qPrintable(QString::number(m_server.requestCount(path))));
+    // Every attempt that the server answered reached it. Qt's HTTP layer may send a GET once
+    // more by itself when the server closes the connection under it, so the server may count
+    // one more, and may fail one on a connection that the server is closing before the GET
+    // reaches it; the manager's own attempts are the counts and log lines.
     const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (path != QLatin1String("refused")) {
+        const int answered = logged.isEmpty() ? attempts : answeredFailures(errors, logged);
+        QVERIFY2(m_server.requestCount(path) >= answered,
+            qPrintable(QString::number(m_server.requestCount(path))));
+    }
     QCOMPARE(errors.size(), logged.isEmpty() ? 0 : attempts);
     if (!logged.isEmpty())
         QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
@@ -871,8 +883,9 @@ void TestDownloadManager::onlyAWhole200IsAFile()
         QCOMPARE(errors.size(), 5);
         QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
         QCOMPARE(spies.countList(), repeated(5, 0, 1) << qMakePair(0, 1));
-        // Qt may send a GET once more by itself when the server closes the connection.
-        QVERIFY2(m_server.requestCount("/files/answer.bin") >= 5,
+        // Every refusal is an answer to a GET of its own (Qt may send one more by itself, or
+        // fail one on a connection the server is closing, as in errors()).
+        QVERIFY2(m_server.requestCount("/files/answer.bin") >= answeredFailures(errors, logged),
             qPrintable(QString::number(m_server.requestCount("/files/answer.bin"))));
         QCOMPARE(readFile(file), QByteArray("previous"));
         QCOMPARE(spies.progress.size(), 0);
