@@ -21,35 +21,80 @@ bool isFileName(const QString &name)
 }
 
 constexpr qint64 noLength = -1;
-constexpr qint64 unreadableLength = -2;
 
-// The length the server announced: one number, or a list of equal numbers (a header sent
-// more than once comes as a list). Qt reports no length for anything else, and would then
-// take a body cut short for a whole one.
-qint64 announcedLength(QNetworkReply *reply)
+// How the body of a 200 ends, decided as RFC 9112 (section 6.3) decides it, in its order. A
+// Transfer-Encoding decides alone: its codings must be chunked, once, which ends the body by
+// its last chunk; a Content-Length beside it, whatever it says, leaves two lengths, one of
+// which a party on the way may take for the other's (a smuggled or split message), so the
+// reply is refused. Without a Transfer-Encoding, a Content-Length is the length when it is one
+// number, or a list of the same number (the header sent more than once comes as a list); any
+// other value is refused. Without either, the body ends when the server closes the connection.
+struct BodyLength
 {
-    if (!reply->hasRawHeader("Content-Length"))
-        return noLength;
+    // Announced by Content-Length; noLength for chunks or the close.
     qint64 length = noLength;
-    for (const QByteArray &item : reply->rawHeader("Content-Length").split(',')) {
+    // Why the body's end cannot be told; empty when it can.
+    QString refusal;
+};
+
+BodyLength bodyLength(QNetworkReply *reply)
+{
+    BodyLength body;
+    const bool hasLength = reply->hasRawHeader("Content-Length");
+    if (reply->hasRawHeader("Transfer-Encoding")) {
+        const QByteArray transfer = reply->rawHeader("Transfer-Encoding");
+        if (hasLength) {
+            body.refusal = QStringLiteral("Refused a body with Transfer-Encoding \"%1\" and "
+                                          "Content-Length \"%2\": its length is not certain")
+                               .arg(QString::fromLatin1(transfer),
+                                   QString::fromLatin1(reply->rawHeader("Content-Length")));
+            return body;
+        }
+        // Chunks are the one transfer coding that Qt takes off itself; it passes any other,
+        // and chunks twice, on as the body.
+        int codings = 0;
+        bool chunked = false;
+        for (const QByteArray &name : transfer.split(',')) {
+            const QByteArray trimmed = name.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            ++codings;
+            chunked = trimmed.compare("chunked", Qt::CaseInsensitive) == 0;
+        }
+        if (codings != 1 || !chunked) {
+            body.refusal = QStringLiteral(
+                "Refused a body with Transfer-Encoding \"%1\": only chunked is understood")
+                               .arg(QString::fromLatin1(transfer.trimmed()));
+        }
+        return body;
+    }
+    if (!hasLength)
+        return body;
+    const QByteArray value = reply->rawHeader("Content-Length");
+    for (const QByteArray &item : value.split(',')) {
         const QByteArray number = item.trimmed();
         bool ok = !number.isEmpty();
         for (const char c : number)
             ok = ok && c >= '0' && c <= '9';
-        const qint64 value = ok ? number.toLongLong(&ok) : 0;
-        if (!ok || (length != noLength && value != length))
-            return unreadableLength;
-        length = value;
+        const qint64 length = ok ? number.toLongLong(&ok) : 0;
+        if (!ok || (body.length != noLength && length != body.length)) {
+            body.length = noLength;
+            body.refusal
+                = QStringLiteral("Refused a body whose Content-Length \"%1\" is not one number")
+                      .arg(QString::fromLatin1(value));
+            return body;
+        }
+        body.length = length;
     }
-    return length;
+    return body;
 }
 
 // Why the reply, whatever its bytes, is not the file. Only a 200 brings the whole file: a 204
 // or 304 has no body, a 206 a part of it, and any other status something else (a redirect
-// that Qt follows never ends a download). The body is asked for as it is, so that its bytes
-// are the file and its length can be checked: a coded body would have to be decoded, and a
-// stream cut inside its coding could not be told from a whole one. Chunks are the one
-// transfer coding that Qt takes off itself; it passes any other on as the body.
+// that Qt follows never ends a download). Then the body's end must be certain. The body is
+// asked for as it is, so that its bytes are the file and its length can be checked: a coded
+// body would have to be decoded, and a stream cut inside its coding could not be told from a
+// whole one.
 QString refusal(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -58,24 +103,14 @@ QString refusal(QNetworkReply *reply)
             .arg(status)
             .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
-    if (announcedLength(reply) == unreadableLength) {
-        return QStringLiteral("Refused a body whose Content-Length \"%1\" is not one number")
-            .arg(QString::fromLatin1(reply->rawHeader("Content-Length")));
-    }
+    const BodyLength body = bodyLength(reply);
+    if (!body.refusal.isEmpty())
+        return body.refusal;
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed();
     if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
         return QStringLiteral(
             "Refused a body with Content-Encoding \"%1\": only identity was asked for")
             .arg(QString::fromLatin1(coding));
-    }
-    const QByteArray transfer = reply->rawHeader("Transfer-Encoding");
-    for (const QByteArray &name : transfer.split(',')) {
-        const QByteArray trimmed = name.trimmed();
-        if (!trimmed.isEmpty() && trimmed.compare("chunked", Qt::CaseInsensitive) != 0) {
-            return QStringLiteral(
-                "Refused a body with Transfer-Encoding \"%1\": only chunked is understood")
-                .arg(QString::fromLatin1(transfer.trimmed()));
-        }
     }
     return QString();
 }
@@ -87,15 +122,14 @@ qint64 listedLength(QNetworkReply *reply)
 {
     if (reply->header(QNetworkRequest::ContentLengthHeader).isValid())
         return noLength;
-    const qint64 length = announcedLength(reply);
-    return length >= 0 ? length : noLength;
+    return bodyLength(reply).length;
 }
 
 // Qt may finish a reply whose connection closed mid-body as if it were complete: the body must
 // have the length the server announced.
 QString missingBytes(QNetworkReply *reply, qint64 received)
 {
-    const qint64 length = announcedLength(reply);
+    const qint64 length = bodyLength(reply).length;
     if (length == noLength || received == length)
         return QString();
     return QStringLiteral("Connection closed after %1 of %2 bytes").arg(received).arg(length);
@@ -329,10 +363,18 @@ void DownloadManagerPrivate::startNextDownload()
             currentReply, &QNetworkReply::finished, q, &DownloadManager::downloadFinished);
         QObject::connect(
             currentReply, &QNetworkReply::readyRead, q, &DownloadManager::downloadReadyRead);
-        // A listed length of nothing brings no data to end on.
+        // The body's end is decided by the head: a body whose end cannot be told is refused
+        // before any of it comes (kept alive, it might never end), and a listed length of
+        // nothing brings no data to end on.
         QObject::connect(
             currentReply, &QNetworkReply::metaDataChanged, q, [this, reply = currentReply] {
-                if (reply == currentReply && listedLength(reply) == 0 && refusal(reply).isEmpty())
+                if (reply != currentReply
+                    || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                    return;
+                const QString problem = refusal(reply);
+                if (!problem.isEmpty())
+                    fail(problem);
+                else if (listedLength(reply) == 0)
                     completeListedLength();
             });
         if (enableLog) {

@@ -17,29 +17,30 @@
 namespace {
 
 constexpr char temporaryPrefix[] = ".download-";
+constexpr size_t temporaryDigits = 16;
 constexpr int nameAttempts = 100;
 
-// The names of temporary files: the prefix and up to 16 hexadecimal digits (earlier versions
-// did not pad them to 16).
+// The names this target gives its temporary files, and only those: the prefix and exactly 16
+// lower-case hexadecimal digits. A user's own file of a looser shape (".download-cafe") is not
+// one.
 bool isTemporaryName(const char *name)
 {
     const size_t prefix = sizeof temporaryPrefix - 1;
     if (std::strncmp(name, temporaryPrefix, prefix) != 0)
         return false;
-    const size_t digits = std::strlen(name + prefix);
-    if (digits == 0 || digits > 16)
-        return false;
-    for (const char *c = name + prefix; *c; ++c) {
+    size_t digits = 0;
+    for (const char *c = name + prefix; *c; ++c, ++digits) {
         if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f')))
             return false;
     }
-    return true;
+    return digits == temporaryDigits;
 }
 
 QByteArray newTemporaryName()
 {
     return QByteArray(temporaryPrefix)
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+              .rightJustified(int(temporaryDigits), '0');
 }
 
 // The name under which /proc shows an open file: the only way to link an unnamed file for a
@@ -210,7 +211,15 @@ QString DownloadTargetPrivate::create(QFile &file)
     if (exists && !S_ISREG(existing.st_mode))
         return QStringLiteral("Not a file");
 
-    reclaim();
+    // A folder is looked through once: dead temporary files come only from killed processes,
+    // and a folder of many files would cost a listing at every open.
+    struct stat opened
+    {
+    };
+    if (fstat(folder, &opened) != 0)
+        return qt_error_string(errno);
+    if (swept.insert({opened.st_dev, opened.st_ino}).second)
+        reclaim();
     int descriptor = createUnnamed();
     if (descriptor < 0)
         descriptor = createNamed();

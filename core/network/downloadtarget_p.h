@@ -7,6 +7,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <set>
+#include <utility>
+
+#include <sys/types.h>
+
 class QFile;
 
 class DownloadTargetPrivate
@@ -38,5 +43,8 @@ public:
     // The temporary file's name in the folder; empty while it has none.
     QByteArray temporaryName;
     bool unnamedAllowed = true;
+    // The folders whose dead temporary files this target has removed, by device and inode: a
+    // new folder put in the place of one is another folder.
+    std::set<std::pair<dev_t, ino_t>> swept;
     DownloadTarget *q_ptr = nullptr;
 };

@@ -11,15 +11,19 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -31,6 +35,8 @@
 #include <unistd.h>
 
 using velkaron::test::FileSizeLimit;
+using velkaron::test::HttpHeaders;
+using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
 using velkaron::test::MessageCapture;
@@ -52,9 +58,55 @@ public:
     }
     // Bytes of the running download written so far.
     qint64 written() const { return d_ptr->received; }
+    // The running download's reply, or null.
+    QNetworkReply *reply() const { return d_ptr->currentReply; }
 };
 
 std::atomic<bool> s_fsyncFails {false};
+
+// Races made at the system calls below, each once, at the first call that matches (in the
+// thread that makes it: the sweep's and the commit's are the manager's, the test's thread).
+// What they use is set while they are not armed.
+
+// A file renamed over the name of a dead temporary file just before the sweep opens that
+// name, or just after it has locked the dead file.
+constexpr char deadName[] = ".download-00000000000000d1";
+std::atomic<bool> s_replaceBeforeOpening {false};
+std::atomic<bool> s_replaceAfterLocking {false};
+struct stat s_dead;
+QByteArray s_replacement;
+QByteArray s_replaced;
+std::atomic<int> s_replacements {0};
+
+void putInPlace()
+{
+    if (::rename(s_replacement.constData(), s_replaced.constData()) == 0)
+        ++s_replacements;
+}
+
+// Another target opened in the folder just before a temporary file is renamed to its
+// target's name: its hidden temporary files then, and after the other target's sweep.
+std::atomic<bool> s_openAnotherBeforeRenaming {false};
+QString s_folder;
+QString s_otherOpened;
+QStringList s_hiddenBefore;
+QStringList s_hiddenAfter;
+
+QStringList hiddenTemporaries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        {QStringLiteral(".download-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+void openAnotherTarget()
+{
+    s_hiddenBefore = hiddenTemporaries(s_folder);
+    DownloadTarget other;
+    QFile file;
+    s_otherOpened = other.open(s_folder + QStringLiteral("/other.bin"), file);
+    other.discard(file);
+    s_hiddenAfter = hiddenTemporaries(s_folder);
+}
 
 QStringList folderEntries(const QString &dir)
 {
@@ -81,7 +133,9 @@ QString killMidBody(const QString &url, const QString &folder, bool named, int s
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+    // The program itself, not the path its link shows: in a mount namespace of its own inside
+    // a chroot, that path is the one outside the chroot.
+    child.start(QStringLiteral("/proc/self/exe"),
         {QStringLiteral("--child"), QStringLiteral("downloadUntilKilled"), url, folder,
             named ? QStringLiteral("named") : QStringLiteral("unnamed"),
             QString::number(4 * mebibyte)});
@@ -115,16 +169,24 @@ bool writeProcFile(const char *path, const QByteArray &text)
 }
 
 // A file system of its own at folder, of the given size, seen by this process and its
-// children only: a mount namespace, or where that takes a privilege this process lacks, a
-// user namespace of its own as well.
+// children only: a mount namespace whose mounts reach no other, or where that takes a
+// privilege this process lacks, a user namespace of its own as well. Where "/" is no mount
+// point (a chroot into a plain folder) no mount can be made private, and a mount made here
+// could reach the system's namespace: none is made.
 bool privateSmallDisk(const QString &folder, int megabytes, QString *error)
 {
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("cannot make %1").arg(folder);
         return false;
     }
-    bool isolated = ::unshare(CLONE_NEWNS) == 0
-        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    bool isolated = ::unshare(CLONE_NEWNS) == 0;
+    if (isolated && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *error = errno == EINVAL
+            ? QStringLiteral("no private mount namespace: \"/\" is no mount point (a chroot "
+                             "into a plain folder), so its mounts cannot be made private")
+            : QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
+        return false;
+    }
     if (!isolated) {
         const QByteArray user = "0 " + QByteArray::number(geteuid()) + " 1";
         const QByteArray group = "0 " + QByteArray::number(getegid()) + " 1";
@@ -165,6 +227,42 @@ extern "C" int fsync(int descriptor)
         return -1;
     }
     return int(syscall(SYS_fsync, descriptor));
+}
+
+// The hooks of the races above; every other call goes to the system as it is.
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if ((flags & O_CREAT) == 0 && std::strcmp(path, deadName) == 0
+        && s_replaceBeforeOpening.exchange(false)) {
+        putInPlace();
+    }
+    return int(syscall(SYS_openat, folder, path, flags, mode));
+}
+
+extern "C" int flock(int descriptor, int operation)
+{
+    const int result = int(syscall(SYS_flock, descriptor, operation));
+    struct stat locked;
+    if (result == 0 && (operation & LOCK_EX) != 0 && s_replaceAfterLocking.load()
+        && fstat(descriptor, &locked) == 0 && locked.st_dev == s_dead.st_dev
+        && locked.st_ino == s_dead.st_ino && s_replaceAfterLocking.exchange(false)) {
+        putInPlace();
+    }
+    return result;
+}
+
+extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    if (std::strncmp(from, ".download-", 10) == 0 && s_openAnotherBeforeRenaming.exchange(false))
+        openAnotherTarget();
+    return int(syscall(SYS_renameat, fromFolder, from, toFolder, to));
 }
 
 // Downloads the address (argument 1) into the folder (argument 2), with named temporary files
@@ -295,8 +393,8 @@ private slots:
     void everyDownloadEnds();
     void rateCountsFromTheFirstByte_data();
     void rateCountsFromTheFirstByte();
-    void listedLengthEndsTheBody_data();
-    void listedLengthEndsTheBody();
+    void bodyLengthByItsFraming_data();
+    void bodyLengthByItsFraming();
     void refusedWriteEndsTheDownload_data();
     void refusedWriteEndsTheDownload();
     void fileSizeLimitEndsOnlyTheDownload();
@@ -307,6 +405,11 @@ private slots:
     void killedDownloadsLeaveASmallDiskFree_data();
     void killedDownloadsLeaveASmallDiskFree();
     void onlyDeadTemporariesAreRemoved();
+    void eachFolderIsSweptOncePerManager();
+    void theSweepRemovesOnlyTheFileItJudged_data();
+    void theSweepRemovesOnlyTheFileItJudged();
+    void aTemporaryOnItsWayInIsNotDead_data();
+    void aTemporaryOnItsWayInIsNotDead();
     void aBodyTheDiskDidNotKeepReplacesNothing_data();
     void aBodyTheDiskDidNotKeepReplacesNothing();
     void folderReplacedDuringTheDownload_data();
@@ -315,6 +418,8 @@ private slots:
     void replacedFileKeepsItsPermissions();
     void serverRestartedMidDownload();
     void stopInTheMiddle();
+    void stopOnceTheListedLengthIsIn_data();
+    void stopOnceTheListedLengthIsIn();
     void stopWhileIdle();
     void destroyedMidDownload();
     void progress_data();
@@ -348,10 +453,13 @@ private:
     static void writeFile(const QString &path, const QByteArray &content);
     static QStringList entries(const QString &dir);
     static QList<QPair<int, int>> repeated(int times, int received, int total);
-    // Downloads path over a previous file with two.txt queued behind it, and stops once two.txt
-    // is saved: how long the first download took to end (failed, or saved), and the counts.
+    // The failures logged for the server's answer: those that start with `logged`.
+    static int answeredFailures(const QStringList &errors, const QString &logged);
+    // Downloads path over a previous file with two.txt queued behind it (and the file of
+    // `before` in front of it, when given), and stops once two.txt is saved: how long the
+    // download of path took to end (failed, or saved) from its start, and the counts.
     void downloadBeforeAnother(const QString &path, const DownloadManagerPrivate::Limits &limits,
-        qint64 *firstEnd, QList<QPair<int, int>> *counts);
+        qint64 *firstEnd, QList<QPair<int, int>> *counts, const QString &before = QString());
 
     LocalHttpServer m_server;
     QByteArray m_data;
@@ -470,6 +578,12 @@ QList<QPair<int, int>> TestDownloadManager::repeated(int times, int received, in
     for (int i = 0; i < times; ++i)
         list.append({received, total});
     return list;
+}
+
+int TestDownloadManager::answeredFailures(const QStringList &errors, const QString &logged)
+{
+    return int(std::count_if(errors.cbegin(), errors.cend(),
+        [&logged](const QString &error) { return error.startsWith(logged); }));
 }
 
 void TestDownloadManager::saveFileName_data()
@@ -625,13 +739,16 @@ void TestDownloadManager::errors()
     QCOMPARE(readFile(file), content);
     QCOMPARE(entries(m_out),
         content == "<missing>" ? QStringList() : QStringList {QFileInfo(file).fileName()});
-    // Every attempt reached the server. Qt's HTTP layer may send a GET once more by itself
-    // when the server closes the connection under it, so the server may count one more; the
-    // manager's own attempts are the counts and log lines.
-    if (path != QLatin1String("refused"))
-        QVERIFY2(m_server.requestCount(path) >= attempts,
-            qPrintable(QString::number(m_server.requestCount(path))));
+    // Every attempt that the server answered reached it. Qt's HTTP layer may send a GET once
+    // more by itself when the server closes the connection under it, so the server may count
+    // one more, and may fail one on a connection that the server is closing before the GET
+    // reaches it; the manager's own attempts are the counts and log lines.
     const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (path != QLatin1String("refused")) {
+        const int answered = logged.isEmpty() ? attempts : answeredFailures(errors, logged);
+        QVERIFY2(m_server.requestCount(path) >= answered,
+            qPrintable(QString::number(m_server.requestCount(path))));
+    }
     QCOMPARE(errors.size(), logged.isEmpty() ? 0 : attempts);
     if (!logged.isEmpty())
         QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
@@ -736,42 +853,11 @@ void TestDownloadManager::onlyAWhole200IsAFile_data()
     chunked.pieces = HttpResponse::evenPieces(content.size(), 1000);
     QTest::newRow("chunked: saved") << chunked << "";
     QTest::newRow("length given: saved") << HttpResponse::ok(content) << "";
-
-    // Qt reports no length for a Content-Length it cannot read and takes the body as ended by
-    // closing, so a body cut short would pass for a whole one. One number, or a list of equal
-    // numbers (a header sent twice comes as one), is the length.
-    const QByteArray large = randomText(200000);
-    const auto withLength = [&large](const QList<QByteArray> &lengths, int cutAfter) {
-        HttpResponse response = HttpResponse::ok(large);
-        for (const QByteArray &length : lengths)
-            response.headers.append({"Content-Length", length});
-        response.cutAfter = cutAfter;
-        return response;
-    };
-    const QString cutAtHalf = "Download error:Connection closed after 100000 of 200000 bytes";
-    const QString unreadable
-        = "Download error:Refused a body whose Content-Length \"%1\" is not one number";
-    QTest::newRow("Content-Length of equal numbers, cut at half")
-        << withLength({"200000, 200000"}, 100000) << cutAtHalf;
-    QTest::newRow("Content-Length with a tail, cut at half")
-        << withLength({"200000x"}, 100000) << unreadable.arg("200000x");
-    QTest::newRow("negative Content-Length, cut at half")
-        << withLength({"-1"}, 100000) << unreadable.arg("-1");
-    QTest::newRow("Content-Length with a tail, whole body")
-        << withLength({"200000x"}, -1) << unreadable.arg("200000x");
-    QTest::newRow("Content-Length of two numbers")
-        << withLength({"200000, 100000"}, -1) << unreadable.arg("200000, 100000");
-    QTest::newRow("Content-Length twice, unequal")
-        << withLength({"200000", "100000"}, -1) << unreadable.arg("200000, 100000");
-    QTest::newRow("empty Content-Length") << withLength({""}, -1) << unreadable.arg("");
-    QTest::newRow("Content-Length of equal numbers: saved")
-        << withLength({"200000, 200000"}, -1) << "";
-    QTest::newRow("Content-Length twice: saved") << withLength({"200000", "200000"}, -1) << "";
 }
 
-// Only a 200 with the body as it is replaces the file; any other status, any transfer coding
-// but chunked and a length that cannot be read are refused like any failure: retried within
-// the budget, the old file kept.
+// Only a 200 with the body as it is replaces the file; any other status and any coding (but
+// chunks) are refused like any failure: retried within the budget, the old file kept. How the
+// body's length is told is the framing table's.
 void TestDownloadManager::onlyAWhole200IsAFile()
 {
     QFETCH(HttpResponse, response);
@@ -797,8 +883,9 @@ void TestDownloadManager::onlyAWhole200IsAFile()
         QCOMPARE(errors.size(), 5);
         QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
         QCOMPARE(spies.countList(), repeated(5, 0, 1) << qMakePair(0, 1));
-        // Qt may send a GET once more by itself when the server closes the connection.
-        QVERIFY2(m_server.requestCount("/files/answer.bin") >= 5,
+        // Every refusal is an answer to a GET of its own (Qt may send one more by itself, or
+        // fail one on a connection the server is closing, as in errors()).
+        QVERIFY2(m_server.requestCount("/files/answer.bin") >= answeredFailures(errors, logged),
             qPrintable(QString::number(m_server.requestCount("/files/answer.bin"))));
         QCOMPARE(readFile(file), QByteArray("previous"));
         QCOMPARE(spies.progress.size(), 0);
@@ -982,7 +1069,8 @@ void TestDownloadManager::stalledServerDoesNotHoldTheQueue()
 }
 
 void TestDownloadManager::downloadBeforeAnother(const QString &path,
-    const DownloadManagerPrivate::Limits &limits, qint64 *firstEnd, QList<QPair<int, int>> *counts)
+    const DownloadManagerPrivate::Limits &limits, qint64 *firstEnd, QList<QPair<int, int>> *counts,
+    const QString &before)
 {
     LimitedDownloadManager manager(limits);
     manager.setOutputDir(m_out);
@@ -990,6 +1078,18 @@ void TestDownloadManager::downloadBeforeAnother(const QString &path,
     Signals spies(&manager);
     QElapsedTimer elapsed;
     elapsed.start();
+    // The manager tells the counts just before it turns to the next URL: the download of path
+    // starts after the first time, or the second with a file before it.
+    qint64 started = -1;
+    int turns = 0;
+    const QObject context;
+    connect(&manager, &DownloadManager::countDownloaded, &context,
+        [&started, &turns, &elapsed, turn = before.isEmpty() ? 0 : 1] {
+            if (turns++ == turn)
+                started = elapsed.elapsed();
+        });
+    if (!before.isEmpty())
+        manager.append(m_server.url(before));
     manager.append(m_server.url(path));
     manager.append(m_server.url("/files/two.txt"));
     const auto firstEnded = [this] {
@@ -998,7 +1098,8 @@ void TestDownloadManager::downloadBeforeAnother(const QString &path,
     };
     // The manager's bounds end the download; the wait only ends a hang.
     QTRY_VERIFY_WITH_TIMEOUT(firstEnded(), 60000);
-    *firstEnd = elapsed.elapsed();
+    QVERIFY(started >= 0);
+    *firstEnd = elapsed.elapsed() - started;
     QTRY_COMPARE_WITH_TIMEOUT(readFile(m_out + "/two.txt"), QByteArray("second file\n"), 30000);
     manager.stop();
     *counts = spies.countList();
@@ -1063,21 +1164,40 @@ void TestDownloadManager::rateCountsFromTheFirstByte_data()
     QTest::addColumn<int>("pieceDelayMs");
     QTest::addColumn<int>("pieces");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("second"); // after a fast download of more bytes, in the same manager
 
-    // The limits below: 4096 bytes a second, a grace and a window of 3 s, a stall window of
-    // 3 s. Pieces go on schedule, so that a busy machine does not slow the server down.
-    QTest::newRow("waits most of the stall window, then one and a half times the minimum")
-        << 2000 << 1536 << 250 << 36 << true;
-    QTest::newRow("the minimum itself, in small pieces") << 0 << 1024 << 250 << 40 << true;
-    QTest::newRow("the minimum itself, in pieces two seconds apart")
-        << 0 << 8192 << 2000 << 5 << true;
-    QTest::newRow("waits most of the stall window, then half the minimum")
-        << 2000 << 512 << 250 << 60 << false;
+    // The limits below: 4096 bytes a second, a grace of 3 s and a window of 6 s (longer than
+    // the grace, so that where the window starts shows too), a stall window of 3 s. Pieces go
+    // on schedule, so that a busy machine does not slow the server down.
+    struct Row
+    {
+        const char *name;
+        int headerDelayMs;
+        int pieceSize;
+        int pieceDelayMs;
+        int pieces;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"waits most of the stall window, then one and a half times the minimum", 2000, 1536, 250,
+            36, true},
+        {"the minimum itself, in small pieces", 0, 1024, 250, 40, true},
+        {"the minimum itself, in pieces two seconds apart", 0, 8192, 2000, 5, true},
+        {"waits most of the stall window, then half the minimum", 2000, 512, 250, 60, false},
+    };
+    for (const bool second : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s%s", row.name, second ? ", after another download" : "")
+                << row.headerDelayMs << row.pieceSize << row.pieceDelayMs << row.pieces << row.saved
+                << second;
+        }
+    }
 }
 
 // The rate is a body's: the wait for its first byte is the stall window's, and a link that
 // brings the minimum rate, however its bytes are cut into pieces, is saved. One below it still
-// fails once the grace after its first byte is over.
+// fails once the grace after its first byte is over. So for every download of a manager: the
+// grace and the window of a later one start at its own first byte, not at an earlier one's.
 void TestDownloadManager::rateCountsFromTheFirstByte()
 {
     QFETCH(int, headerDelayMs);
@@ -1085,6 +1205,7 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     QFETCH(int, pieceDelayMs);
     QFETCH(int, pieces);
     QFETCH(bool, saved);
+    QFETCH(bool, second);
 
     const QByteArray content = randomText(pieces * pieceSize);
     HttpResponse slow = HttpResponse::ok(content);
@@ -1093,15 +1214,17 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     slow.pieceDelayMs = pieceDelayMs;
     slow.onSchedule = true;
     m_server.route("/files/slow.bin", slow);
+    m_server.route("/files/fast.bin", HttpResponse::ok(randomText(200000)));
 
     DownloadManagerPrivate::Limits limits;
     limits.stallWindowMs = 3000;
     limits.rateGraceMs = 3000;
-    limits.rateWindowMs = 3000;
+    limits.rateWindowMs = 6000;
     limits.minimumRate = 4096;
     qint64 firstEnd = 0;
     QList<QPair<int, int>> counts;
-    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts);
+    downloadBeforeAnother("/files/slow.bin", limits, &firstEnd, &counts,
+        second ? QStringLiteral("/files/fast.bin") : QString());
     if (QTest::currentTestFailed())
         return;
 
@@ -1117,42 +1240,124 @@ void TestDownloadManager::rateCountsFromTheFirstByte()
     QCOMPARE(readFile(m_out + "/slow.bin"), QByteArray("previous"));
 }
 
-void TestDownloadManager::listedLengthEndsTheBody_data()
+void TestDownloadManager::bodyLengthByItsFraming_data()
 {
     QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<QString>("logged"); // first "Download error:" line; "" for a file saved
     QTest::addColumn<QByteArray>("content"); // of the file saved
 
-    // Qt trusts only one number and reads any other body until the server closes the
-    // connection: kept alive, it never ends by itself.
+    // A Transfer-Encoding decides alone, and a Content-Length beside it is refused, whatever
+    // it says: a party on the way may frame the message by the other. Without one, a
+    // Content-Length of one number or of a list of the same number is the length, and any other
+    // is refused. Qt trusts only one number and reads any other body until the server closes
+    // the connection: kept alive, it never ends by itself.
     const QByteArray body = randomText(200000);
-    const auto withLength = [&body](const QList<QByteArray> &lengths, bool keepAlive) {
+    const auto framed = [&body](HttpResponse::Framing framing, const HttpHeaders &headers) {
         HttpResponse response = HttpResponse::ok(body);
-        for (const QByteArray &length : lengths)
-            response.headers.append({"Content-Length", length});
-        response.keepAlive = keepAlive;
+        response.framing = framing;
+        if (framing == HttpResponse::Framing::Chunked)
+            response.pieces = HttpResponse::evenPieces(body.size(), 50000);
+        response.headers += headers;
         return response;
     };
-    QTest::newRow("equal numbers, kept alive") << withLength({"200000, 200000"}, true) << body;
-    QTest::newRow("the header twice, kept alive") << withLength({"200000", "200000"}, true) << body;
-    QTest::newRow("equal numbers, closed") << withLength({"200000, 200000"}, false) << body;
-    QTest::newRow("one number, kept alive") << withLength({"200000"}, true) << body;
-    HttpResponse nothing = withLength({"0, 0"}, true);
+    using Framing = HttpResponse::Framing;
+    const HttpHeaders chunks {{"Transfer-Encoding", "chunked"}};
+    const auto length = [](const QByteArray &value) {
+        return HttpHeaders {{"Content-Length", value}};
+    };
+    const QString refusedBoth = QStringLiteral(
+        "Download error:Refused a body with Transfer-Encoding \"chunked\" and Content-Length "
+        "\"%1\": its length is not certain");
+    const QString unreadable = QStringLiteral(
+        "Download error:Refused a body whose Content-Length \"%1\" is not one number");
+    HttpResponse zeros = framed(Framing::ContentLength, length("0, 0"));
+    zeros.body.clear();
+    HttpResponse nothing = framed(Framing::ContentLength, length("0, 1000"));
     nothing.body.clear();
-    QTest::newRow("equal zeros, kept alive") << nothing << QByteArray();
-    // As with one number, what follows the length is no part of the body.
-    QTest::newRow("equal numbers, more bytes, kept alive")
-        << withLength({"150000, 150000"}, true) << body.left(150000);
-    QTest::newRow("equal numbers, more bytes, closed")
-        << withLength({"150000, 150000"}, false) << body.left(150000);
+
+    struct Row
+    {
+        const char *name;
+        HttpResponse response;
+        QString logged;
+        QByteArray content;
+    };
+    const Row rows[] = {
+        {"chunked", framed(Framing::Chunked, {}), QString(), body},
+        {"one number", framed(Framing::ContentLength, {}), QString(), body},
+        {"equal numbers", framed(Framing::ContentLength, length("200000, 200000")), QString(),
+            body},
+        {"the header twice", framed(Framing::ContentLength, length("200000") + length("200000")),
+            QString(), body},
+        {"equal zeros", zeros, QString(), QByteArray()},
+        // As with one number, what follows the length is no part of the body.
+        {"equal numbers, more bytes", framed(Framing::ContentLength, length("150000, 150000")),
+            QString(), body.left(150000)},
+        {"chunked with one number", framed(Framing::Chunked, chunks + length("1000")),
+            refusedBoth.arg("1000"), QByteArray()},
+        {"chunked with equal numbers", framed(Framing::Chunked, chunks + length("1000, 1000")),
+            refusedBoth.arg("1000, 1000"), QByteArray()},
+        {"chunked with a zero", framed(Framing::Chunked, chunks + length("0")),
+            refusedBoth.arg("0"), QByteArray()},
+        {"chunked with equal zeros", framed(Framing::Chunked, chunks + length("0, 0")),
+            refusedBoth.arg("0, 0"), QByteArray()},
+        {"chunked with its own length", framed(Framing::Chunked, chunks + length("200000")),
+            refusedBoth.arg("200000"), QByteArray()},
+        {"chunked twice",
+            framed(Framing::Chunked,
+                {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}),
+            "Download error:Refused a body with Transfer-Encoding \"chunked, chunked\": only "
+            "chunked is understood",
+            QByteArray()},
+        {"unequal numbers", framed(Framing::ContentLength, length("200000, 100000")),
+            unreadable.arg("200000, 100000"), QByteArray()},
+        {"the header twice, unequal",
+            framed(Framing::ContentLength, length("200000") + length("100000")),
+            unreadable.arg("200000, 100000"), QByteArray()},
+        {"a number with a tail", framed(Framing::ContentLength, length("200000x")),
+            unreadable.arg("200000x"), QByteArray()},
+        {"a negative number", framed(Framing::ContentLength, length("-1")), unreadable.arg("-1"),
+            QByteArray()},
+        {"empty", framed(Framing::ContentLength, length("")), unreadable.arg(""), QByteArray()},
+        // Refused by its head: kept alive, no byte would come to refuse it by.
+        {"unequal numbers and no body", nothing, unreadable.arg("0, 1000"), QByteArray()},
+    };
+    for (const bool keepAlive : {true, false}) {
+        for (const Row &row : rows) {
+            HttpResponse response = row.response;
+            response.keepAlive = keepAlive;
+            QTest::addRow("%s, %s", row.name, keepAlive ? "kept alive" : "closed")
+                << response << row.logged << row.content;
+        }
+    }
+    // Without a length the close ends the body; kept alive, nothing would.
+    QTest::newRow("none, closed") << framed(Framing::CloseDelimited, {}) << QString() << body;
+    // A body cut short by the close is not whole, whatever its length says.
+    HttpResponse cut = framed(Framing::ContentLength, length("200000, 200000"));
+    cut.cutAfter = 100000;
+    QTest::newRow("equal numbers, cut at half")
+        << cut << "Download error:Connection closed after 100000 of 200000 bytes" << QByteArray();
+    cut = framed(Framing::ContentLength, length("200000x"));
+    cut.cutAfter = 100000;
+    QTest::newRow("a number with a tail, cut at half")
+        << cut << unreadable.arg("200000x") << QByteArray();
+    cut = framed(Framing::ContentLength, length("-1"));
+    cut.cutAfter = 100000;
+    QTest::newRow("a negative number, cut at half") << cut << unreadable.arg("-1") << QByteArray();
 }
 
-// A length given as a list of equal numbers ends the body once that many bytes are in, whether
-// the server keeps the connection or closes it, and the queue goes on.
-void TestDownloadManager::listedLengthEndsTheBody()
+// The body's length is decided by its framing, step by step as RFC 9112 does: a body whose end
+// is certain is saved whole (and ends once its listed length is in, whether the server keeps
+// the connection or closes it); any other is refused like a failure, retried within the
+// budget, and the old file stays. Never a cut or empty file in its place; the queue goes on.
+void TestDownloadManager::bodyLengthByItsFraming()
 {
     QFETCH(HttpResponse, response);
+    QFETCH(QString, logged);
     QFETCH(QByteArray, content);
-    m_server.route("/files/listed.bin", response);
+    m_server.route("/files/framed.bin", response);
+    // Qt complains of a reply aborted inside its own signals, and may then misbehave.
+    const MessageCapture qtMessages("default");
 
     // A body that waits for the close stalls: it would fail only after the window, and the
     // wait below ends long before.
@@ -1160,16 +1365,27 @@ void TestDownloadManager::listedLengthEndsTheBody()
     limits.stallWindowMs = 10 * 60 * 1000;
     LimitedDownloadManager manager(limits);
     manager.setOutputDir(m_out);
+    writeFile(m_out + "/framed.bin", "previous");
     Signals spies(&manager);
-    manager.append(m_server.url("/files/listed.bin"));
+    manager.append(m_server.url("/files/framed.bin"));
     manager.append(m_server.url("/files/two.txt"));
     QVERIFY(spies.finished.wait(60000));
 
-    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
-    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
-    QCOMPARE(readFile(m_out + "/listed.bin"), content);
     QCOMPARE(readFile(m_out + "/two.txt"), QByteArray("second file\n"));
-    QCOMPARE(entries(m_out), (QStringList {"listed.bin", "two.txt"}));
+    QCOMPARE(entries(m_out), (QStringList {"framed.bin", "two.txt"}));
+    QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+    const QStringList errors = s_log.filter(QStringLiteral("Download error:"));
+    if (logged.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+        QCOMPARE(readFile(m_out + "/framed.bin"), content);
+        return;
+    }
+    // Once before two.txt, which renews the budget, and five times after it.
+    QCOMPARE(errors.size(), 6);
+    QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    QCOMPARE(readFile(m_out + "/framed.bin"), QByteArray("previous"));
 }
 
 void TestDownloadManager::everyDownloadEnds_data()
@@ -1428,7 +1644,8 @@ void TestDownloadManager::killedDownloadsLeaveASmallDiskFree()
 
 // Opening a folder removes the temporary files of downloads whose process is gone, and nothing
 // else: no link (whatever it leads to), folder, pipe, second name of a file, file of another
-// user or of another name, and no temporary file of a download that still runs.
+// user or of any other name than the exact form of a temporary file (the user's own
+// ".download-cafe"), and no temporary file of a download that still runs.
 void TestDownloadManager::onlyDeadTemporariesAreRemoved()
 {
     HttpResponse slow = HttpResponse::ok(m_data);
@@ -1463,16 +1680,21 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     keep(".download-00000000000000a4");
     QCOMPARE(link(QFile::encodeName(outside).constData(), at(".download-00000000000000a5")), 0);
     keep(".download-00000000000000a5");
-    writeFile(m_out + "/.download-notours", "another name");
-    keep(".download-notours");
+    // Names near the form: another word, short or long, capitals, no digits.
+    for (const char *name :
+        {".download-notours", ".download-cafe", ".download-3fa9", ".download-00000000000000a",
+            ".download-00000000000000a70", ".download-00000000000000A8", ".download-"}) {
+        writeFile(m_out + QLatin1Char('/') + QLatin1String(name), "a user's file");
+        keep(name);
+    }
     if (geteuid() == 0) {
         writeFile(m_out + "/.download-00000000000000a6", "another user's");
         QCOMPARE(chown(at(".download-00000000000000a6"), 65534, 65534), 0);
         keep(".download-00000000000000a6");
     }
-    // Left by killed downloads, of this version and of an earlier one.
+    // Left by killed downloads.
     writeFile(m_out + "/.download-00000000000000d1", "dead");
-    writeFile(m_out + "/.download-3fa9", "dead, of an earlier version");
+    writeFile(m_out + "/.download-0123456789abcdef", "dead");
 
     DownloadManager manager;
     manager.setOutputDir(m_out);
@@ -1482,7 +1704,7 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     QVERIFY2(runningSpies.finished.isEmpty(), "the slow download ended too soon to tell");
 
     kept << "two.txt";
-    kept.sort();
+    kept.sort(Qt::CaseInsensitive);
     QCOMPARE(entries(m_out), kept);
     QCOMPARE(readFile(outside), QByteArray("outside"));
     QCOMPARE(QFile::symLinkTarget(m_out + "/.download-00000000000000a1"), outside);
@@ -1492,6 +1714,124 @@ void TestDownloadManager::onlyDeadTemporariesAreRemoved()
     QVERIFY(runningSpies.finished.wait(30000));
     QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
     QCOMPARE(readFile(m_out + "/slow.bin"), m_data);
+}
+
+// A manager looks through a folder for dead temporary files once, at its first download
+// there, so that a folder of many files is not listed for every file; a folder put in the
+// place of one is another folder, and another manager looks again.
+void TestDownloadManager::eachFolderIsSweptOncePerManager()
+{
+    const auto download = [this](DownloadManager &manager, const QString &path) {
+        Signals spies(&manager);
+        manager.append(m_server.url(path));
+        return spies.finished.wait(20000) && spies.countList().last().first > 0;
+    };
+    const QString dead = QStringLiteral("/.download-00000000000000d");
+    DownloadManager manager;
+    manager.setEnableLog(false);
+    manager.setOutputDir(m_out);
+    writeFile(m_out + dead + "1", "dead");
+    QVERIFY(download(manager, "/files/one.bin"));
+    QCOMPARE(entries(m_out), QStringList {"one.bin"});
+
+    writeFile(m_out + dead + "2", "dead, after the look");
+    QVERIFY(download(manager, "/files/two.txt"));
+    QCOMPARE(entries(m_out), (QStringList {".download-00000000000000d2", "one.bin", "two.txt"}));
+
+    const QString other = m_dir->filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    writeFile(other + dead + "3", "dead");
+    manager.setOutputDir(other);
+    QVERIFY(download(manager, "/files/one.bin"));
+    QCOMPARE(entries(other), QStringList {"one.bin"});
+
+    const QString moved = m_dir->filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().rename(m_out, moved));
+    QVERIFY(QDir().mkpath(m_out));
+    writeFile(m_out + dead + "4", "dead, in a new folder of the same name");
+    manager.setOutputDir(m_out);
+    QVERIFY(download(manager, "/files/two.txt"));
+    QCOMPARE(entries(m_out), QStringList {"two.txt"});
+
+    DownloadManager another;
+    another.setEnableLog(false);
+    another.setOutputDir(moved);
+    QVERIFY(download(another, "/files/one.bin"));
+    QCOMPARE(entries(moved), (QStringList {"one.bin", "two.txt"}));
+}
+
+void TestDownloadManager::theSweepRemovesOnlyTheFileItJudged_data()
+{
+    QTest::addColumn<bool>("afterLocking"); // or before the sweep opens the name
+
+    QTest::newRow("put in place before it is opened") << false;
+    QTest::newRow("put in place once it is locked") << true;
+}
+
+// The sweep removes the dead file it looked at, locked and found under its name, and nothing
+// put in its place meanwhile: a file renamed over the name between the look and the opening,
+// or between the lock and the removal, stays.
+void TestDownloadManager::theSweepRemovesOnlyTheFileItJudged()
+{
+    QFETCH(bool, afterLocking);
+    QVERIFY(QDir().mkpath(m_out));
+    const QString dead = m_out + QLatin1Char('/') + QLatin1String(deadName);
+    writeFile(dead, "dead");
+    const QString replacement = m_dir->filePath(QStringLiteral("replacement"));
+    writeFile(replacement, "put in place");
+    QCOMPARE(stat(QFile::encodeName(dead).constData(), &s_dead), 0);
+    s_replacement = QFile::encodeName(replacement);
+    s_replaced = QFile::encodeName(dead);
+    s_replacements = 0;
+    std::atomic<bool> &race = afterLocking ? s_replaceAfterLocking : s_replaceBeforeOpening;
+    race = true;
+    const auto disarm = qScopeGuard([&race] { race = false; });
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/two.txt"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(s_replacements.load(), 1);
+    QCOMPARE(readFile(dead), QByteArray("put in place"));
+    QCOMPARE(entries(m_out), (QStringList {QLatin1String(deadName), "two.txt"}));
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+}
+
+void TestDownloadManager::aTemporaryOnItsWayInIsNotDead_data()
+{
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("without a name until committed") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// A temporary file that has its hidden name on its way to the target's (named just before the
+// rename) belongs to a live download: another target opened in the folder at that moment,
+// which looks through the folder for dead ones, leaves it.
+void TestDownloadManager::aTemporaryOnItsWayInIsNotDead()
+{
+    QFETCH(bool, named);
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), named);
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/one.bin", "previous");
+    s_folder = m_out;
+    s_otherOpened = QStringLiteral("<not opened>");
+    s_hiddenBefore.clear();
+    s_hiddenAfter.clear();
+    s_openAnotherBeforeRenaming = true;
+    const auto disarm = qScopeGuard([] { s_openAnotherBeforeRenaming = false; });
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QCOMPARE(s_otherOpened, QString());
+    QCOMPARE(s_hiddenBefore.size(), 1);
+    QCOMPARE(s_hiddenAfter, s_hiddenBefore);
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(readFile(m_out + "/one.bin"), m_data.left(1000));
+    QCOMPARE(entries(m_out), QStringList {"one.bin"});
 }
 
 void TestDownloadManager::aBodyTheDiskDidNotKeepReplacesNothing_data()
@@ -1670,6 +2010,67 @@ void TestDownloadManager::stopInTheMiddle()
     QCOMPARE(m_server.requestCount("/files/one.bin"), 0);
     QCOMPARE(readFile(file), QByteArray("previous"));
     QCOMPARE(entries(m_out), QStringList {"stalled.bin"});
+}
+
+void TestDownloadManager::stopOnceTheListedLengthIsIn_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("length");
+
+    QTest::newRow("a listed length") << randomText(200000) << QByteArray("200000, 200000");
+    QTest::newRow("a listed length of nothing") << QByteArray() << QByteArray("0, 0");
+}
+
+// A stop that comes once the whole listed length is in, before the download has ended as
+// whole, cancels it like any other: the file is neither saved nor counted.
+void TestDownloadManager::stopOnceTheListedLengthIsIn()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, length);
+    HttpResponse response = HttpResponse::ok(body).setHeader("Content-Length", length);
+    response.keepAlive = true;
+    // The answer waits for the test to watch the reply, so that the stop comes with the last
+    // byte.
+    const auto gate = std::make_shared<QSemaphore>();
+    m_server.setHandler([gate, response](const HttpRequest &) {
+        gate->tryAcquire(1, 60000);
+        return response;
+    });
+    const auto restore = qScopeGuard([this, gate] {
+        gate->release();
+        m_server.setHandler(nullptr);
+    });
+
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits {});
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/listed.bin", "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/listed.bin"));
+    manager.append(m_server.url("/files/two.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.reply(), 10000);
+    bool stopped = false;
+    const QObject context;
+    const auto stopOnceIn = [&manager, &stopped, size = body.size()] {
+        if (!stopped && manager.written() == size) {
+            stopped = true;
+            manager.stop();
+        }
+    };
+    connect(manager.reply(), &QNetworkReply::metaDataChanged, &context, stopOnceIn);
+    connect(manager.reply(), &QNetworkReply::readyRead, &context, stopOnceIn);
+    gate->release();
+    QVERIFY(spies.finished.wait(20000));
+    QVERIFY(stopped);
+    // Whatever end was on its way finds the download gone.
+    QCoreApplication::sendPostedEvents();
+
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {0, 2}}));
+    QCOMPARE(spies.finished.size(), 1);
+    QVERIFY2(
+        s_log.last().startsWith("Download error:Operation canceled"), qPrintable(s_log.last()));
+    QCOMPARE(readFile(m_out + "/listed.bin"), QByteArray("previous"));
+    QCOMPARE(entries(m_out), QStringList {"listed.bin"});
+    QCOMPARE(m_server.requestCount("/files/two.txt"), 0);
 }
 
 void TestDownloadManager::stopWhileIdle()
