@@ -77,6 +77,9 @@ void tst_EscapedForLog::outsideText_data()
                                       << "a\\u200bb";
     QTest::newRow("lone surrogate") << "a" + QString(QChar(0xd800)) + "b"
                                     << "a\\ud800b";
+    QTest::newRow("a lone low surrogate before another")
+        << "a" + QString(QChar(0xdc00)) + QChar(0xdc00) + "b"
+        << "a\\udc00\\udc00b";
     QTest::newRow("format beyond U+FFFF") << "a" + character(0xe0001) + "b"
                                           << "a\\U000e0001b";
 }
