@@ -38,6 +38,8 @@ private slots:
     void outsideText();
     void escapedForms_data();
     void escapedForms();
+    void escapedFormsAreCutBetweenEscapes_data();
+    void escapedFormsAreCutBetweenEscapes();
     void everyMessageStaysOnItsLine();
     void debugFormsOfLargeValuesAreBounded_data();
     void debugFormsOfLargeValuesAreBounded();
@@ -126,6 +128,36 @@ void tst_EscapedForLog::escapedForms()
     QVERIFY(form.endsWith(QStringLiteral("😀 end\"")));
     if (plainLine(quoted))
         QCOMPARE(form, quoted);
+}
+
+void tst_EscapedForLog::escapedFormsAreCutBetweenEscapes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("maxSize");
+    QTest::addColumn<QString>("written");
+    // Units of the form written.
+    QTest::addColumn<int>("taken");
+
+    QTest::newRow("a JSON escape that fits") << "ab\\u000a" << 8 << "ab\\u000a" << 8;
+    QTest::newRow("a JSON escape that does not") << "ab\\u000a" << 7 << "ab" << 2;
+    QTest::newRow("a short escape") << "a\\\"b" << 2 << "a" << 1;
+    QTest::newRow("the debug stream's escape beyond U+FFFF") << "a\\U000e0001b" << 10 << "a" << 1;
+    QTest::newRow("an escape of its own") << "a" + character(0x2028) + "b" << 6 << "a" << 1;
+    QTest::newRow("a surrogate pair") << QStringLiteral("a\U0001F600") << 2 << "a" << 1;
+    // Not an escape of the form: the line feed after it is escaped on its own.
+    QTest::newRow("a backslash before a line feed") << "a\\\nb" << 8 << "a\\\\u000a" << 3;
+}
+
+// A form cut to a size keeps its escapes and pairs whole, whichever made them.
+void tst_EscapedForLog::escapedFormsAreCutBetweenEscapes()
+{
+    QFETCH(QString, form);
+    QFETCH(int, maxSize);
+    QFETCH(QString, written);
+    QFETCH(int, taken);
+    int formTaken = -1;
+    QCOMPARE(velkaron::escapedFormForLog(form, maxSize, &formTaken), written);
+    QCOMPARE(formTaken, taken);
 }
 
 // The logger's form of any message, with every character in turn: no character
