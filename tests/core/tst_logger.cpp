@@ -650,6 +650,11 @@ VELKARON_TEST_CHILD(planted)
         planted = QDir(dayFolder()).removeRecursively()
             && symlink(outsideName.constData(), day.constData()) == 0;
     }
+    if (what == "dayFolderMovedAway") {
+        const QByteArray movedDay = outsideName + "/moved-day";
+        planted = rename(day.constData(), movedDay.constData()) == 0
+            && symlink(movedDay.constData(), day.constData()) == 0;
+    }
     if (!planted)
         return 4;
     const qint64 plantedSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
@@ -658,7 +663,7 @@ VELKARON_TEST_CHILD(planted)
     logger.info("after one");
     logger.info("after two");
 
-    if (what == "linkForTheDayFolder")
+    if (what == "linkForTheDayFolder" || what == "dayFolderMovedAway")
         planted = unlink(day.constData()) == 0;
     else if (what != "slashInTheCategory")
         planted = unlink(file.constData()) == 0;
@@ -1238,6 +1243,9 @@ void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder_data()
         << "movedAway" << link << madeAgain;
     QTest::newRow("a link to a folder outside in place of the day folder")
         << "linkForTheDayFolder" << link << madeAgain;
+    // The open file is still reached through the link by its name.
+    QTest::newRow("the day folder moved out of the log folder, a link to it in its place")
+        << "dayFolderMovedAway" << link << madeAgain;
     // Never waited for: a pipe nobody reads would hold every thread that logs.
     QTest::newRow("a pipe in place of the file")
         << "pipe" << QStringLiteral("not a regular file") << madeAgain;
@@ -1265,17 +1273,23 @@ void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder()
     // Outside, nothing was written or made.
     const QDir outside(QDir(run.home).filePath(QStringLiteral("outside")));
     QStringList outsideFiles {QStringLiteral("target.log")};
+    // What was moved out keeps the line it had.
+    QString moved;
     if (what == QLatin1String("movedAway"))
-        outsideFiles.prepend(QStringLiteral("moved.log"));
+        moved = QStringLiteral("moved.log");
+    if (what == QLatin1String("dayFolderMovedAway"))
+        moved = QStringLiteral("moved-day/robotapp.planted.log");
+    if (!moved.isEmpty())
+        outsideFiles.prepend(moved.section(QLatin1Char('/'), 0, 0));
     QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
         outsideFiles);
     QFile target(outside.filePath(QStringLiteral("target.log")));
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("outside\n"));
-    if (what == QLatin1String("movedAway")) {
-        QFile moved(outside.filePath(QStringLiteral("moved.log")));
-        QVERIFY(moved.open(QIODevice::ReadOnly));
-        QCOMPARE(withoutStamps(moved.readAll(), 0, now),
+    if (!moved.isEmpty()) {
+        QFile movedFile(outside.filePath(moved));
+        QVERIFY(movedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(withoutStamps(movedFile.readAll(), 0, now),
             QByteArray("[planted][INFO] <time>: before (planted.cpp:1, f())\n"));
     }
 
