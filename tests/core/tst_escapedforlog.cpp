@@ -189,12 +189,23 @@ void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded_data()
     const QString x1000(1000, 'x');
     QTest::newRow("a text") << QVariant(QString(
         5000, 'x')) << QStringList {"QVariant(QString, \"" + x1000 + "... (5000 characters)\")"};
+    QTest::newRow("a text of exactly the bound, whole")
+        << QVariant(x1000) << QStringList {"QVariant(QString, \"" + x1000 + "\")"};
+    QTest::newRow("a text one past the bound")
+        << QVariant(x1000 + 'y') << QStringList {"\"" + x1000 + "... (1001 characters)\""};
+    QTest::newRow("bytes of exactly the bound, whole")
+        << QVariant(QByteArray(1000, 'b'))
+        << QStringList {"QVariant(QByteArray, \"" + QString(1000, 'b') + "\")"};
     QStringList records;
     for (int i = 0; i < 100000; ++i)
         records << QStringLiteral("ab");
     QTest::newRow("a list of texts") << QVariant(records)
                                      << QStringList {"QVariant(QStringList, (\"ab\", \"ab\", ",
                                             "\"ab\", \"... (100000 entries)\"))"};
+    // Each entry counts, whatever its length.
+    QTest::newRow("a list of empty texts")
+        << QVariant(QStringList(QVector<QString>(100000).toList()))
+        << QStringList {"QVariant(QStringList, (\"\", \"\", ", "\"\", \"... (100000 entries)\"))"};
     QTest::newRow("a map inside a list")
         << QVariant(QVariantList {1, QVariantMap {{"text", QString(5000, 'x')}, {"n", true}}})
         << QStringList {"QVariant(QVariantList, (QVariant(int, 1), QVariant(QVariantMap, "
