@@ -7,8 +7,14 @@
 // Prints each rate and the ratios of the logger's time to the floors' (target: at most 1.0
 // against file+echo), and fails when the logger's lines and the floors' differ in size.
 //
-// Standard error is sent to /dev/null while measuring, so that the echo costs its write but
-// not a terminal's drawing. Everything is written below a temporary folder.
+// Then the cut: a message of 4 Mi UTF-16 units against one of 64 Ki, the logger's bound, both
+// handed to the logger as Qt's logging hands it a message (qt_message_output, so that what
+// Qt's stream would copy of a long text is not counted), of letters, of Cyrillic and of line
+// feeds (escaped). Both lines hold the same; prints the ratio of their times (target: at
+// most 2.00).
+//
+// Standard error is sent to /dev/null, so that the echo costs its write but not a terminal's
+// drawing; the figures go to standard output. Everything is written below a temporary folder.
 
 #include "locations.h"
 #include "logger.h"
@@ -94,6 +100,34 @@ void loggerLine(int n)
             .info("%s %d", text, n);
 }
 
+// Messages of the cut's measure: how many a round logs, the long one's size, the bound's.
+const int cutMessages = 200;
+const int longMessageSize = 4 * 1024 * 1024;
+const int boundMessageSize = 64 * 1024;
+const char cutCategory[] = "benchcut";
+
+// Seconds for cutMessages messages of the text through the installed handler.
+double measureMessages(const QString &message)
+{
+    const QMessageLogContext context(sourceFile, sourceLine, sourceFunction, cutCategory);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int n = 0; n < cutMessages; ++n)
+        qt_message_output(QtInfoMsg, context, message);
+    return elapsed.nsecsElapsed() / 1e9;
+}
+
+// Empties the log files of the cut's category, so that a round writes into the page cache
+// what the one before did rather than growing the folder.
+void emptyCutFiles()
+{
+    QDirIterator files(Locations::path(Locations::Log),
+        {QStringLiteral("*.%1.log").arg(QLatin1String(cutCategory))}, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext())
+        QFile(files.next()).resize(0);
+}
+
 qint64 sizeOfFiles(const QString &folder, const QString &pattern)
 {
     qint64 size = 0;
@@ -149,7 +183,6 @@ int main(int argc, char *argv[])
     manifest.close();
     QCoreApplication app(argc, argv);
 
-    const int savedError = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
     Logger::init();
@@ -179,7 +212,29 @@ int main(int argc, char *argv[])
     }
     close(floorFile);
 
-    dup2(savedError, STDERR_FILENO);
+    struct CutResult
+    {
+        const char *text;
+        double boundSeconds;
+        double longSeconds;
+    };
+    std::vector<CutResult> cuts;
+    const std::pair<const char *, QChar> texts[] = {
+        {"letters   ", QChar(u'x')}, {"Cyrillic  ", QChar(0x0451)}, {"line feeds", QChar(u'\n')}};
+    for (const auto &[name, letter] : texts) {
+        const QString bound(boundMessageSize, letter);
+        const QString longer(longMessageSize, letter);
+        CutResult cut {name, 1e9, 1e9};
+        for (int round = 0; round < rounds; ++round) {
+            emptyCutFiles();
+            cut.boundSeconds = qMin(cut.boundSeconds, measureMessages(bound));
+            emptyCutFiles();
+            cut.longSeconds = qMin(cut.longSeconds, measureMessages(longer));
+        }
+        cuts.push_back(cut);
+    }
+
+    // Standard error stays /dev/null: the echo's thread may still be writing the long lines.
     for (const Result &result : results) {
         std::printf("%d thread%s: ratio to file+echo: %.2f (target <= 1.00), ratio to file: %.2f\n",
             result.threads, result.threads == 1 ? " " : "s",
@@ -188,6 +243,12 @@ int main(int argc, char *argv[])
             "  logger %.0f lines/s, floor file+echo %.0f lines/s, floor file %.0f lines/s\n",
             linesPerRun / result.loggerSeconds, linesPerRun / result.echoSeconds,
             linesPerRun / result.floorSeconds);
+    }
+    for (const CutResult &cut : cuts) {
+        std::printf("cut, %s: ratio of a 4 Mi-unit message to a 64 Ki one: %.2f (target <= 2.00)\n",
+            cut.text, cut.longSeconds / cut.boundSeconds);
+        std::printf("  64 Ki %.3f ms, 4 Mi %.3f ms a message\n",
+            cut.boundSeconds * 1000 / cutMessages, cut.longSeconds * 1000 / cutMessages);
     }
     // Both floors wrote every line the logger wrote: the same lines make twice its bytes.
     const qint64 loggerBytes

@@ -45,6 +45,34 @@ QLatin1String shortEscape(ushort unit)
     }
 }
 
+bool hexDigits(QStringView text, int from, int count)
+{
+    if (from + count > text.size())
+        return false;
+    for (int at = from; at < from + count; ++at) {
+        const ushort unit = text.at(at).unicode();
+        const ushort lower = unit | 0x20;
+        if (!(unit >= '0' && unit <= '9') && !(lower >= 'a' && lower <= 'f'))
+            return false;
+    }
+    return true;
+}
+
+// The units of the escape that starts at a backslash of an escaped form: "\uXXXX",
+// "\UXXXXXXXX", or the backslash and a printable ASCII character after it. 1 when none of
+// those follows: what comes after is a character of its own, to be escaped if need be.
+int formEscapeLength(QStringView form, int at)
+{
+    if (at + 1 == form.size())
+        return 1;
+    const ushort next = form.at(at + 1).unicode();
+    if (next == 'u' && hexDigits(form, at + 2, 4))
+        return 6;
+    if (next == 'U' && hexDigits(form, at + 2, 8))
+        return 10;
+    return next >= 0x20 && next < 0x7f ? 2 : 1;
+}
+
 // Whether the character is written as an escape rather than as it is.
 bool escapedIn(Input input, uint code)
 {
@@ -61,6 +89,15 @@ QString forLog(QStringView text, Input input, int maxSize = std::numeric_limits<
     int at = 0;
     for (; at < text.size(); ++at) {
         const QChar character = text.at(at);
+        if (input == Input::EscapedForm && character == QLatin1Char('\\')) {
+            // The form's escape, printable ASCII all of it, is kept whole.
+            const int units = formEscapeLength(text, at);
+            if (result.size() + units > maxSize)
+                break;
+            result.append(text.data() + at, units);
+            at += units - 1;
+            continue;
+        }
         // A pair of surrogates is one character; a lone one is not printable.
         const bool pair = character.isHighSurrogate() && at + 1 < text.size()
             && text.at(at + 1).isLowSurrogate();
@@ -103,9 +140,9 @@ QString velkaron::escapedForLog(const QString &text)
     return forLog(text, Input::Text);
 }
 
-QString velkaron::escapedFormForLog(const QString &form)
+QString velkaron::escapedFormForLog(QStringView form, int maxSize, int *taken)
 {
-    return forLog(form, Input::EscapedForm);
+    return forLog(form, Input::EscapedForm, maxSize, taken);
 }
 
 QString velkaron::escapedMessageForLog(QStringView text, int maxSize, int *taken)

@@ -25,8 +25,13 @@ VELKARON_EXPORT QString escapedForLog(const QString &text);
  * stream's quoted strings) with outside text in it, made fit for a log line: the characters
  * escapedForLog() escapes become "\uXXXX" (a pair of them for a character beyond U+FFFF, as
  * JSON writes one) and backslashes stay as they are, so that JSON stays the same JSON.
+ *
+ * At most maxSize UTF-16 units of it, never splitting a surrogate pair, an escape it adds or
+ * one of the form's ("\uXXXX", "\UXXXXXXXX", or a backslash and the character after it);
+ * *taken, when given, is set to the units of the form it holds.
  */
-VELKARON_EXPORT QString escapedFormForLog(const QString &form);
+VELKARON_EXPORT QString escapedFormForLog(
+    QStringView form, int maxSize = std::numeric_limits<int>::max(), int *taken = nullptr);
 
 /*
  * A log message as the logger writes every message, whoever logs it: line breaks, tabs and the

@@ -51,11 +51,11 @@ bool plainAscii(ushort unit)
     return unit >= 0x20 && unit < 0x7f;
 }
 
-// Where the text holds a surrogate that is not half of a pair, from `from` on; its size when
-// none. Such a unit is no character: the local encoding would drop it or write "?".
-int loneSurrogateAt(QStringView text, int from)
+// Where the text holds a surrogate that is not half of a pair in [from, end); end when none
+// does. Such a unit is no character: the local encoding would drop it or write "?".
+int loneSurrogateAt(QStringView text, int from, int end)
 {
-    for (int at = from; at < text.size(); ++at) {
+    for (int at = from; at < end; ++at) {
         const QChar unit = text.at(at);
         if (!unit.isSurrogate())
             continue;
@@ -64,44 +64,51 @@ int loneSurrogateAt(QStringView text, int from)
         else
             return at;
     }
-    return int(text.size());
+    return end;
 }
 
-// Whether escapedForLine() changes the text.
-bool needsEscapes(QStringView text)
+// How many units at the text's start escapedForLine() keeps as they are, up to maxSize, a
+// pair never split: they are converted at once, without being copied one by one.
+int unchangedPrefix(QStringView text, int maxSize)
 {
-    for (int at = 0; at < text.size(); ++at) {
+    const int end = int(qMin<qsizetype>(text.size(), maxSize));
+    int at = 0;
+    while (at < end) {
         const QChar unit = text.at(at);
         if (velkaron::escapedInLogMessage(unit.unicode()))
-            return true;
-        if (!unit.isSurrogate())
-            continue;
-        if (!unit.isHighSurrogate() || at + 1 == text.size() || !text.at(at + 1).isLowSurrogate())
-            return true;
+            break;
+        if (unit.isSurrogate()) {
+            if (!unit.isHighSurrogate() || at + 1 == text.size()
+                || !text.at(at + 1).isLowSurrogate() || at + 2 > end)
+                break;
+            ++at;
+        }
         ++at;
     }
-    return false;
+    return at;
 }
 
 // The text as a log line holds it: what would end the line escaped as escapedMessageForLog()
 // escapes it, and a lone surrogate as "\uXXXX", in at most maxSize UTF-16 units, an escape
-// or a pair never split. *taken, when given, is set to the units of text it holds.
+// or a pair never split. *taken, when given, is set to the units of text it holds. No more of
+// the text is looked at than the room could hold, whatever its length.
 QString escapedForLine(
     QStringView text, int maxSize = std::numeric_limits<int>::max(), int *taken = nullptr)
 {
     QString result;
     int at = 0;
     while (at < text.size()) {
-        const int lone = loneSurrogateAt(text, at);
+        // Every unit takes at least one unit of the line: one unit beyond the room cannot fit,
+        // and a pair that ends there is still seen whole.
+        const int end = int(qMin<qint64>(text.size(), qint64(at) + (maxSize - result.size()) + 1));
+        const int lone = loneSurrogateAt(text, at, end);
         if (lone > at) {
             int segmentTaken = 0;
             result += velkaron::escapedMessageForLog(
                 text.mid(at, lone - at), maxSize - result.size(), &segmentTaken);
             at += segmentTaken;
-            if (at < lone)
-                break;
         }
-        if (at == text.size())
+        if (at < lone || lone == end)
             break;
         const QString escape
             = QStringLiteral("\\u%1").arg(text.at(at).unicode(), 4, 16, QLatin1Char('0'));
@@ -113,18 +120,6 @@ QString escapedForLine(
     if (taken)
         *taken = at;
     return result;
-}
-
-// Characters of the text: a pair of surrogates is one, as is a lone surrogate.
-int characterCount(QStringView text)
-{
-    int count = 0;
-    for (int at = 0; at < text.size(); ++at, ++count) {
-        if (text.at(at).isHighSurrogate() && at + 1 < text.size()
-            && text.at(at + 1).isLowSurrogate())
-            ++at;
-    }
-    return count;
 }
 
 const char *levelWord(QtMsgType type)
@@ -216,8 +211,9 @@ private:
             append(escapedForLine(QString::fromUtf8(text)).toLocal8Bit());
     }
 
-    // Printable ASCII is the same in UTF-8: it is copied as it is, and only the text from the
-    // first other character on is escaped and converted. No surrogate pair is split there.
+    // Printable ASCII is the same in UTF-8: it is copied as it is; what follows and needs no
+    // escape is converted at once, and only the text from the first character to escape on is
+    // escaped unit by unit. No surrogate pair is split there.
     void appendMessage(const QString &message)
     {
         const QChar *chars = message.constData();
@@ -238,15 +234,17 @@ private:
             return;
         const QStringView rest = QStringView(message).mid(copied);
         const int room = maximumMessageSize - copied;
-        if (rest.size() <= room && !needsEscapes(rest)) {
-            append(rest.toLocal8Bit());
+        const int unchanged = unchangedPrefix(rest, room);
+        append(rest.left(unchanged).toLocal8Bit());
+        if (unchanged == rest.size())
             return;
-        }
         int taken = 0;
-        append(escapedForLine(rest, room, &taken).toLocal8Bit());
+        append(escapedForLine(rest.mid(unchanged), room - unchanged, &taken).toLocal8Bit());
+        taken += unchanged;
+        // Counted from the length alone: the cut costs what the line holds, not what it leaves.
         if (taken < rest.size())
             append(QStringLiteral("... [%1 more characters cut]")
-                       .arg(characterCount(rest.mid(taken)))
+                       .arg(rest.size() - taken)
                        .toLocal8Bit());
     }
 

@@ -20,8 +20,9 @@ class LoggerPrivate;
  * and echoed to standard error. Whoever logs it, a message stays on its line: line breaks,
  * tabs, the other control characters and the line and paragraph separators of its text and
  * source information are escaped (velkaron::escapedMessageForLog), a lone surrogate as
- * "\uXXXX", and a text beyond 64 Ki UTF-16 units is cut, with a mark that says how many
- * characters (code points) were left out.
+ * "\uXXXX", and a text beyond 64 Ki UTF-16 units (escapes counted as written) is cut, with a
+ * mark that says how many UTF-16 units of it were left out. The cut costs what the line
+ * holds, whatever the message's length: what is left out is not looked at.
  *
  * The file has the line before the next message is accepted. A category's file is opened by
  * its first message and kept open for the life of the process, in the folder of the day it

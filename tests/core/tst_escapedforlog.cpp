@@ -38,6 +38,8 @@ private slots:
     void outsideText();
     void escapedForms_data();
     void escapedForms();
+    void escapedFormsAreCutBetweenEscapes_data();
+    void escapedFormsAreCutBetweenEscapes();
     void everyMessageStaysOnItsLine();
     void debugFormsOfLargeValuesAreBounded_data();
     void debugFormsOfLargeValuesAreBounded();
@@ -77,6 +79,9 @@ void tst_EscapedForLog::outsideText_data()
                                       << "a\\u200bb";
     QTest::newRow("lone surrogate") << "a" + QString(QChar(0xd800)) + "b"
                                     << "a\\ud800b";
+    QTest::newRow("a lone low surrogate before another")
+        << "a" + QString(QChar(0xdc00)) + QChar(0xdc00) + "b"
+        << "a\\udc00\\udc00b";
     QTest::newRow("format beyond U+FFFF") << "a" + character(0xe0001) + "b"
                                           << "a\\U000e0001b";
 }
@@ -125,6 +130,36 @@ void tst_EscapedForLog::escapedForms()
         QCOMPARE(form, quoted);
 }
 
+void tst_EscapedForLog::escapedFormsAreCutBetweenEscapes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("maxSize");
+    QTest::addColumn<QString>("written");
+    // Units of the form written.
+    QTest::addColumn<int>("taken");
+
+    QTest::newRow("a JSON escape that fits") << "ab\\u000a" << 8 << "ab\\u000a" << 8;
+    QTest::newRow("a JSON escape that does not") << "ab\\u000a" << 7 << "ab" << 2;
+    QTest::newRow("a short escape") << "a\\\"b" << 2 << "a" << 1;
+    QTest::newRow("the debug stream's escape beyond U+FFFF") << "a\\U000e0001b" << 10 << "a" << 1;
+    QTest::newRow("an escape of its own") << "a" + character(0x2028) + "b" << 6 << "a" << 1;
+    QTest::newRow("a surrogate pair") << QStringLiteral("a\U0001F600") << 2 << "a" << 1;
+    // Not an escape of the form: the line feed after it is escaped on its own.
+    QTest::newRow("a backslash before a line feed") << "a\\\nb" << 8 << "a\\\\u000a" << 3;
+}
+
+// A form cut to a size keeps its escapes and pairs whole, whichever made them.
+void tst_EscapedForLog::escapedFormsAreCutBetweenEscapes()
+{
+    QFETCH(QString, form);
+    QFETCH(int, maxSize);
+    QFETCH(QString, written);
+    QFETCH(int, taken);
+    int formTaken = -1;
+    QCOMPARE(velkaron::escapedFormForLog(form, maxSize, &formTaken), written);
+    QCOMPARE(formTaken, taken);
+}
+
 // The logger's form of any message, with every character in turn: no character
 // that ends a line is left, what the other forms made stays the same, and a character that
 // needs no escape is kept as it is.
@@ -154,12 +189,23 @@ void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded_data()
     const QString x1000(1000, 'x');
     QTest::newRow("a text") << QVariant(QString(
         5000, 'x')) << QStringList {"QVariant(QString, \"" + x1000 + "... (5000 characters)\")"};
+    QTest::newRow("a text of exactly the bound, whole")
+        << QVariant(x1000) << QStringList {"QVariant(QString, \"" + x1000 + "\")"};
+    QTest::newRow("a text one past the bound")
+        << QVariant(x1000 + 'y') << QStringList {"\"" + x1000 + "... (1001 characters)\""};
+    QTest::newRow("bytes of exactly the bound, whole")
+        << QVariant(QByteArray(1000, 'b'))
+        << QStringList {"QVariant(QByteArray, \"" + QString(1000, 'b') + "\")"};
     QStringList records;
     for (int i = 0; i < 100000; ++i)
         records << QStringLiteral("ab");
     QTest::newRow("a list of texts") << QVariant(records)
                                      << QStringList {"QVariant(QStringList, (\"ab\", \"ab\", ",
                                             "\"ab\", \"... (100000 entries)\"))"};
+    // Each entry counts, whatever its length.
+    QTest::newRow("a list of empty texts")
+        << QVariant(QStringList(QVector<QString>(100000).toList()))
+        << QStringList {"QVariant(QStringList, (\"\", \"\", ", "\"\", \"... (100000 entries)\"))"};
     QTest::newRow("a map inside a list")
         << QVariant(QVariantList {1, QVariantMap {{"text", QString(5000, 'x')}, {"n", true}}})
         << QStringList {"QVariant(QVariantList, (QVariant(int, 1), QVariant(QVariantMap, "

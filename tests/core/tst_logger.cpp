@@ -174,6 +174,8 @@ QVector<LoggedText> loggedTexts()
         loggedText("a lone high surrogate", QStringLiteral("a") + high + "b", "a\\ud800b"),
         loggedText("a lone low surrogate", QStringLiteral("Ё") + low + "b", "Ё\\udc00b"),
         loggedText("surrogates the wrong way round", QString(low) + high, "\\udc00\\ud800"),
+        loggedText("a lone low surrogate before another", QStringLiteral("Ё") + low + low + "b",
+            "Ё\\udc00\\udc00b"),
         {"a function text with a line feed", "text", "f()\n[x][CRITICAL]",
             "text (texts.cpp:1, f()\\n[x][CRITICAL])"},
         fromSourceFile("a source file name with a line feed",
@@ -201,9 +203,12 @@ QVector<LoggedText> loggedTexts()
             QStringLiteral("\\u0001").repeated(messageBound / 6)
                 + cut.arg(messageBound - messageBound / 6)),
         loggedText("a surrogate pair that does not fit", ascii.left(messageBound - 1) + emoji,
-            ascii.left(messageBound - 1) + cut.arg(1)),
-        loggedText(
-            "characters beyond U+FFFF cut", ascii + emoji.repeated(4) + "y", ascii + cut.arg(5)),
+            ascii.left(messageBound - 1) + cut.arg(2)),
+        loggedText("Cyrillic, then a surrogate pair that does not fit",
+            cyrillic.left(messageBound - 1) + emoji + "z",
+            cyrillic.left(messageBound - 1) + cut.arg(3)),
+        loggedText("characters beyond U+FFFF cut, counted in UTF-16 units",
+            ascii + emoji.repeated(4) + "y", ascii + cut.arg(9)),
         loggedText("a lone high surrogate at the bound", ascii.left(messageBound - 6) + high + "z",
             ascii.left(messageBound - 6) + "\\ud800" + cut.arg(1)),
         loggedText("a lone high surrogate that does not fit",
@@ -645,6 +650,11 @@ VELKARON_TEST_CHILD(planted)
         planted = QDir(dayFolder()).removeRecursively()
             && symlink(outsideName.constData(), day.constData()) == 0;
     }
+    if (what == "dayFolderMovedAway") {
+        const QByteArray movedDay = outsideName + "/moved-day";
+        planted = rename(day.constData(), movedDay.constData()) == 0
+            && symlink(movedDay.constData(), day.constData()) == 0;
+    }
     if (!planted)
         return 4;
     const qint64 plantedSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
@@ -653,7 +663,7 @@ VELKARON_TEST_CHILD(planted)
     logger.info("after one");
     logger.info("after two");
 
-    if (what == "linkForTheDayFolder")
+    if (what == "linkForTheDayFolder" || what == "dayFolderMovedAway")
         planted = unlink(day.constData()) == 0;
     else if (what != "slashInTheCategory")
         planted = unlink(file.constData()) == 0;
@@ -1233,6 +1243,9 @@ void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder_data()
         << "movedAway" << link << madeAgain;
     QTest::newRow("a link to a folder outside in place of the day folder")
         << "linkForTheDayFolder" << link << madeAgain;
+    // The open file is still reached through the link by its name.
+    QTest::newRow("the day folder moved out of the log folder, a link to it in its place")
+        << "dayFolderMovedAway" << link << madeAgain;
     // Never waited for: a pipe nobody reads would hold every thread that logs.
     QTest::newRow("a pipe in place of the file")
         << "pipe" << QStringLiteral("not a regular file") << madeAgain;
@@ -1260,17 +1273,23 @@ void TestLogger::nothingPutInPlaceLeadsOutOfTheLogFolder()
     // Outside, nothing was written or made.
     const QDir outside(QDir(run.home).filePath(QStringLiteral("outside")));
     QStringList outsideFiles {QStringLiteral("target.log")};
+    // What was moved out keeps the line it had.
+    QString moved;
     if (what == QLatin1String("movedAway"))
-        outsideFiles.prepend(QStringLiteral("moved.log"));
+        moved = QStringLiteral("moved.log");
+    if (what == QLatin1String("dayFolderMovedAway"))
+        moved = QStringLiteral("moved-day/robotapp.planted.log");
+    if (!moved.isEmpty())
+        outsideFiles.prepend(moved.section(QLatin1Char('/'), 0, 0));
     QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
         outsideFiles);
     QFile target(outside.filePath(QStringLiteral("target.log")));
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("outside\n"));
-    if (what == QLatin1String("movedAway")) {
-        QFile moved(outside.filePath(QStringLiteral("moved.log")));
-        QVERIFY(moved.open(QIODevice::ReadOnly));
-        QCOMPARE(withoutStamps(moved.readAll(), 0, now),
+    if (!moved.isEmpty()) {
+        QFile movedFile(outside.filePath(moved));
+        QVERIFY(movedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(withoutStamps(movedFile.readAll(), 0, now),
             QByteArray("[planted][INFO] <time>: before (planted.cpp:1, f())\n"));
     }
 

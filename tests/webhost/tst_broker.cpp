@@ -578,6 +578,16 @@ void tst_Broker::logLinesOfLargeMessagesAreBounded_data()
         << QStringList {"terminate"}
         << QStringList {"\"replica\":{\"actions\":\"[play:a.wav]\",\"id\":{\"id\":7},\"text\":\""
                + cut + "}"};
+    QTest::newRow("a text of exactly the bound, whole")
+        << constants::SAY << QVariantMap {{"text", QString(1000, 'a')}, {"terminate", false}}
+        << QStringList {"text", "terminate"} << QStringList();
+    // Each entry counts, whatever its length.
+    QTest::newRow("a list of empty texts")
+        << constants::STATISTIC
+        << QVariantMap {{"topic", "visits"},
+               {"data", QStringList(QVector<QString>(100000).toList())}}
+        << QStringList {"topic"}
+        << QStringList {"\"data\":[\"\",\"\",", "\"\",\"... (100000 entries)\"]"};
     QStringList records;
     for (int i = 0; i < 100000; ++i)
         records << QStringLiteral("2024-05-15;Анна\n");

@@ -330,14 +330,21 @@ void tst_Kandril::largePageLogsAreBounded()
     const QStringList lines = pageLog();
     QCOMPARE(lines.size(), 2);
     const QString counted = QStringLiteral("... (%1 characters)\"").arg(5 << 20);
-    // The page's own text as far as the logger keeps a message; the object's texts shorter.
-    QCOMPARE(lines.at(0), '"' + QString(65536, 's') + counted);
-    QVERIFY2(lines.at(1).startsWith('"' + QString(65536, 'j') + counted + " QJsonObject({")
-            && lines.at(1).contains("\"data\":\"" + QString(1000, 'd') + counted)
+    // The page's own text as far as the logger keeps a message, its length included, so that
+    // the logger writes it whole.
+    const int bound = 64 * 1024;
+    QCOMPARE(lines.at(0), '"' + QString(bound - 1 - counted.size(), 's') + counted);
+    // The object comes whole after the text, which takes the room it leaves; the object's
+    // texts are shorter.
+    const int objectAt = lines.at(1).indexOf(" QJsonObject({");
+    QVERIFY2(objectAt > 0 && lines.at(1).endsWith("})"), qPrintable(lines.at(1).right(200)));
+    QCOMPARE(
+        lines.at(1).left(objectAt), '"' + QString(objectAt - 1 - counted.size(), 'j') + counted);
+    QVERIFY2(lines.at(1).contains("\"data\":\"" + QString(1000, 'd') + counted)
             && lines.at(1).contains("\"level\":\"info\"") && lines.at(1).contains("\"list\":[1,1,")
             && lines.at(1).contains(QStringLiteral(",\"... (%1 entries)\"]").arg(1 << 20)),
         qPrintable(lines.at(1).left(200) + " ... " + lines.at(1).right(200)));
-    QVERIFY2(lines.at(1).size() < 80 * 1024, qPrintable(QString::number(lines.at(1).size())));
+    QCOMPARE(lines.at(1).size(), bound);
 }
 
 void tst_Kandril::foreignOriginIsRefusedUntilTheApplicationIsBack()

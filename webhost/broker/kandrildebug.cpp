@@ -41,9 +41,20 @@ QString kandril::handlerLogLine(const char *className, const Message &message)
     return QLatin1String(className) + QLatin1Char(' ') + messageLogText(message);
 }
 
-QString kandril::pageLogText(const QString &text)
+QString kandril::pageLogText(const QString &text, int room)
 {
+    // Each character takes at least one unit of the form: no more of the text is quoted than
+    // the room could hold.
+    const QStringView quoted = QStringView(text).left(qMax(room, 0));
     QString form;
-    QDebug(&form).nospace() << velkaron::boundedForLog(text, velkaron::logMessageLength);
-    return velkaron::escapedFormForLog(form);
+    QDebug(&form).nospace() << quoted;
+    if (quoted.size() == text.size()) {
+        QString whole = velkaron::escapedFormForLog(form);
+        if (whole.size() <= room)
+            return whole;
+    }
+    const QString length = QStringLiteral("... (%1 characters)\"").arg(text.size());
+    const QStringView inside = QStringView(form).mid(1, form.size() - 2);
+    return QLatin1Char('"') + velkaron::escapedFormForLog(inside, room - 1 - length.size())
+        + length;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kandril_export.h"
+#include <qtvelkaron/boundedforlog.h>
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -22,10 +23,13 @@ namespace kandril {
 KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
 
 // A text the page logs as its own ("system.log", the bridge's log calls) as the debug stream
-// quotes it, escaped for the log: its first 65 536 characters, what the logger keeps of a
-// message, and its length beyond them, so that what a page logs within the logger's bound
-// is all in the line, and a longer text costs no more.
-KANDRIL_EXPORT QString pageLogText(const QString &text);
+// quotes it, escaped for the log, in at most `room` UTF-16 units, quotes included: the whole
+// text when that fits, otherwise as many of its first characters as fit (an escape never
+// split) before its length, "\"first characters... (5242880 characters)\"", counted in UTF-16
+// units as a page's length is. The default room is what the logger keeps of a message, so
+// that the logger writes the text's line whole, its length always on it. What it costs does
+// not grow with the text.
+KANDRIL_EXPORT QString pageLogText(const QString &text, int room = velkaron::logMessageLength);
 
 // The message's JSON form (Message::toJson) as jsonLogText() writes it, built from a bounded
 // copy of its attributes; its "type" and "id" are always there. The broker's line for each

@@ -76,7 +76,10 @@ void KandrilProxy::log_json(QString message, QJsonObject data)
     Q_D(KandrilProxy);
     if (!d->admitsPage())
         return;
-    qDebug().noquote() << pageLogText(message) << jsonLogText(data);
+    // The object comes whole after the text, which takes the room it leaves on the line.
+    const QString object = jsonLogText(data);
+    qDebug().noquote() << pageLogText(message, velkaron::logMessageLength - 1 - object.size())
+                       << object;
 }
 
 void KandrilProxy::log_string(QString message)

@@ -40,7 +40,8 @@ public:
     // Publishes the message the object stands for; returns false whatever happens, after
     // every handler of the topic, and everything they published, has run.
     Q_INVOKABLE bool sendMessage(QJsonObject data);
-    // A debug line on the default category: the text quoted, then the object.
+    // A debug line on the default category: the text quoted, then the object (bounded,
+    // kandril::jsonLogText); the text takes the room the object leaves of the logger's bound.
     Q_INVOKABLE void log_json(QString message, QJsonObject data);
     // A debug line on the default category: the text quoted.
     Q_INVOKABLE void log_string(QString message);

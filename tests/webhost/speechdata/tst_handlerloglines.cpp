@@ -1,6 +1,8 @@
+#include "childprocess.h"
 #include "dialoguerobot.h"
 #include "kandrilconstants.h"
 #include "logeventhandler.h"
+#include "logger.h"
 #include "messagecapture.h"
 #include "printhandler.h"
 #include "repliceventhandler.h"
@@ -8,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using kandril::Message;
 namespace constants = kandril::constants;
@@ -36,7 +40,80 @@ QString described(const QList<CapturedMessage> &messages)
     return lines.join('\n');
 }
 
+// What the logger keeps of a message's text, in UTF-16 units.
+const int messageBound = 64 * 1024;
+// A page's text of 5 MiB.
+const int longText = 5 * 1024 * 1024;
+
+// How a page's text of the given length ends its line when it is cut: its length.
+QString lengthOf(int size)
+{
+    return QStringLiteral("... (%1 characters)\"").arg(size);
+}
+
+// What a cut text keeps between its opening quote and its length: as many pieces as fit.
+QString keptPieces(const QString &piece, int size)
+{
+    return piece.repeated((messageBound - 1 - lengthOf(size).size()) / piece.size());
+}
+
+// A text a page logs and its text on the log line, as the logger writes it.
+struct PageText
+{
+    const char *name;
+    std::function<QString()> text;
+    QString written;
+};
+
+QVector<PageText> pageTexts()
+{
+    const auto repeated = [](const QString &piece, int size) {
+        return [piece, size] { return piece.repeated(size / piece.size()); };
+    };
+    const QString x = QStringLiteral("x");
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString whole(messageBound - 2, QLatin1Char('x'));
+    return {
+        {"5 MiB of letters", repeated(x, longText),
+            '"' + keptPieces(x, longText) + lengthOf(longText)},
+        {"5 MiB of line feeds", repeated(QStringLiteral("\n"), longText),
+            '"' + keptPieces(QStringLiteral("\\n"), longText) + lengthOf(longText)},
+        {"5 MiB of Cyrillic", repeated(QStringLiteral("ё"), longText),
+            '"' + keptPieces(QStringLiteral("ё"), longText) + lengthOf(longText)},
+        {"5 MiB of quotes", repeated(QStringLiteral("\""), longText),
+            '"' + keptPieces(QStringLiteral("\\\""), longText) + lengthOf(longText)},
+        {"5 MiB of line separators", repeated(QString(QChar(0x2028)), longText),
+            '"' + keptPieces(QStringLiteral("\\u2028"), longText) + lengthOf(longText)},
+        // A character beyond U+FFFF counts two, as in the page's own length.
+        {"5 MiB of characters beyond U+FFFF", repeated(emoji, longText),
+            '"' + keptPieces(emoji, longText) + lengthOf(longText)},
+        {"a line feed whose escape would end past the cut",
+            [] {
+                const int before = messageBound - 1 - lengthOf(longText).size() - 1;
+                return QString(before, QLatin1Char('x')) + QLatin1Char('\n')
+                    + QString(longText - before - 1, QLatin1Char('x'));
+            },
+            '"' + QString(messageBound - 1 - lengthOf(longText).size() - 1, QLatin1Char('x'))
+                + lengthOf(longText)},
+        {"a text whose quoted form fills the bound", [whole] { return whole; }, '"' + whole + '"'},
+        {"one letter more", [whole] { return whole + QLatin1Char('x'); },
+            '"' + keptPieces(x, whole.size() + 1) + lengthOf(whole.size() + 1)},
+    };
+}
+
 } // namespace
+
+// Logs the texts of pageTexts() through the "system.log" handler, at info, with the robot's
+// logger.
+VELKARON_TEST_CHILD(pageTextsThroughTheLogger)
+{
+    QCoreApplication app(argc, argv);
+    Logger::init();
+    kandril::LogEventHandler handler;
+    for (const PageText &text : pageTexts())
+        handler.handle(Message(constants::LOG, {{"level", "info"}, {"message", text.text()}}));
+    return 0;
+}
 
 /*
  * A page's largest texts through the handlers that take text, with the "kandril" debug lines
@@ -52,6 +129,12 @@ private slots:
     void initTestCase();
     void largeTextsGiveBoundedLines_data();
     void largeTextsGiveBoundedLines();
+    void longPageTextsKeepTheirLength_data();
+    void longPageTextsKeepTheirLength();
+
+private:
+    // The robot's log file of the "kandril" category written by the child, one entry a line.
+    QList<QByteArray> m_pageTextLines;
 };
 
 void tst_HandlerLogLines::initTestCase()
@@ -130,9 +213,10 @@ void tst_HandlerLogLines::largeTextsGiveBoundedLines()
         QCOMPARE(pageLine->category, QStringLiteral("kandril"));
         QVERIFY2(pageLine->text.startsWith('"' + start) && pageLine->text.endsWith(counted + '"'),
             qPrintable(pageLine->text.left(300)));
-        // The text as far as the logger keeps a message.
-        QCOMPARE(pageLine->text.count(QStringLiteral("a line of the page")),
-            text.left(65536).count(QStringLiteral("a line of the page")));
+        // The text as far as the logger keeps a message, its length included; its largest
+        // escape, "\n", takes two units.
+        QVERIFY2(pageLine->text.size() <= messageBound && pageLine->text.size() >= messageBound - 1,
+            qPrintable(QString::number(pageLine->text.size())));
     } else if (topic == constants::SAY) {
         const QList<QVariantList> spoken
             = robot.host.speech().calls().every(QStringLiteral("start"));
@@ -146,5 +230,58 @@ void tst_HandlerLogLines::largeTextsGiveBoundedLines()
     }
 }
 
-QTEST_MAIN(tst_HandlerLogLines)
+void tst_HandlerLogLines::longPageTextsKeepTheirLength_data()
+{
+    QTest::addColumn<int>("row");
+    const QVector<PageText> texts = pageTexts();
+    for (int row = 0; row < texts.size(); ++row)
+        QTest::newRow(texts.at(row).name) << row;
+}
+
+// A page's text, whatever its escapes, is written by the robot's logger as its first
+// characters and its length, all within what the logger keeps of a message: the logger never
+// cuts it, so the line always names the text's length. A text whose quoted form fits is
+// written whole.
+void tst_HandlerLogLines::longPageTextsKeepTheirLength()
+{
+    QFETCH(int, row);
+    if (m_pageTextLines.isEmpty()) {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(".config"));
+        const velkaron::test::ChildResult result = velkaron::test::runChild(
+            QStringLiteral("pageTextsThroughTheLogger"), {}, environment);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        // Named after the child's program name.
+        const QDir day(QStringLiteral("%1/.velkaron/log/%2")
+                           .arg(home.path(), QDate::currentDate().toString("yyyy-MM-dd")));
+        const QStringList files = day.entryList({QStringLiteral("*.kandril.log")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(day.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_pageTextLines = file.readAll().split('\n');
+        QCOMPARE(m_pageTextLines.takeLast(), QByteArray());
+    }
+    const QVector<PageText> texts = pageTexts();
+    QCOMPARE(m_pageTextLines.size(), texts.size());
+    const QString line = QString::fromUtf8(m_pageTextLines.at(row));
+    QVERIFY2(line.startsWith("[kandril][INFO] "), qPrintable(line.left(100)));
+    QVERIFY2(!line.contains("more characters cut]"), qPrintable(line.right(200)));
+    // The stamp ends in ": ", the source information starts with " (".
+    const int start = line.indexOf(QStringLiteral(": \"")) + 2;
+    const int end = line.lastIndexOf(QStringLiteral("\" (")) + 1;
+    const QString written = line.mid(start, end - start);
+    const QString expected = texts.at(row).written;
+    QVERIFY(expected.size() <= messageBound);
+    QVERIFY2(written == expected,
+        qPrintable(QStringLiteral("%1 units ending %2, not %3 ending %4")
+                       .arg(written.size())
+                       .arg(written.right(60))
+                       .arg(expected.size())
+                       .arg(expected.right(60))));
+}
+
+VELKARON_TEST_MAIN(tst_HandlerLogLines)
 #include "tst_handlerloglines.moc"
