@@ -136,6 +136,7 @@ inline QList<SettingText> secret()
         {"a doubled quote", "Password=\"hush-29\"\"hush-30\";Timeout=3", "Password=;Timeout=3",
             text},
         {"a quote never closed", "password='hush 31", "password=", text},
+        {"a quote cut after a backslash", "password=\"hush-45\\", "password=", text},
         {"at the end", "PASSWORD = hush-32", "PASSWORD = ", text},
         // JSON texts.
         {"a JSON text", "{\"user\":\"robot\",\"password\":\"hush-33\"}", "{\"user\":\"robot\"}",
