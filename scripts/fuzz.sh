@@ -15,7 +15,7 @@ cd "$root"
 build=${VELKARON_FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${VELKARON_FUZZ_SECONDS:-15}
 targets=(fuzz_action fuzz_replica_actions fuzz_replica_url fuzz_userdata fuzz_page_message
-    fuzz_page_picture)
+    fuzz_page_picture fuzz_setting_secrets)
 
 if [ -z "${VELKARON_FUZZ_USE_BUILD:-}" ]; then
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

@@ -9,6 +9,7 @@
 #include "otheruname.h"
 #include "pagebench.h"
 #include "robotbench.h"
+#include "settingtexts.h"
 #include "webenginetestmain.h"
 
 #include <QFile>
@@ -59,31 +60,35 @@ const QStringList secretValues {"m4il-Pa55", "key-4f1e", "access-9c2d", "private
     "hmac-52c7", "salt-d4b6", "certificate-1a93", "cert-7e2f", "signing-c0d8", "keyfile-68ab",
     "rootpw-4b7e", "smtppw-90c1", "dbpass-2d5f", "adminpwd-e613", "pincode-7a08", "sshkey-c94d",
     "privkey-31fa", "masterkey-8e26", "psk-05b9", "id_rsa-d7c4", "sip_ha1-6f13", "relay-"};
-// Addresses and connection strings under ordinary names: each name's value as stored, and as
-// the page is to get it.
-const QList<std::pair<QString, std::pair<QString, QString>>> linkValues {
-    {"sip", {"sip:robot:link-0a17@pbx.local", "sip:robot@pbx.local"}},
-    {"ftp", {"ftp://robot:link-V/slash@ftp.local/x", "ftp://robot@ftp.local/x"}},
-    {"database", {"//robot:link-3c9e@db.local/robot", "//robot@db.local/robot"}},
-    {"replica", {"robot:link-64d2@db.local:5432/robot", "robot@db.local:5432/robot"}},
-    {"libpq", {"host=db user=robot password=link-b81f", "host=db user=robot password="}},
-    {"odbc", {"Server=db;User Id=robot;Password=link-2e47;", "Server=db;User Id=robot;Password=;"}},
-    {"phone", {"sip:robot@pbx.local", "sip:robot@pbx.local"}},
-    {"web", {"https://pbx.local:8443/x?to=a@b", "https://pbx.local:8443/x?to=a@b"}},
-    {"options", {"host=db user=robot port=5432", "host=db user=robot port=5432"}},
-    {"notice",
-        {"password is set at 10:30 by robot@desk", "password is set at 10:30 by robot@desk"}}};
+// Texts under ordinary names ("text0", "text1", ...): the everyday ones, then the secret forms
+// of each grammar, then a long connection string.
+QList<velkaron::test::settingtexts::SettingText> settingTexts()
+{
+    namespace settingtexts = velkaron::test::settingtexts;
+    const int pairs = 100000;
+    return settingtexts::ordinary() + settingtexts::secret()
+        + QList<settingtexts::SettingText> {{"a long connection string",
+            "host=db " + QStringLiteral("pwd=;").repeated(pairs) + " password=hush-long",
+            "host=db " + QStringLiteral("pwd=;").repeated(pairs) + " password=",
+            {QStringLiteral("text")}}};
+}
 
-QVariantMap linkGroup()
+QString textName(int index)
+{
+    return QStringLiteral("text%1").arg(index);
+}
+
+QVariantMap textGroup()
 {
     QVariantMap group;
-    for (const auto &link : linkValues)
-        group.insert(link.first, link.second.first);
+    const auto texts = settingTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        group.insert(textName(i), texts.at(i).stored);
     return group;
 }
 
 const QMap<QString, QVariantMap> parameterGroups {{"email", emailGroup}, {"service", serviceGroup},
-    {"relay", relayGroup}, {"links", linkGroup()}};
+    {"relay", relayGroup}, {"texts", textGroup()}};
 
 QString text(const QJsonObject &object)
 {
@@ -119,8 +124,8 @@ private slots:
     void aSwappedSoundNeverHoldsTheHost();
     void settingsKeepSecretsBack_data();
     void settingsKeepSecretsBack();
-    void passwordsInTextsKeptBack_data();
-    void passwordsInTextsKeptBack();
+    void textsReachThePageByTheirGrammar_data();
+    void textsReachThePageByTheirGrammar();
     void theEnvironmentNamesTheHostWithoutAProcess();
 
 private:
@@ -413,28 +418,33 @@ void tst_MediaSettingsPage::settingsKeepSecretsBack()
     }
 }
 
-void tst_MediaSettingsPage::passwordsInTextsKeptBack_data()
+void tst_MediaSettingsPage::textsReachThePageByTheirGrammar_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("sent");
-    for (const auto &link : linkValues)
-        QTest::newRow(qPrintable(link.first)) << link.first << link.second.second;
+    const auto texts = settingTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        QTest::addRow("%s", texts.at(i).tag) << textName(i) << texts.at(i).sent;
 }
 
-// Addresses and connection strings reach the page without their passwords, and the ordinary
-// ones as they are.
-void tst_MediaSettingsPage::passwordsInTextsKeptBack()
+// Everyday texts reach the page byte for byte; the secret forms without their secret parts,
+// and nothing else of them changed.
+void tst_MediaSettingsPage::textsReachThePageByTheirGrammar()
 {
     QFETCH(QString, name);
     QFETCH(QString, sent);
     QVERIFY(send(QJsonObject {{"type", constants::SETTINGS_GET}, {"settings_type", "system"},
-        {"group", "links"}, {"name", name}}));
+        {"group", "texts"}, {"name", name}}));
     const QList<QJsonObject> replies = received(constants::SETTINGS_LOAD);
     QCOMPARE(replies.size(), 1);
     const QJsonObject settings = replies.first().value("settings").toObject();
     QCOMPARE(settings.size(), 1);
-    QCOMPARE(settings.begin()->toObject().value("value").toString(), sent);
-    QVERIFY2(!text(replies.first()).contains("link-"), qPrintable(text(replies.first())));
+    const QString value = settings.begin()->toObject().value("value").toString();
+    if (sent.size() > 1000)
+        QVERIFY2(value == sent, qPrintable(QStringLiteral("%1 characters").arg(value.size())));
+    else
+        QCOMPARE(value, sent);
+    QVERIFY2(!text(replies.first()).contains("hush"), qPrintable(text(replies.first()).left(1000)));
 }
 
 void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()

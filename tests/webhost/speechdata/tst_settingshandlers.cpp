@@ -9,10 +9,12 @@
 #include "kandrilqueuebrocker.h"
 #include "messagecapture.h"
 #include "otheruname.h"
+#include "pagejson.h"
 #include "parameteranswers.h"
 #include "plugininterface.h"
 #include "recordingbroker.h"
 #include "robotinfo.h"
+#include "settingtexts.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QUrl>
 #include <QtTest>
+#include <qtvelkaron/boundedforlog.h>
 
 #include <cstdio>
 
@@ -31,6 +34,7 @@ namespace constants = kandril::constants;
 using velkaron::test::MessageCapture;
 using velkaron::test::RecordingBroker;
 using velkaron::test::TestDatabase;
+namespace settingtexts = velkaron::test::settingtexts;
 
 namespace {
 
@@ -102,6 +106,8 @@ private slots:
     void secretWordsOfAKey();
     void secretsInsideValues_data();
     void secretsInsideValues();
+    void textsOfEveryShape_data();
+    void textsOfEveryShape();
     void environment();
 
 private:
@@ -424,7 +430,7 @@ void tst_SettingsHandlers::secretsInsideValues_data()
     // The value's page JSON as sent, empty when the value is sent as it is.
     QTest::addColumn<QByteArray>("sent");
     // The places kept back: "entry PATH" for an entry left out, "text PATH" for a text sent
-    // without its URLs' passwords.
+    // without its passwords.
     QTest::addColumn<QStringList>("keptBack");
 
     // Every secret below holds "hush".
@@ -456,60 +462,30 @@ void tst_SettingsHandlers::secretsInsideValues_data()
     QTest::newRow("a JSON document")
         << QVariant::fromValue(QJsonDocument::fromJson(R"([{"masterkey": "hush-8", "id": 1}])"))
         << QByteArray(R"([{"id":1}])") << QStringList {"entry /service/config[0]/masterkey"};
-    QTest::newRow("a URL's password") << QVariant("ftp://robot:hush-9@files.invalid:21/in?x=1")
-                                      << QByteArray(R"("ftp://robot@files.invalid:21/in?x=1")")
-                                      << QStringList {"text /service/config"};
-    QTest::newRow("a password holding @ and :")
-        << QVariant("https://robot:hush@1:0@host.invalid/")
-        << QByteArray(R"("https://robot@host.invalid/")") << QStringList {"text /service/config"};
-    QTest::newRow("two URLs in a text")
-        << QVariant("primary smtp://a:hush-11@one.invalid, backup SMTP://b:hush-12@two.invalid")
-        << QByteArray(R"("primary smtp://a@one.invalid, backup SMTP://b@two.invalid")")
-        << QStringList {"text /service/config"};
+    // Texts: the secret forms of each grammar, and everyday texts sent as they are.
+    const QString config = QStringLiteral("/service/config");
+    for (const settingtexts::SettingText &text : settingtexts::secret()) {
+        QStringList places;
+        for (const QString &place : text.keptBack)
+            places << place.section(' ', 0, 0) + ' ' + config + place.section(' ', 1);
+        QTest::addRow("%s", text.tag) << QVariant(text.stored)
+                                      << QJsonDocument(QJsonArray {text.sent})
+                                             .toJson(QJsonDocument::Compact)
+                                             .mid(1)
+                                             .chopped(1)
+                                      << places;
+    }
+    for (const settingtexts::SettingText &text : settingtexts::ordinary())
+        QTest::addRow("%s", text.tag) << QVariant(text.stored) << QByteArray() << QStringList();
     QTest::newRow("URLs in a list in a map")
         << QVariant(QVariantMap {{"servers",
                QStringList {"https://robot:hush-13@a.invalid/x", "https://b.invalid/"}}})
         << QByteArray(R"({"servers":["https://robot@a.invalid/x","https://b.invalid/"]})")
         << QStringList {"text /service/config/servers[0]"};
-    QTest::newRow("a SIP address's password")
-        << QVariant("sip:robot:hush-15@pbx.invalid;transport=tcp")
-        << QByteArray(R"("sip:robot@pbx.invalid;transport=tcp")")
-        << QStringList {"text /service/config"};
-    QTest::newRow("a password holding / ? # and //")
-        << QVariant(QStringList {"ftp://robot:V-hush/pw@ftp.invalid/x",
-               "ftp://robot:hush?16@ftp.invalid/", "ftp://robot:hush#17@ftp.invalid/",
-               "robot:hu//sh-18@db.invalid"})
-        << QByteArray(
-               R"(["ftp://robot@ftp.invalid/x","ftp://robot@ftp.invalid/","ftp://robot@ftp.invalid/","robot@db.invalid"])")
-        << QStringList {"text /service/config[0]", "text /service/config[1]",
-               "text /service/config[2]", "text /service/config[3]"};
-    QTest::newRow("without a scheme")
-        << QVariant(QStringList {"//robot:hush-19@db.invalid/robot",
-               "robot:hush-20@db.invalid:5432/robot", "<sip:robot:hush-21@pbx.invalid>",
-               "relay=smtp://robot:hush-22@mx.invalid", "\"robot:hush-23@db.invalid\""})
-        << QByteArray(
-               R"(["//robot@db.invalid/robot","robot@db.invalid:5432/robot","<sip:robot@pbx.invalid>","relay=smtp://robot@mx.invalid","\"robot@db.invalid\""])")
-        << QStringList {"text /service/config[0]", "text /service/config[1]",
-               "text /service/config[2]", "text /service/config[3]", "text /service/config[4]"};
-    QTest::newRow("connection strings")
-        << QVariant(QStringList {"host=db.invalid user=robot password=hush-24 port=5432",
-               "Server=db.invalid;User Id=robot;Password=hush-25;", "PWD=hush-26",
-               "dbname=robot Passwd = hush-27", "password='hush 28' sslmode=require",
-               "DbPassword=\"hush;29\";Timeout=3", "pwd=hush-30;pwd=hush-31"})
-        << QByteArray(
-               R"(["host=db.invalid user=robot password= port=5432","Server=db.invalid;User Id=robot;Password=;","PWD=","dbname=robot Passwd = ","password= sslmode=require","DbPassword=;Timeout=3","pwd=;pwd="])")
-        << QStringList {"text /service/config[0]", "text /service/config[1]",
-               "text /service/config[2]", "text /service/config[3]", "text /service/config[4]",
-               "text /service/config[5]", "text /service/config[6]"};
-    QTest::newRow("cut short") << QVariant(QStringList {
-        "password='hush 34", "pwd=\"hush\\", ":hush-35@db.invalid", "PASSWORD = hush-36"})
-                               << QByteArray(R"(["password=","pwd=","@db.invalid","PASSWORD = "])")
-                               << QStringList {"text /service/config[0]", "text /service/config[1]",
-                                      "text /service/config[2]", "text /service/config[3]"};
-    QTest::newRow("both forms in one text")
-        << QVariant("url=postgresql://robot:hush-32@db.invalid/r password=hush-33")
-        << QByteArray(R"("url=postgresql://robot@db.invalid/r password=")")
-        << QStringList {"text /service/config"};
+    QTest::newRow("a JSON text in a map")
+        << QVariant(QVariantMap {{"json", R"({"token": "hush-14", "n": 1})"}})
+        << QByteArray(R"({"json":"{\"n\": 1}"})")
+        << QStringList {"entry /service/config/json/token"};
     QTest::newRow("a URL as a URL")
         << QVariant(QUrl(QStringLiteral("postgresql://robot:hush-14@db.invalid/robot")))
         << QByteArray(R"("postgresql://robot@db.invalid/robot")")
@@ -520,21 +496,12 @@ void tst_SettingsHandlers::secretsInsideValues_data()
         << QVariant(QVariantMap {{"keyboard", QVariantMap {{"layout", "ru"}, {"rows", 4}}},
                {"spin", 3}, {"monkey", QVariantList {"a", QVariantMap {{"user", "b"}}}}})
         << QByteArray() << QStringList();
-    QTest::newRow("URLs without a password") << QVariant(
-        QStringList {"https://robot@host.invalid:8443/@robot?x=a:b@c#f:g@h",
-            "mailto:robot@velkaron.invalid", "ssh://git@host.invalid/repo", "http://[::1]:8080/",
-            "10:30 at robot@desk", "sip:robot@pbx.invalid", "sips:robot@pbx.invalid:5061",
-            "https://host.invalid:8443/x?to=a@b", "http://host.invalid/page:2@2x.png",
-            "http://[::1]:8080/x@y", "https://host.invalid/a//b@c",
-            "host=db.invalid user=robot port=5432", "Server=db;User Id=robot;Timeout=3;",
-            "password is kept elsewhere", "password=", "passwords: none", "robot@velkaron.invalid",
-            "a:@b", "@", ":@", "//@", "x://@", "password=;", "@@@@"})
-                                             << QByteArray() << QStringList();
     QTest::newRow("a number") << QVariant(25) << QByteArray() << QStringList();
 }
 
-// Entries whose keys name secrets are left out at every depth of a value, and URLs in texts
-// lose their passwords, whether the parameter is asked for alone or with its group.
+// Entries whose keys name secrets are left out at every depth of a value, and texts lose the
+// secret parts of the forms they hold, whether the parameter is asked for alone or with its
+// group; everyday texts reach the page as they are.
 void tst_SettingsHandlers::secretsInsideValues()
 {
     QFETCH(QVariant, value);
@@ -579,6 +546,96 @@ void tst_SettingsHandlers::secretsInsideValues()
         for (const QString &line : log.texts())
             QVERIFY2(!line.contains(QLatin1String("hush")), qPrintable(line));
     }
+}
+
+namespace {
+
+// A text of about 1 MiB made of the unit, between head and tail.
+QString filled(const QString &head, const QString &unit, const QString &tail = QString())
+{
+    return head + unit.repeated((1 << 20) / int(unit.size())) + tail;
+}
+
+} // namespace
+
+void tst_SettingsHandlers::textsOfEveryShape_data()
+{
+    QTest::addColumn<QString>("stored");
+    // The text sent, null when it is sent as it is.
+    QTest::addColumn<QString>("sent");
+    // The warnings: the places named, then the count of the others.
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString text = QStringLiteral(
+        "GetSettingHandler: the text \"/service/config\" holds a password, which is not sent to "
+        "the page");
+    QTest::newRow("pairs without values") << filled("", "pwd=;") << QString() << QStringList();
+    QTest::newRow("user:password@host without a scheme")
+        << filled("", "a:b@c ") << QString() << QStringList();
+    QTest::newRow("a run of :") << filled("a", ":", "@c") << QString() << QStringList();
+    QTest::newRow("a run of : in an authority")
+        << filled("s://a", ":", "@c") << QStringLiteral("s://a@c") << QStringList {text};
+    QTest::newRow("a run of sip:") << filled("", "sip:") << QString() << QStringList();
+    QTest::newRow("a run of : after a SIP user")
+        << filled("sip:a", ":") << QString() << QStringList();
+    QTest::newRow("a run of escaped quotes")
+        << filled("password=\"", "\\\"") << QStringLiteral("password=") << QStringList {text};
+    const int tokens = (1 << 20) / 11;
+    QTest::newRow("a query of tokens")
+        << "x://h/?" + QStringLiteral("token=hush&").repeated(tokens)
+        << "x://h/?" + QStringLiteral("token=&").repeated(tokens) << QStringList {text};
+
+    QString members = QStringLiteral("\"password\":\"hush\",").repeated(100000);
+    members.chop(1);
+    QStringList named;
+    for (int i = 0; i < 100; ++i)
+        named << QStringLiteral("GetSettingHandler: the entry \"/service/config/password\" holds "
+                                "a secret and is not sent to the page");
+    QTest::newRow("a JSON text of 100000 secret members")
+        << "{" + members + "}" << QStringLiteral("{}")
+        << named
+            + QStringList {"GetSettingHandler: 99900 more places in \"/service/config\" hold "
+                           "secrets, which are not sent to the page"};
+
+    // Qt's reader takes no deeper JSON; nor does the filter. The path of the place, longer than
+    // a log line shows of a text, is named by its first characters and its length.
+    const int depth = 1024;
+    const QString deepest = QStringLiteral("{\"password\":\"hush\"}");
+    const QString path = QStringLiteral("/service/config")
+        + QStringLiteral("[0]").repeated(depth - 1) + "/password";
+    const QString cut = QStringLiteral("... (%1 characters)").arg(path.size());
+    QTest::newRow("JSON as deep as it may be")
+        << QString(depth - 1, '[') + deepest + QString(depth - 1, ']')
+        << QString(depth - 1, '[') + "{}" + QString(depth - 1, ']')
+        << QStringList {QStringLiteral("GetSettingHandler: the entry \"%1\" holds a secret and "
+                                       "is not sent to the page")
+                            .arg(path.left(velkaron::logStringLength - cut.size()) + cut)};
+    QTest::newRow("JSON deeper than that")
+        << QString(depth, '[') + deepest + QString(depth, ']') << QString() << QStringList();
+}
+
+// The shapes on which a rule that reads a text again from every candidate would take minutes:
+// each is read by its grammar, and the log names the places kept back, at most
+// WithheldSecrets::maximumNamed of them.
+void tst_SettingsHandlers::textsOfEveryShape()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, sent);
+    QFETCH(QStringList, warnings);
+    m_serviceValue = stored;
+    m_valueBroker->clear();
+    MessageCapture log;
+    m_valueBroker->request(constants::SETTINGS_GET,
+        {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
+    const QList<Message> replies = m_valueBroker->published();
+    QCOMPARE(replies.size(), 1);
+    const QVariantMap settings = replies.first().attributes().value("settings").toMap();
+    QCOMPARE(settings.size(), 1);
+    const QString value
+        = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
+    QVERIFY2(value == (sent.isNull() ? stored : sent),
+        qPrintable(QStringLiteral("%1 characters: %2...").arg(value.size()).arg(value.left(60))));
+    QCOMPARE(log.warnings(), warnings);
 }
 
 void tst_SettingsHandlers::environment()

@@ -32,8 +32,13 @@ QVariant pageValue(const QString &key, const QVariant &value)
     const QVariant result = withoutSecrets(value, key, &withheld);
     for (const QString &path : qAsConst(withheld.entries))
         warnKeptBack("the entry", path, heldSecret);
-    for (const QString &path : qAsConst(withheld.passwords))
+    for (const QString &path : qAsConst(withheld.texts))
         warnKeptBack("the text", path, "holds a password, which is not sent to the page");
+    if (withheld.unnamed > 0) {
+        qCWarning(kandril_debug).noquote()
+            << "GetSettingHandler:" << withheld.unnamed << "more places in"
+            << velkaron::debugFormForLog(key) << "hold secrets, which are not sent to the page";
+    }
     return result;
 }
 

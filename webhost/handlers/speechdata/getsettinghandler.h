@@ -19,8 +19,10 @@ class MessageQueueBrocker;
  *
  * Secrets never reach the page (settingsecrets.h): a parameter whose key ("/group/name")
  * names a secret is left out of a group and not asked for alone; within a value, a map entry
- * whose key names one is left out at any depth, and a URL in a text loses its password. A
- * warning names each place kept back, never the value.
+ * whose key names one is left out at any depth, and a text loses the secret parts of the
+ * standard forms it holds (a URI's password, a connection string's, the members of a JSON
+ * text). A warning names each place kept back, never the value; past
+ * WithheldSecrets::maximumNamed places of one value, one more warning counts the rest.
  *
  * The plugin and the broker are not owned and must outlive the handler.
  */

@@ -1,15 +1,18 @@
 #include "settingsecrets.h"
 
 #include "pagejson.h"
+#include "secretplace.h"
+#include "textsecrets.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <tuple>
+#include <bitset>
+#include <iterator>
 #include <utility>
 
 namespace kandril {
@@ -17,38 +20,69 @@ namespace kandril {
 namespace {
 
 // The words of a key in lower case: runs of letters or of digits, split at every other
-// character and where the case changes ("smtpAPIKey": "smtp", "api", "key").
-QStringList words(const QString &key)
+// character and where the case changes ("smtpAPIKey": "smtp", "api", "key"). They stand one
+// after another in one text, so that reading a key costs no allocation per word.
+class KeyWords
 {
-    QStringList result;
-    QString word;
-    for (int i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (!c.isLetterOrNumber()) {
-            if (!word.isEmpty())
-                result << word;
-            word.clear();
-            continue;
-        }
-        if (!word.isEmpty()) {
-            const QChar previous = key.at(i - 1);
-            const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
-            if (previous.isLetter() != c.isLetter()
-                || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next)))) {
-                result << word;
-                word.clear();
+public:
+    explicit KeyWords(const QString &key)
+    {
+        m_text.reserve(int(key.size()));
+        int start = 0;
+        const auto endWord = [&] {
+            if (m_text.size() > start)
+                m_words.append({start, int(m_text.size()) - start});
+            start = int(m_text.size());
+        };
+        for (int i = 0; i < key.size(); ++i) {
+            const QChar c = key.at(i);
+            if (!c.isLetterOrNumber()) {
+                endWord();
+                continue;
             }
+            if (m_text.size() > start) {
+                const QChar previous = key.at(i - 1);
+                const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
+                if (previous.isLetter() != c.isLetter()
+                    || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next))))
+                    endWord();
+            }
+            m_text.append(c.toLower());
         }
-        word += c.toLower();
+        endWord();
     }
-    if (!word.isEmpty())
-        result << word;
-    return result;
-}
+
+    int size() const { return m_words.size(); }
+    QStringView at(int i) const
+    {
+        return QStringView(m_text.constData() + m_words.at(i).first, m_words.at(i).second);
+    }
+
+private:
+    QVarLengthArray<QChar, 64> m_text;
+    QVarLengthArray<std::pair<int, int>, 16> m_words;
+};
+
+// The characters that begin (or end) one of the words: a quick test before the words'.
+class CharacterSet
+{
+public:
+    CharacterSet(const QStringList &words, bool last)
+    {
+        for (const QString &word : words)
+            m_set.set(last ? word.back().unicode() : word.front().unicode());
+    }
+
+    bool contains(QChar c) const { return c.unicode() < m_set.size() && m_set.test(c.unicode()); }
+
+private:
+    // The words are ASCII.
+    std::bitset<128> m_set;
+};
 
 // A one-piece key often ends in its secret word ("rootpw", "sshkey"); these ordinary words end
 // so too and stay readable.
-bool endsInSecretWord(const QString &word)
+bool endsInSecretWord(QStringView word)
 {
     static const QStringList ordinary {QStringLiteral("bypass"), QStringLiteral("compass"),
         QStringLiteral("encompass"), QStringLiteral("overpass"), QStringLiteral("underpass"),
@@ -61,239 +95,159 @@ bool endsInSecretWord(const QString &word)
         QStringLiteral("turkey"), QStringLiteral("hockey"), QStringLiteral("jockey"),
         QStringLiteral("whiskey"), QStringLiteral("turnkey"), QStringLiteral("hotkey"),
         QStringLiteral("hotkeys")};
-    for (const char *ending : {"pass", "pwd", "pw", "pin", "key", "keys", "psk"}) {
-        if (word.endsWith(QLatin1String(ending)))
-            return !ordinary.contains(word);
-    }
-    return false;
-}
-
-bool holdsRun(const QStringList &keyWords, const QStringList &run)
-{
-    for (int i = 0; i + run.size() <= keyWords.size(); ++i) {
-        if (std::equal(run.cbegin(), run.cend(), keyWords.cbegin() + i))
-            return true;
-    }
-    return false;
-}
-
-// Schemes whose addresses have no "//" before their user ("sip:robot@pbx", "mailto:").
-bool isSchemeWithoutAuthority(QStringView name)
-{
-    for (const char *scheme : {"sip", "sips", "mailto", "xmpp", "im", "pres", "tel", "h323"}) {
-        if (name.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Whether the "//" at slashes begins an address's authority: it stands first, or after
-// "scheme:" ("relay=smtp://..." holds one).
-bool beginsAuthority(QStringView word, int start, int slashes)
-{
-    if (slashes == start)
-        return true;
-    if (word.at(slashes - 1) != QLatin1Char(':'))
+    static const QStringList endings {QStringLiteral("pass"), QStringLiteral("pwd"),
+        QStringLiteral("pw"), QStringLiteral("pin"), QStringLiteral("key"), QStringLiteral("keys"),
+        QStringLiteral("psk")};
+    static const CharacterSet lasts(endings, true);
+    if (word.isEmpty() || !lasts.contains(word.back()))
         return false;
-    int scheme = slashes - 1;
-    while (scheme > start
-        && (word.at(scheme - 1).isLetterOrNumber()
-            || QStringLiteral("+-.").contains(word.at(scheme - 1))))
-        --scheme;
-    while (scheme < slashes - 1 && !word.at(scheme).isLetter())
-        ++scheme;
-    return scheme < slashes - 1;
-}
-
-// Where the password of the "user:password@host" form in a word stands, as [first, last);
-// first == last when the word holds none. The password may hold any character but a blank
-// ("@", ":", "/" included): the form's "@" is the word's last one.
-std::pair<int, int> userinfoPassword(QStringView word)
-{
-    const int at = word.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
-        return {0, 0};
-    int start = 0;
-    while (start < at && QStringLiteral("\"'<([{").contains(word.at(start)))
-        ++start;
-    const int slashes = word.left(at).indexOf(QLatin1String("//"), start);
-    if (slashes >= 0 && beginsAuthority(word, start, slashes)) {
-        start = slashes + 2;
-    } else {
-        const int colon = word.left(at).indexOf(QLatin1Char(':'), start);
-        if (colon >= 0 && isSchemeWithoutAuthority(word.mid(start, colon - start)))
-            start = colon + 1;
-    }
-    const int colon = word.left(at).indexOf(QLatin1Char(':'), start);
-    if (colon < 0 || colon + 1 == at)
-        return {0, 0};
-    // "host/page:2@x" and "[::1]:80@x" have no user before the ":".
-    const QStringView user = word.mid(start, colon - start);
-    if (std::any_of(
-            user.begin(), user.end(), [](QChar c) { return QStringLiteral("/?#[]").contains(c); }))
-        return {0, 0};
-    // "host:8443/x?to=a@b": a port, then the path.
-    int digits = colon + 1;
-    while (digits < at && word.at(digits).isDigit())
-        ++digits;
-    if (digits > colon + 1 && digits < at && QStringLiteral("/?#").contains(word.at(digits)))
-        return {0, 0};
-    return {colon + 1, at};
-}
-
-// Where the value of a "password=" pair stands, as [first, last), searched from the position
-// from; first == -1 when there is none. The key is "password", "passwd" or "pwd" in any case,
-// also at the end of a longer key ("DbPassword"), and the value runs to the next ";" or blank,
-// or to its closing quote when it is quoted.
-std::pair<int, int> pairPassword(const QString &text, int from)
-{
-    static const QRegularExpression key(QStringLiteral(R"((?:password|passwd|pwd)\s*=[ \t]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (QRegularExpressionMatch match = key.match(text, from); match.hasMatch();
-         match = key.match(text, match.capturedEnd())) {
-        const int first = match.capturedEnd();
-        if (first == text.size())
-            break;
-        const QChar quote = text.at(first);
-        int last = first;
-        if (quote == QLatin1Char('\'') || quote == QLatin1Char('"')) {
-            last = first + 1;
-            while (last < text.size() && text.at(last) != quote)
-                last += text.at(last) == QLatin1Char('\\') ? 2 : 1;
-            last = qMin(int(text.size()), last + 1);
-        } else {
-            while (
-                last < text.size() && text.at(last) != QLatin1Char(';') && !text.at(last).isSpace())
-                ++last;
+    for (const QString &ending : endings) {
+        if (word.endsWith(ending)) {
+            return std::none_of(ordinary.cbegin(), ordinary.cend(),
+                [word](const QString &plain) { return word == plain; });
         }
-        if (last > first)
-            return {first, last};
     }
-    return {-1, -1};
+    return false;
 }
 
-// The text without the passwords of its "user:password@host" forms and "password=" pairs.
-QString withoutPasswords(const QString &text)
+// Whether the key has one of these words, or runs of words, as they are: "auth",
+// "authorization", "oauth", "otp", "creds", "jwt", "salt", "cert", "certs", "ha 1", "id rsa",
+// "id dsa", "id ecdsa", "id ed 25519".
+bool holdsSecretRun(const KeyWords &keyWords)
 {
-    QString kept;
-    int copied = 0;
-    for (int begin = 0; begin < text.size();) {
-        if (text.at(begin).isSpace()) {
-            ++begin;
+    static const QStringList alone {QStringLiteral("auth"), QStringLiteral("authorization"),
+        QStringLiteral("oauth"), QStringLiteral("otp"), QStringLiteral("creds"),
+        QStringLiteral("jwt"), QStringLiteral("salt"), QStringLiteral("cert"),
+        QStringLiteral("certs")};
+    static const CharacterSet firsts(alone, false);
+    static const QStringList afterId {
+        QStringLiteral("rsa"), QStringLiteral("dsa"), QStringLiteral("ecdsa")};
+    const auto word = [&keyWords](int i, const char *text) {
+        return i < keyWords.size() && keyWords.at(i) == QLatin1String(text);
+    };
+    for (int i = 0; i < keyWords.size(); ++i) {
+        const QStringView current = keyWords.at(i);
+        if (current == QLatin1String("ha")) {
+            if (word(i + 1, "1"))
+                return true;
+        } else if (current == QLatin1String("id")) {
+            if (i + 1 < keyWords.size() && afterId.contains(keyWords.at(i + 1)))
+                return true;
+            if (word(i + 1, "ed") && word(i + 2, "25519"))
+                return true;
+        } else if (!current.isEmpty() && firsts.contains(current.front())
+            && alone.contains(current)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the key, folded, holds one of the words no harmless word holds; each place of the
+// key is tried only against the words that begin with its character.
+bool holdsSecretPart(const QString &folded)
+{
+    static const QStringList parts {QStringLiteral("password"), QStringLiteral("passwd"),
+        QStringLiteral("passphrase"), QStringLiteral("passcode"), QStringLiteral("secret"),
+        QStringLiteral("token"), QStringLiteral("apikey"), QStringLiteral("api_key"),
+        QStringLiteral("privatekey"), QStringLiteral("accesskey"), QStringLiteral("credential"),
+        QStringLiteral("bearer"), QStringLiteral("cookie"), QStringLiteral("totp"),
+        QStringLiteral("hmac"), QStringLiteral("certificate"), QStringLiteral("signing"),
+        QStringLiteral("keyfile"), QStringLiteral("pincode")};
+    static const CharacterSet firsts(parts, false);
+    for (int i = 0; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
+        if (!firsts.contains(c))
             continue;
+        const QStringView rest = QStringView(folded).mid(i);
+        for (const QString &part : parts) {
+            if (part.at(0) == c && rest.startsWith(part))
+                return true;
         }
-        int end = begin;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        const auto [first, last] = userinfoPassword(QStringView(text).mid(begin, end - begin));
-        if (first < last) {
-            // The ":" before the password goes with it.
-            kept += QStringView(text).mid(copied, begin + first - 1 - copied);
-            copied = begin + last;
-        }
-        begin = end;
     }
-    if (copied > 0)
-        kept += QStringView(text).mid(copied);
-    else
-        kept = text;
-
-    QString result;
-    copied = 0;
-    for (auto [first, last] = pairPassword(kept, 0); first >= 0;
-         std::tie(first, last) = pairPassword(kept, last)) {
-        result += QStringView(kept).mid(copied, first - copied);
-        copied = last;
-    }
-    if (copied == 0)
-        return kept;
-    result += QStringView(kept).mid(copied);
-    return result;
+    return false;
 }
 
 // Leaves out what the page may not see; true when there was something.
-bool withhold(QJsonValue *value, const QString &path, WithheldSecrets *withheld)
+bool withhold(QJsonValue *value, const SecretPlace &place, WithheldSecrets *withheld)
 {
-    bool changed = false;
     switch (value->type()) {
     case QJsonValue::Object: {
-        QJsonObject object = value->toObject();
-        for (auto entry = object.begin(); entry != object.end();) {
-            const QString entryPath = path + QLatin1Char('/') + entry.key();
-            if (isSecretKey(entry.key())) {
-                withheld->entries << entryPath;
-                entry = object.erase(entry);
-                changed = true;
+        // Built anew from the first change on: leaving entries out of a large object one by
+        // one would move the rest each time.
+        const QJsonObject object = value->toObject();
+        QJsonObject kept;
+        bool changed = false;
+        const auto change = [&](QJsonObject::const_iterator before) {
+            if (changed)
+                return;
+            changed = true;
+            for (auto entry = object.constBegin(); entry != before; ++entry)
+                kept.insert(entry.key(), entry.value());
+        };
+        for (auto entry = object.constBegin(); entry != object.constEnd(); ++entry) {
+            const QString key = entry.key();
+            const SecretPlace entryPlace(place, key);
+            if (isSecretKey(key)) {
+                withheld->addEntry(entryPlace);
+                change(entry);
                 continue;
             }
             QJsonValue inner = entry.value();
-            if (withhold(&inner, entryPath, withheld)) {
-                entry.value() = inner;
-                changed = true;
-            }
-            ++entry;
+            if (withhold(&inner, entryPlace, withheld))
+                change(entry);
+            if (changed)
+                kept.insert(key, inner);
         }
         if (changed)
-            *value = object;
-        break;
+            *value = kept;
+        return changed;
     }
     case QJsonValue::Array: {
         QJsonArray array = value->toArray();
+        bool changed = false;
         for (int i = 0; i < array.size(); ++i) {
             QJsonValue item = array.at(i);
-            if (withhold(&item, QStringLiteral("%1[%2]").arg(path).arg(i), withheld)) {
+            if (withhold(&item, SecretPlace(place, i), withheld)) {
                 array.replace(i, item);
                 changed = true;
             }
         }
         if (changed)
             *value = array;
-        break;
+        return changed;
     }
     case QJsonValue::String: {
-        const QString text = value->toString();
-        const QString kept = withoutPasswords(text);
-        if (kept != text) {
-            withheld->passwords << path;
-            *value = kept;
-            changed = true;
-        }
-        break;
+        QString text = value->toString();
+        if (!withholdInText(&text, place, withheld, TextNesting()))
+            return false;
+        *value = text;
+        return true;
     }
     default:
-        break;
+        return false;
     }
-    return changed;
 }
 
 } // namespace
 
 bool isSecretKey(const QString &key)
 {
-    for (const char *part : {"password", "passwd", "passphrase", "passcode", "secret", "token",
-             "apikey", "api_key", "privatekey", "accesskey", "credential", "bearer", "cookie",
-             "totp", "hmac", "certificate", "signing", "keyfile", "pincode"}) {
-        if (key.contains(QLatin1String(part), Qt::CaseInsensitive))
+    // Folded once, the key is searched as it is (the same as a search that ignores case).
+    if (holdsSecretPart(key.toCaseFolded()))
+        return true;
+    const KeyWords keyWords(key);
+    for (int i = 0; i < keyWords.size(); ++i) {
+        if (endsInSecretWord(keyWords.at(i)))
             return true;
     }
-    static const QList<QStringList> runs {{QStringLiteral("auth")},
-        {QStringLiteral("authorization")}, {QStringLiteral("oauth")}, {QStringLiteral("otp")},
-        {QStringLiteral("creds")}, {QStringLiteral("jwt")}, {QStringLiteral("salt")},
-        {QStringLiteral("cert")}, {QStringLiteral("certs")},
-        {QStringLiteral("ha"), QStringLiteral("1")}, {QStringLiteral("id"), QStringLiteral("rsa")},
-        {QStringLiteral("id"), QStringLiteral("dsa")},
-        {QStringLiteral("id"), QStringLiteral("ecdsa")},
-        {QStringLiteral("id"), QStringLiteral("ed"), QStringLiteral("25519")}};
-    const QStringList keyWords = words(key);
-    return std::any_of(keyWords.cbegin(), keyWords.cend(), endsInSecretWord)
-        || std::any_of(runs.cbegin(), runs.cend(),
-            [&keyWords](const QStringList &run) { return holdsRun(keyWords, run); });
+    return holdsSecretRun(keyWords);
 }
 
 QVariant withoutSecrets(const QVariant &value, const QString &path, WithheldSecrets *withheld)
 {
     QJsonValue json = pagejson::fromVariant(value);
-    if (!withhold(&json, path, withheld))
+    if (!withhold(&json, SecretPlace(path), withheld))
         return value;
     return QVariant::fromValue(json);
 }

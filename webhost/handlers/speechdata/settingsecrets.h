@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kandril_export.h"
+#include "withheldsecrets.h"
+
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 namespace kandril {
@@ -22,28 +24,31 @@ namespace kandril {
  *   "oauth", "otp", "creds", "jwt", "salt", "cert", "certs", "ha 1" ("sip_ha1"), "id rsa",
  *   "id dsa", "id ecdsa", "id ed 25519" ("id_rsa").
  */
-bool isSecretKey(const QString &key);
-
-// What withoutSecrets() kept back, by the path of each place: the parameter's key, then the
-// key of each map entry after a "/" and the index of each list item in brackets.
-struct WithheldSecrets
-{
-    // Map entries left out, their keys naming secrets.
-    QStringList entries;
-    // Texts sent without the passwords in them.
-    QStringList passwords;
-};
+KANDRIL_EXPORT bool isSecretKey(const QString &key);
 
 /*
- * A parameter's value as the page may see it: in its page JSON form, every map entry at any
- * depth (maps in lists included) whose key names a secret is left out, and every text loses
- * its passwords: that of each "user:password@host" form, with or without a scheme and "//"
- * ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/", "sip:robot:s3cret@pbx" becomes
- * "sip:robot@pbx"; the password runs from the user's ":" to the last "@" before the next blank),
- * and the value of each "password=", "passwd=" or "pwd=" pair up to the next ";" or blank, or
- * its closing quote ("host=db password=s3cret" becomes "host=db password="). A value with
- * nothing to keep back is returned as it is.
+ * A parameter's value as the page may see it, in its page JSON form, each place withheld
+ * named in withheld by its path (the parameter's key given as path, then the key of each map
+ * entry after a "/" and the index of each list item in brackets):
+ * - every map entry at any depth (maps in lists included) whose key names a secret is left out;
+ * - every text is read only by the grammars of the forms that carry secrets, and loses only
+ *   their secret part; whatever parses as none of them goes out byte for byte:
+ *   - a text that is as a whole a JSON object or array (RFC 8259) loses the members whose keys
+ *     name secrets at any depth, with the "," that parted each from its neighbour, and its
+ *     strings are read as texts, down to maximumJsonTexts JSON texts within one another; all
+ *     else of it, spacing and order included, stays as it was (jsontextsecrets.h);
+ *   - any other text loses the password of each URI with an authority
+ *     ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/") and of each SIP or SIPS URI
+ *     ("sip:robot:s3cret@pbx" becomes "sip:robot@pbx"), the value of each query parameter of a
+ *     URI with an authority whose name names a secret ("?access_token=abc" becomes
+ *     "?access_token="), and the value of each connection string's "password" or "passwd"
+ *     pair, or "pwd" pair among pairs separated by ";" ("host=db password=s3cret" becomes
+ *     "host=db password="), as passwordforms.h reads them. "user:pw@host" without a scheme,
+ *     and "//user:pw@host", are no such form and stay as they are.
+ * A value with nothing to keep back is returned as it is. Every rule reads a text in one pass,
+ * forwards, whatever its shape.
  */
-QVariant withoutSecrets(const QVariant &value, const QString &path, WithheldSecrets *withheld);
+KANDRIL_EXPORT QVariant withoutSecrets(
+    const QVariant &value, const QString &path, WithheldSecrets *withheld);
 
 } // namespace kandril

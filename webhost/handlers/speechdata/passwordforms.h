@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace kandril {
+
+/*
+ * The text without the passwords of the standard forms in it, each read by its grammar;
+ * whatever parses as none of them stays as it is:
+ * - a URI with an authority, "scheme://user:password@host/path?query#fragment" (RFC 3986: the
+ *   scheme a letter, then letters, digits, "+", "-" and "."; the authority ends at the first
+ *   "/", "?" or "#", and its userinfo is what stands before its last "@"): the ":" and the
+ *   password go ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/");
+ * - the query of such a URI: the value of each parameter whose name isSecretKey() takes for
+ *   a secret ("?access_token=abc&lang=en" becomes "?access_token=&lang=en");
+ * - a SIP or SIPS URI, "sip:user:password@host" (RFC 3261: user and password of the
+ *   characters that grammar allows them, the userinfo ending at the first "@"): the ":" and the
+ *   password go ("sip:robot:s3cret@pbx" becomes "sip:robot@pbx");
+ * - a connection string's pair whose whole key is "password" or "passwd" (any case), separated
+ *   from the pair before by blanks or ";", or "pwd" (any case) among pairs separated by ";"
+ *   (ODBC's key; blank-separated, "PWD=/home/robot" is the shell's), blanks around its "="
+ *   allowed as libpq allows them: its value goes, up to the next ";" or blank, or the whole of
+ *   a quoted one ("..." or '...', a backslash escaping the next character and a doubled quote
+ *   standing for one) or of a braced one ({...}, "}}" for "}"), up to its real closing quote
+ *   or brace, or the text's end when it has none ("host=db password=s3cret" becomes
+ *   "host=db password=").
+ * A URI ends at a blank, a control character or one that no URI holds ('"', "<", ">", "\",
+ * "^", "`", "{", "|", "}"). A URI that begins inside another's path, query (but for a
+ * withheld value) or fragment starts anew there. A URI without a scheme ("//user:pw@host",
+ * "user:pw@host") is no such form: an e-mail address after a label ("E-mail:help@robot.example")
+ * or a time at a place ("12:30@home") has the same shape.
+ *
+ * Every rule reads the text once, forwards. Returns whether anything was withheld; *text is
+ * changed only then.
+ */
+bool withholdPasswords(QString *text);
+
+} // namespace kandril
