@@ -132,7 +132,9 @@ VELKARON_TEST_CHILD(ticketUnderWayAtTheEnd)
     // The job reads them until it ends, after this function has returned.
     static std::atomic<bool> begun {false};
     static std::atomic<bool> released {false};
-    kandril::HandlerJobs::setProbe([](const QString &) {
+    kandril::HandlerJobs::setProbe([](const QString &, int step) {
+        if (step != 0)
+            return;
         begun = true;
         const QDeadlineTimer deadline(60000);
         while (!released && !deadline.hasExpired())
