@@ -34,6 +34,13 @@ namespace {
 
 constexpr double soundSeconds = 3.0;
 
+// The temporary files that saves left in the home folder, where the tickets go.
+QStringList temporaries()
+{
+    return QDir(Locations::path(Locations::Home))
+        .entryList({QStringLiteral(".velkaron-save-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
 // A camera's worst picture of that size: every pixel noise.
 QImage noise(const QSize &size)
 {
@@ -254,46 +261,61 @@ void tst_KandrilDeletion::aHandlersJobUnderWay_data()
     QTest::addColumn<QString>("handler");
     // What the page sends, each message in a call of its own.
     QTest::addColumn<QList<QJsonObject>>("requests");
+    // Where the first job is held when the widget is deleted (JobGate); nowhere: it has ended,
+    // its result not yet taken.
+    QTest::addColumn<int>("step");
 
     const QJsonObject frame {
         {"type", constants::FACE_RECOGNIZE_CONTROL}, {"get_general_frame", true}};
     QTest::newRow("a 4K camera frame")
-        << "FaceRecognizeControlHandler" << QList<QJsonObject> {frame, frame};
+        << "FaceRecognizeControlHandler" << QList<QJsonObject> {frame, frame} << 0;
     const QJsonObject load {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"load_file", true},
         {"filename", "pictures/4k.jpg"}};
     QTest::newRow("loads of a 4K photo")
-        << "FilesystemControlHandler" << QVector<QJsonObject>(8, load).toList();
+        << "FilesystemControlHandler" << QVector<QJsonObject>(8, load).toList() << 0;
     const QString ticket = QLatin1String("data:image/png;base64,")
         + QString::fromLatin1(velkaron::test::pngOfBytes(kandril::maximumTicketBytes).toBase64());
-    QTest::newRow("a ticket at the bound")
-        << "PrintHandler" << QList<QJsonObject> {{{"type", constants::PRINT}, {"data", ticket}}};
+    const QJsonObject print {{"type", constants::PRINT}, {"data", ticket}};
+    QTest::newRow("a ticket at the bound") << "PrintHandler" << QList<QJsonObject> {print} << 0;
+    QTest::newRow("a ticket at the bound, written")
+        << "PrintHandler" << QList<QJsonObject> {print, print} << int(JobGate::nowhere);
 }
 
 // The widget deleted while a handler's job is held under way comes back with the job still
 // held: its deletion waited for nothing. Let go, the job ends at its next step, no job waiting
-// behind it begins, and nothing is written or asked of the robot afterwards.
+// behind it begins, and nothing is written or asked of the robot afterwards: the ticket there
+// stays whole, and no temporary file is left beside it. So too once the job has ended, before
+// its result is taken.
 void tst_KandrilDeletion::aHandlersJobUnderWay()
 {
     QFETCH(QString, handler);
     QFETCH(QList<QJsonObject>, requests);
+    QFETCH(int, step);
     const QString home = Locations::path(Locations::Home);
     QVERIFY(velkaron::test::writeFile(
         home + "/pictures/4k.jpg", velkaron::test::jpegOf(noise(QSize(3840, 2160)))));
-    QFile::remove(home + "/talonchik.png");
+    const QByteArray oldTicket = velkaron::test::filledPng(Qt::black);
+    QVERIFY(velkaron::test::writeFile(home + "/talonchik.png", oldTicket));
 
     Host host;
     StandinPluginHost robot;
     robot.attach(host.robot.plugin.get());
     robot.setCameraFrame(noise(QSize(3840, 2160)));
     QVERIFY(host.open());
+    // Held as it begins until every request is in, the job then goes to its end.
     JobGate gate(handler);
     for (const QJsonObject &request : requests) {
         const int call = host.page.send(request);
         QVERIFY(host.page.waitForReturn(call, 60000));
     }
     QVERIFY(gate.waitUntilHeld());
+    if (step == JobGate::nowhere) {
+        gate.letGo();
+        QVERIFY(JobGate::waitForJobs());
+    }
     delete host.widget.data();
-    QVERIFY(gate.holding());
+    if (step != JobGate::nowhere)
+        QVERIFY(gate.holding());
 
     gate.letGo();
     QVERIFY(JobGate::waitForJobs());
@@ -302,7 +324,8 @@ void tst_KandrilDeletion::aHandlersJobUnderWay()
     QCOMPARE(gate.begun(), 1);
     // The frame's handler asked the host once; no other handler asks it anything.
     QCOMPARE(robot.requests().all().size(), handler == "FaceRecognizeControlHandler" ? 1 : 0);
-    QVERIFY(!QFile::exists(home + "/talonchik.png"));
+    QCOMPARE(velkaron::test::fileContent(home + "/talonchik.png"), oldTicket);
+    QCOMPARE(temporaries(), QStringList());
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_KandrilDeletion, [] {})
