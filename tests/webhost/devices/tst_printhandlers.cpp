@@ -15,7 +15,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -194,6 +196,8 @@ private slots:
     void requestsWaitTheirTurn();
     void aTicketForAHandlerGone();
     void aTicketWhosePlaceIsTakenMeanwhile();
+    void theHandlerGoesWhileThePrinterAnswers_data();
+    void theHandlerGoesWhileThePrinterAnswers();
     void theProcessEndsWithATicketUnderWay_data();
     void theProcessEndsWithATicketUnderWay();
     void ticketLinkedOutOfTheHome();
@@ -606,6 +610,69 @@ void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
         qPrintable(log.warnings().first()));
+}
+
+void tst_PrintHandlers::theHandlerGoesWhileThePrinterAnswers_data()
+{
+    // Where the host runs the local event loop in which it deletes the print handler: the
+    // printer's call, or the host's handler of a reply the print handler publishes.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<int>("printed");
+
+    QTest::newRow("asked whether it is connected") << "connected" << QStringList() << 0;
+    QTest::newRow("asked to print") << "startPrint" << QStringList() << 1;
+    QTest::newRow("told the paper is low")
+        << constants::PRINT_LOW_PAPER << QStringList {constants::PRINT_LOW_PAPER} << 0;
+    QTest::newRow("told the print's answer")
+        << constants::PRINT_SUCCESS << QStringList {constants::PRINT_SUCCESS} << 1;
+}
+
+// A host whose printer, or whose handler of the print's replies, runs a local event loop in
+// which the print handler is deleted: once the call returns, the handler touches nothing of
+// itself, publishes nothing more and begins no ticket waiting behind (run under
+// AddressSanitizer).
+void tst_PrintHandlers::theHandlerGoesWhileThePrinterAnswers()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, replies);
+    QFETCH(int, printed);
+
+    PrintBench bench;
+    if (where == constants::PRINT_LOW_PAPER)
+        bench.printer->reportError(2, QStringLiteral("fault"));
+    bool gone = false;
+    const auto deleteInALoop = [&] {
+        if (gone)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            bench.broker.remove(bench.print);
+            gone = true;
+            loop.quit();
+        });
+        loop.exec();
+    };
+    StandinCalls &calls = bench.printer->calls();
+    const auto unreacting = qScopeGuard([&] { calls.clearReactions(); });
+    if (where == QLatin1String("connected") || where == QLatin1String("startPrint"))
+        calls.onCall(where, [&](const QVariantList &) { deleteInALoop(); });
+    else
+        bench.broker.get()->subscribe(where, [&](kandril::Message) { deleteInALoop(); });
+
+    const JobGate counter(QStringLiteral("PrintHandler"), JobGate::nowhere);
+    const QByteArray first = pngOf(Qt::red, Qt::blue);
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(first)}});
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::black, Qt::white))}});
+    QVERIFY(QTest::qWaitFor([&] { return gone; }, 60000));
+    QVERIFY(JobGate::waitForJobs());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(bench.broker.topics(), replies);
+    QCOMPARE(calls.count(QStringLiteral("startPrint")), printed);
+    QCOMPARE(counter.begun(), 1);
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), first);
 }
 
 void tst_PrintHandlers::theProcessEndsWithATicketUnderWay_data()
