@@ -399,6 +399,10 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops_data()
     };
     const QList<Row> rows {
         {"an abort before the held replica begins", {"A~", "abort", "B"}, {"B"}, {}},
+        {"an abort of nothing, then one while a say is held", {"abort", "A~", "abort", "B"}, {"B"},
+            {}},
+        {"an abort after a say is over, then one while a say is held",
+            {"A", "abort", "B~", "abort", "C"}, {"A", "C"}, {}},
         {"an abort between two held replicas", {"A~", "B~", "abort", "C"}, {"B", "C"}, {tone}},
         {"two aborts with a say between them", {"A~", "abort", "B~", "abort", "C"}, {"C"}, {}},
         {"two aborts after two says", {"A~", "B~", "abort", "abort", "C"}, {"C"}, {}},
