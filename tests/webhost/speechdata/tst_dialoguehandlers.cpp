@@ -454,7 +454,7 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops()
     // A day's sound that nothing ends would hold the test for the day.
     QTimer limit;
     limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, this, [&] {
+    connect(&limit, &QTimer::timeout, &limit, [&] {
         if (module)
             module->stop();
     });
@@ -503,7 +503,7 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops()
     if (during < 0) {
         sayLast();
     } else {
-        connect(&playing, &QTimer::timeout, this, [&] {
+        connect(&playing, &QTimer::timeout, &playing, [&] {
             if (!player || player->state() != QMediaPlayer::PlayingState
                 || sounds.value(sounds.size() - 1) != QLatin1String("day.flac"))
                 return;
