@@ -263,9 +263,10 @@ void tst_ActionSound::stopOrDestructionDuringTheSound()
     DialogueBench bench;
     bench.module->start();
     const QString after = QStringLiteral("После звука");
-    // Runs while the module waits for the sound.
+    // Runs while the module waits for the sound; not once the test is over.
     QElapsedTimer sinceStop;
-    QTimer::singleShot(300, [&] {
+    QObject context;
+    QTimer::singleShot(300, &context, [&] {
         sinceStop.start();
         if (destroy)
             bench.module.reset();
@@ -336,8 +337,9 @@ void tst_ActionSound::theSoundsEndEndsTheWaitAndTheMute()
     QElapsedTimer clock;
     clock.start();
     qint64 endedAt = -1;
+    QObject listener;
     if (error) {
-        connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [&] {
+        connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), &listener, [&] {
             if (endedAt < 0)
                 endedAt = clock.elapsed();
         });
@@ -443,7 +445,7 @@ void tst_ActionSound::eachReportOfTheEndCounts()
     QMediaPlayer *player = playerOf(*bench.module);
     bool reported = false;
     QTimer playing;
-    connect(&playing, &QTimer::timeout, this, [&] {
+    connect(&playing, &QTimer::timeout, &playing, [&] {
         if (player->position() <= 0)
             return;
         playing.stop();

@@ -1,8 +1,8 @@
 #pragma once
 
-// Holds the long jobs of a topic handler as they begin (handlerjobs.h), so that a test can
-// delete the handler, or the host widget with it, while a job is under way, and see that the
-// deletion came back with the job still held: it waited for nothing.
+// Holds the long jobs of a topic handler as they begin, or at a later step (handlerjobs.h), so
+// that a test can delete the handler, or the host widget with it, while a job is under way, and
+// see that the deletion came back with the job still held: it waited for nothing.
 //
 //     JobGate gate(QStringLiteral("PrintHandler"));
 //     broker.request(constants::PRINT, {{"data", ticket}});
@@ -27,13 +27,18 @@ namespace velkaron::test {
 class JobGate
 {
 public:
-    // Holds every job of the handler of that name, until let go.
-    explicit JobGate(const QString &owner)
+    // A step no job reaches: the gate holds nothing and only counts.
+    static constexpr int nowhere = -1;
+
+    // Holds every job of the handler of that name at that step, until let go: 0 as it begins,
+    // n at its n-th check of whether its handler is gone (HandlerJobs::setProbe()).
+    explicit JobGate(const QString &owner, int step = 0)
         : m_state(std::make_shared<State>())
     {
         m_state->owner = owner;
+        m_state->holdAt = step;
         kandril::HandlerJobs::setProbe(
-            [state = m_state](const QString &name) { state->enter(name); });
+            [state = m_state](const QString &name, int reached) { state->enter(name, reached); });
     }
 
     ~JobGate()
@@ -73,6 +78,13 @@ public:
         return m_state->begun;
     }
 
+    // How many steps the handler's jobs reached, their beginnings counted.
+    int steps() const
+    {
+        const QMutexLocker lock(&m_state->mutex);
+        return m_state->steps;
+    }
+
     // Lets the held job and every later one through.
     void letGo()
     {
@@ -91,12 +103,16 @@ private:
     // Shared with the probe, which a job may still call after the gate has gone.
     struct State
     {
-        void enter(const QString &name)
+        void enter(const QString &name, int step)
         {
             QMutexLocker lock(&mutex);
             if (name != owner)
                 return;
-            ++begun;
+            ++steps;
+            if (step == 0)
+                ++begun;
+            if (step != holdAt)
+                return;
             const QDeadlineTimer deadline(holdMs);
             holding = true;
             changed.wakeAll();
@@ -107,11 +123,13 @@ private:
 
         static constexpr int holdMs = 60000;
         QString owner;
+        int holdAt = 0;
         mutable QMutex mutex;
         QWaitCondition changed;
         bool holding = false;
         bool open = false;
         int begun = 0;
+        int steps = 0;
     };
 
     std::shared_ptr<State> m_state;

@@ -7,6 +7,7 @@
 #include "messagequeuebrocker.h"
 #include "pagebench.h"
 #include "pagedriver.h"
+#include "scopedhandler.h"
 #include "testpictures.h"
 #include "webenginetestmain.h"
 
@@ -240,8 +241,8 @@ void tst_Kandril::hostEventReachesThePageAsItsJson()
 void tst_Kandril::touchStaysInProcess()
 {
     QList<Message> touches;
-    m_host->widget.registerEventHandler(
-        constants::GENERAL_TOUCH, [&](Message message) { touches << message; });
+    const velkaron::test::ScopedHandler touched(m_host->widget.brocker(), constants::GENERAL_TOUCH,
+        [&](Message message) { touches << message; });
     m_host->widget.brocker()->publish(Message(constants::GENERAL_TOUCH, {{"rect", 1}}));
     m_host->widget.brocker()->publish(Message(constants::GENERAL_TOUCH, {{"x", 1}, {"y", 2}}));
     const Message marker(constants::SYSTEM_PAGE_HIDDEN);

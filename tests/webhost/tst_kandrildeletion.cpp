@@ -1,3 +1,4 @@
+#include "devicebench.h"
 #include "jobgate.h"
 #include "kandrilconstants.h"
 #include "messagehandler.h"
@@ -7,6 +8,7 @@
 #include "robotbench.h"
 #include "soundserver.h"
 #include "standinpluginhost.h"
+#include "standinprinter.h"
 #include "testfiles.h"
 #include "testpictures.h"
 #include "webenginetestmain.h"
@@ -16,6 +18,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,6 +27,7 @@
 
 using kandril::Message;
 namespace constants = kandril::constants;
+using velkaron::test::DeviceRobot;
 using velkaron::test::InspectableKandril;
 using velkaron::test::JobGate;
 using velkaron::test::ModuleBench;
@@ -33,6 +37,13 @@ using velkaron::test::PluginBench;
 namespace {
 
 constexpr double soundSeconds = 3.0;
+
+// The temporary files that saves left in the home folder, where the tickets go.
+QStringList temporaries()
+{
+    return QDir(Locations::path(Locations::Home))
+        .entryList({QStringLiteral(".velkaron-save-*")}, QDir::AllEntries | QDir::Hidden);
+}
 
 // A camera's worst picture of that size: every pixel noise.
 QImage noise(const QSize &size)
@@ -72,16 +83,17 @@ private:
 };
 
 // The host widget, made on the heap for the test to delete, with the default handler set of
-// the running application's plugin and the dialogue module, showing the bridge harness.
+// the running application's plugin (or of the one given, which must outlive it) and the
+// dialogue module, showing the bridge harness.
 struct Host
 {
-    Host()
+    explicit Host(PluginInterface *plugin = nullptr)
         : widget(new InspectableKandril)
         , page(widget->view()->page())
     {
         widget->resize(480, 320);
         widget->show();
-        widget->defaultHandlers(robot.plugin.get(), dialogue.module.get());
+        widget->defaultHandlers(plugin ? plugin : robot.plugin.get(), dialogue.module.get());
     }
     ~Host() { delete widget.data(); }
 
@@ -122,8 +134,8 @@ struct Host
  * the dialogue module waits for a sound the page asked for, once the page's request returned:
  * the handlers go with the widget, and what the module does after the sound touches nothing of
  * them. Or while a handler's long job is under way, a camera frame, loads or a ticket: the
- * deletion waits for none of them, and they end touching nothing of the handlers (run under
- * AddressSanitizer).
+ * deletion waits for none of them, and they end touching nothing of the handlers. Or inside a
+ * local event loop of the printer asked to print a page's ticket (run under AddressSanitizer).
  */
 class tst_KandrilDeletion : public QObject
 {
@@ -139,6 +151,8 @@ private slots:
     void dialogueWaitingForASound();
     void aHandlersJobUnderWay_data();
     void aHandlersJobUnderWay();
+    void thePrinterAsked_data();
+    void thePrinterAsked();
 
 private:
     std::unique_ptr<velkaron::test::OwnMicrophone> m_microphone;
@@ -254,46 +268,61 @@ void tst_KandrilDeletion::aHandlersJobUnderWay_data()
     QTest::addColumn<QString>("handler");
     // What the page sends, each message in a call of its own.
     QTest::addColumn<QList<QJsonObject>>("requests");
+    // Where the first job is held when the widget is deleted (JobGate); nowhere: it has ended,
+    // its result not yet taken.
+    QTest::addColumn<int>("step");
 
     const QJsonObject frame {
         {"type", constants::FACE_RECOGNIZE_CONTROL}, {"get_general_frame", true}};
     QTest::newRow("a 4K camera frame")
-        << "FaceRecognizeControlHandler" << QList<QJsonObject> {frame, frame};
+        << "FaceRecognizeControlHandler" << QList<QJsonObject> {frame, frame} << 0;
     const QJsonObject load {{"type", constants::FILESYSTEM_CONTROL_REQUEST}, {"load_file", true},
         {"filename", "pictures/4k.jpg"}};
     QTest::newRow("loads of a 4K photo")
-        << "FilesystemControlHandler" << QVector<QJsonObject>(8, load).toList();
+        << "FilesystemControlHandler" << QVector<QJsonObject>(8, load).toList() << 0;
     const QString ticket = QLatin1String("data:image/png;base64,")
         + QString::fromLatin1(velkaron::test::pngOfBytes(kandril::maximumTicketBytes).toBase64());
-    QTest::newRow("a ticket at the bound")
-        << "PrintHandler" << QList<QJsonObject> {{{"type", constants::PRINT}, {"data", ticket}}};
+    const QJsonObject print {{"type", constants::PRINT}, {"data", ticket}};
+    QTest::newRow("a ticket at the bound") << "PrintHandler" << QList<QJsonObject> {print} << 0;
+    QTest::newRow("a ticket at the bound, written")
+        << "PrintHandler" << QList<QJsonObject> {print, print} << int(JobGate::nowhere);
 }
 
 // The widget deleted while a handler's job is held under way comes back with the job still
 // held: its deletion waited for nothing. Let go, the job ends at its next step, no job waiting
-// behind it begins, and nothing is written or asked of the robot afterwards.
+// behind it begins, and nothing is written or asked of the robot afterwards: the ticket there
+// stays whole, and no temporary file is left beside it. So too once the job has ended, before
+// its result is taken.
 void tst_KandrilDeletion::aHandlersJobUnderWay()
 {
     QFETCH(QString, handler);
     QFETCH(QList<QJsonObject>, requests);
+    QFETCH(int, step);
     const QString home = Locations::path(Locations::Home);
     QVERIFY(velkaron::test::writeFile(
         home + "/pictures/4k.jpg", velkaron::test::jpegOf(noise(QSize(3840, 2160)))));
-    QFile::remove(home + "/talonchik.png");
+    const QByteArray oldTicket = velkaron::test::filledPng(Qt::black);
+    QVERIFY(velkaron::test::writeFile(home + "/talonchik.png", oldTicket));
 
     Host host;
     StandinPluginHost robot;
     robot.attach(host.robot.plugin.get());
     robot.setCameraFrame(noise(QSize(3840, 2160)));
     QVERIFY(host.open());
+    // Held as it begins until every request is in, the job then goes to its end.
     JobGate gate(handler);
     for (const QJsonObject &request : requests) {
         const int call = host.page.send(request);
         QVERIFY(host.page.waitForReturn(call, 60000));
     }
     QVERIFY(gate.waitUntilHeld());
+    if (step == JobGate::nowhere) {
+        gate.letGo();
+        QVERIFY(JobGate::waitForJobs());
+    }
     delete host.widget.data();
-    QVERIFY(gate.holding());
+    if (step != JobGate::nowhere)
+        QVERIFY(gate.holding());
 
     gate.letGo();
     QVERIFY(JobGate::waitForJobs());
@@ -302,7 +331,61 @@ void tst_KandrilDeletion::aHandlersJobUnderWay()
     QCOMPARE(gate.begun(), 1);
     // The frame's handler asked the host once; no other handler asks it anything.
     QCOMPARE(robot.requests().all().size(), handler == "FaceRecognizeControlHandler" ? 1 : 0);
-    QVERIFY(!QFile::exists(home + "/talonchik.png"));
+    QCOMPARE(velkaron::test::fileContent(home + "/talonchik.png"), oldTicket);
+    QCOMPARE(temporaries(), QStringList());
+}
+
+void tst_KandrilDeletion::thePrinterAsked_data()
+{
+    addDeletions();
+}
+
+// The printer asked to print the page's ticket runs a local event loop, in which the host
+// deletes the widget: once the printer returns, nothing of the handlers is touched, nothing is
+// published, and the ticket waiting behind is never written.
+void tst_KandrilDeletion::thePrinterAsked()
+{
+    QFETCH(bool, later);
+    StandinPrinter printer;
+    DeviceRobot devices;
+    devices.add(Device::ReceiptPrinter, &printer, DeviceRobot::Presence::Present);
+    devices.init();
+    Host host(devices.plugin());
+    QVERIFY(host.open());
+    bool goneInTheLoop = false;
+    const auto unreacting = qScopeGuard([&] { printer.calls().clearReactions(); });
+    printer.calls().onCall(QStringLiteral("startPrint"), [&](const QVariantList &) {
+        QEventLoop loop;
+        QObject::connect(host.widget, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &loop, [&] { host.letGo(later); });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        goneInTheLoop = host.widget.isNull();
+    });
+
+    const QByteArray first = velkaron::test::filledPng(Qt::red);
+    // The first held until the second waits behind it.
+    JobGate gate(QStringLiteral("PrintHandler"));
+    for (const QByteArray &ticket : {first, velkaron::test::filledPng(Qt::blue)}) {
+        const int call = host.page.send(QJsonObject {{"type", constants::PRINT},
+            {"data",
+                QLatin1String("data:image/png;base64,") + QString::fromLatin1(ticket.toBase64())}});
+        QVERIFY(host.page.waitForReturn(call, 60000));
+    }
+    QVERIFY(gate.waitUntilHeld());
+    gate.letGo();
+    QVERIFY(PageDriver::waitFor([&] { return host.widget.isNull(); }, 60000));
+    QVERIFY(JobGate::waitForJobs());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(goneInTheLoop);
+    QCOMPARE(gate.begun(), 1);
+    QCOMPARE(printer.calls().count(QStringLiteral("startPrint")), 1);
+    QCOMPARE(printer.printedContents(), QByteArrayList {first});
+    QCOMPARE(
+        velkaron::test::fileContent(Locations::path(Locations::Home) + "/talonchik.png"), first);
+    QCOMPARE(temporaries(), QStringList());
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_KandrilDeletion, [] {})

@@ -5,6 +5,7 @@
 #include "pagebench.h"
 #include "pageforms.h"
 #include "robotbench.h"
+#include "scopedhandler.h"
 #include "webenginetestmain.h"
 
 #include <QtTest>
@@ -22,6 +23,7 @@ using velkaron::test::ModuleBench;
 using velkaron::test::PageBench;
 using velkaron::test::PageDriver;
 using velkaron::test::PluginBench;
+using velkaron::test::ScopedHandler;
 
 using Event = std::function<void(Kandril &)>;
 Q_DECLARE_METATYPE(Event)
@@ -269,8 +271,9 @@ void tst_KandrilEvents::eventReachesThePageInItsForm()
 void tst_KandrilEvents::faceDataStaysInProcessBeforeThePageLearnsOfTheFaces()
 {
     QList<Message> inProcess;
-    for (const QString &topic : {constants::GENERAL_TOUCH, constants::FACE_RECOGNIZE_INFO})
-        m_page->widget.registerEventHandler(topic, [&](Message message) { inProcess << message; });
+    const auto record = [&](Message message) { inProcess << message; };
+    const ScopedHandler touched(m_page->widget.brocker(), constants::GENERAL_TOUCH, record);
+    const ScopedHandler informed(m_page->widget.brocker(), constants::FACE_RECOGNIZE_INFO, record);
 
     const FaceRectPtr rectangle = FaceRectPtr::create();
     rectangle->setIdTrack(8);
@@ -330,9 +333,10 @@ void tst_KandrilEvents::replicaFinishClearsTheContextOnceItExists()
     context->putMacrosValue(QStringLiteral("route"), QStringLiteral("B"));
     context->putMacrosValue(QStringLiteral("hall"), QStringLiteral("2"));
     int removalsWhenPublished = -1;
-    m_page->widget.registerEventHandler(constants::ROBOT_REPLIC_FINISH, [&](Message) {
-        removalsWhenPublished = m_robot->macros->calls().count("removeMacrosValue");
-    });
+    const ScopedHandler finished(
+        m_page->widget.brocker(), constants::ROBOT_REPLIC_FINISH, [&](Message) {
+            removalsWhenPublished = m_robot->macros->calls().count("removeMacrosValue");
+        });
     m_robot->macros->calls().clear();
     m_page->widget.robotReplicFinish();
     QCOMPARE(removalsWhenPublished, 0);

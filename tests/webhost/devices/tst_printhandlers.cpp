@@ -9,12 +9,15 @@
 #include "printstatehandler.h"
 #include "recordingbroker.h"
 #include "standinprinter.h"
+#include "testfiles.h"
 #include "testpictures.h"
 #include "warningfreetest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -25,6 +28,7 @@
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
+using velkaron::test::JobGate;
 using velkaron::test::RecordingBroker;
 
 namespace {
@@ -60,6 +64,19 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The temporary files that saves left in the home folder, where the tickets go.
+QStringList temporaries()
+{
+    return QDir(Locations::path(Locations::Home))
+        .entryList({QStringLiteral(".velkaron-save-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// A PNG ticket at the bound, as the page sends it.
+QString ticketAtTheBound()
+{
+    return dataUrl(velkaron::test::pngOfBytes(kandril::maximumTicketBytes));
 }
 
 // The two print handlers on a broker, which owns them, with the receipt printer as the host
@@ -132,7 +149,9 @@ VELKARON_TEST_CHILD(ticketUnderWayAtTheEnd)
     // The job reads them until it ends, after this function has returned.
     static std::atomic<bool> begun {false};
     static std::atomic<bool> released {false};
-    kandril::HandlerJobs::setProbe([](const QString &) {
+    kandril::HandlerJobs::setProbe([](const QString &, int step) {
+        if (step != 0)
+            return;
         begun = true;
         const QDeadlineTimer deadline(60000);
         while (!released && !deadline.hasExpired())
@@ -176,6 +195,9 @@ private slots:
     void ticketsAtTheBound();
     void requestsWaitTheirTurn();
     void aTicketForAHandlerGone();
+    void aTicketWhosePlaceIsTakenMeanwhile();
+    void theHandlerGoesWhileThePrinterAnswers_data();
+    void theHandlerGoesWhileThePrinterAnswers();
     void theProcessEndsWithATicketUnderWay_data();
     void theProcessEndsWithATicketUnderWay();
     void ticketLinkedOutOfTheHome();
@@ -185,6 +207,11 @@ private slots:
     void printerReportsFromItsThread();
     void signalsFromAnotherThread();
     void nothingAfterTheHandlersAreGone();
+
+private:
+    // A ticket's job held at that step, or ended with its answer not yet taken
+    // (JobGate::nowhere), when its handler is deleted.
+    void deleteTheHandlerAt(int step, const QString &picture, const QByteArray &old);
 };
 
 void tst_PrintHandlers::init()
@@ -196,6 +223,8 @@ void tst_PrintHandlers::init()
             QDir(path).removeRecursively();
         QFile::remove(path);
     }
+    for (const QString &name : temporaries())
+        QFile::remove(QDir(Locations::path(Locations::Home)).filePath(name));
 }
 
 void tst_PrintHandlers::printDecisions_data()
@@ -491,52 +520,184 @@ void tst_PrintHandlers::requestsWaitTheirTurn()
     QCOMPARE(bench.broker.topics().last(), constants::PRINT_SUCCESS);
 }
 
-// Deleting the handler while a ticket at the bound is on its way returns with the job still
-// under way: the ticket is dropped before it replaces the file, the requests waiting with it;
-// nothing is printed or published (run under AddressSanitizer).
+// The handler deleted at each step of the job of a ticket at the bound, and once the job has
+// ended with its answer not yet taken: the deletion returns with the job held, the old ticket
+// stays whole and no temporary file is left beside it, the request waiting behind is dropped,
+// and nothing is printed or published (run under AddressSanitizer).
 void tst_PrintHandlers::aTicketForAHandlerGone()
 {
+    const QString picture = ticketAtTheBound();
+    const QByteArray old = pngOf(Qt::black, Qt::white);
+    // The job's steps, counted on one that runs to its end.
+    int steps = 0;
+    {
+        PrintBench bench;
+        const JobGate counter(QStringLiteral("PrintHandler"), JobGate::nowhere);
+        bench.printTicket({{"data", picture}});
+        QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+        QVERIFY(JobGate::waitForJobs());
+        steps = counter.steps();
+    }
+    // Its beginning, the picture decoded, checked, and written beside the ticket.
+    QVERIFY2(steps >= 4, qPrintable(QString::number(steps)));
+    for (int step = 0; step <= steps; ++step) {
+        deleteTheHandlerAt(step < steps ? step : JobGate::nowhere, picture, old);
+        if (QTest::currentTestFailed()) {
+            qInfo("the handler deleted at step %d of %d", step, steps);
+            return;
+        }
+    }
+}
+
+void tst_PrintHandlers::deleteTheHandlerAt(int step, const QString &picture, const QByteArray &old)
+{
+    QVERIFY(velkaron::test::writeFile(ticketPath("talonchik.png"), old));
     PrintBench bench;
-    const QString picture = dataUrl(velkaron::test::pngOfBytes(kandril::maximumTicketBytes));
-    velkaron::test::JobGate gate(QStringLiteral("PrintHandler"));
+    JobGate gate(QStringLiteral("PrintHandler"), step);
     bench.broker.request(constants::PRINT, {{"data", picture}});
     bench.broker.request(constants::PRINT, {{"data", picture}});
-    QVERIFY(gate.waitUntilHeld());
-    bench.removeHandlers();
-    QVERIFY(gate.holding());
-    gate.letGo();
-    QVERIFY(velkaron::test::JobGate::waitForJobs());
-    QCoreApplication::processEvents();
+    if (step == JobGate::nowhere) {
+        // Its answer is posted to the handler's thread, which has not taken it yet.
+        QVERIFY(JobGate::waitForJobs());
+        bench.removeHandlers();
+    } else {
+        QVERIFY(gate.waitUntilHeld());
+        bench.removeHandlers();
+        QVERIFY(gate.holding());
+        gate.letGo();
+        QVERIFY(JobGate::waitForJobs());
+    }
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(gate.begun(), 1);
     QCOMPARE(bench.broker.topics(), QStringList());
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
-    QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), old);
+    QCOMPARE(temporaries(), QStringList());
+}
+
+// The ticket's name becomes a folder while the ticket is written beside it: the ticket is not
+// printed, the folder stays, and no temporary file is left.
+void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
+{
+    const QString picture = ticketAtTheBound();
+    int steps = 0;
+    {
+        PrintBench bench;
+        const JobGate counter(QStringLiteral("PrintHandler"), JobGate::nowhere);
+        bench.printTicket({{"data", picture}});
+        QVERIFY(JobGate::waitForJobs());
+        steps = counter.steps();
+    }
+    QVERIFY(QFile::remove(ticketPath("talonchik.png")));
+
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    {
+        // Held at its last step, its ticket written beside the file.
+        JobGate gate(QStringLiteral("PrintHandler"), steps - 1);
+        bench.broker.request(constants::PRINT, {{"data", picture}});
+        QVERIFY(gate.waitUntilHeld());
+        QCOMPARE(temporaries().size(), 1);
+        QVERIFY(QDir().mkpath(ticketPath("talonchik.png") + QStringLiteral("/inside")));
+        gate.letGo();
+        QVERIFY(bench.waitForAnswers(1));
+    }
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_ERROR});
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
+    QVERIFY(QFileInfo(ticketPath("talonchik.png") + QStringLiteral("/inside")).isDir());
+    QCOMPARE(temporaries(), QStringList());
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
+        qPrintable(log.warnings().first()));
+}
+
+void tst_PrintHandlers::theHandlerGoesWhileThePrinterAnswers_data()
+{
+    // Where the host runs the local event loop in which it deletes the print handler: the
+    // printer's call, or the host's handler of a reply the print handler publishes.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<int>("printed");
+
+    QTest::newRow("asked whether it is connected") << "connected" << QStringList() << 0;
+    QTest::newRow("asked to print") << "startPrint" << QStringList() << 1;
+    QTest::newRow("told the paper is low")
+        << constants::PRINT_LOW_PAPER << QStringList {constants::PRINT_LOW_PAPER} << 0;
+    QTest::newRow("told the print's answer")
+        << constants::PRINT_SUCCESS << QStringList {constants::PRINT_SUCCESS} << 1;
+}
+
+// A host whose printer, or whose handler of the print's replies, runs a local event loop in
+// which the print handler is deleted: once the call returns, the handler touches nothing of
+// itself, publishes nothing more and begins no ticket waiting behind (run under
+// AddressSanitizer).
+void tst_PrintHandlers::theHandlerGoesWhileThePrinterAnswers()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, replies);
+    QFETCH(int, printed);
+
+    PrintBench bench;
+    if (where == constants::PRINT_LOW_PAPER)
+        bench.printer->reportError(2, QStringLiteral("fault"));
+    bool gone = false;
+    const auto deleteInALoop = [&] {
+        if (gone)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            bench.broker.remove(bench.print);
+            gone = true;
+            loop.quit();
+        });
+        loop.exec();
+    };
+    StandinCalls &calls = bench.printer->calls();
+    const auto unreacting = qScopeGuard([&] { calls.clearReactions(); });
+    if (where == QLatin1String("connected") || where == QLatin1String("startPrint"))
+        calls.onCall(where, [&](const QVariantList &) { deleteInALoop(); });
+    else
+        bench.broker.get()->subscribe(where, [&](kandril::Message) { deleteInALoop(); });
+
+    const JobGate counter(QStringLiteral("PrintHandler"), JobGate::nowhere);
+    const QByteArray first = pngOf(Qt::red, Qt::blue);
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(first)}});
+    bench.broker.request(constants::PRINT, {{"data", dataUrl(pngOf(Qt::black, Qt::white))}});
+    QVERIFY(QTest::qWaitFor([&] { return gone; }, 60000));
+    QVERIFY(JobGate::waitForJobs());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(bench.broker.topics(), replies);
+    QCOMPARE(calls.count(QStringLiteral("startPrint")), printed);
+    QCOMPARE(counter.begun(), 1);
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), first);
 }
 
 void tst_PrintHandlers::theProcessEndsWithATicketUnderWay_data()
 {
     QTest::addColumn<QString>("handler");
-    QTest::addColumn<bool>("written");
     // The job ends at its next step.
-    QTest::newRow("its handler gone") << "handler-gone" << false;
-    // The application object's end waits for the job: the ticket is written, never printed.
-    QTest::newRow("its handler left") << "handler-left" << true;
+    QTest::newRow("its handler gone") << "handler-gone";
+    // The application object's end waits for the job, whose answer is never taken.
+    QTest::newRow("its handler left") << "handler-left";
 }
 
 // The process ends while a ticket is on its way: cleanly, without a sanitizer's report, the
-// job ended before the process tore down what it uses.
+// job ended before the process tore down what it uses; the ticket replaced no file, and no
+// temporary file is left.
 void tst_PrintHandlers::theProcessEndsWithATicketUnderWay()
 {
     QFETCH(QString, handler);
-    QFETCH(bool, written);
     const velkaron::test::ChildResult child
         = velkaron::test::runChild(QStringLiteral("ticketUnderWayAtTheEnd"), {handler});
     QVERIFY(child.finished);
     QCOMPARE(child.exitStatus, QProcess::NormalExit);
     QVERIFY2(child.exitCode == 0 && !child.standardError.contains("Sanitizer"),
         child.standardError.right(4000).constData());
-    QCOMPARE(QFile::exists(ticketPath("talonchik.png")), written);
+    QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+    QCOMPARE(temporaries(), QStringList());
 }
 
 // The ticket's name is followed as a page's names are: not through a link out of the home.

@@ -1,5 +1,6 @@
 #include "eventloopwatch.h"
 #include "facerecognizecontrolhandler.h"
+#include "facerecognizecontrolhandler_p.h"
 #include "handlerbench.h"
 #include "jobgate.h"
 #include "kandrilconstants.h"
@@ -123,6 +124,8 @@ private slots:
     void thePictureAsADataUrl();
     void largeFramesFitTheBound_data();
     void largeFramesFitTheBound();
+    void theFirstPngIsWrittenAtAFittingSize_data();
+    void theFirstPngIsWrittenAtAFittingSize();
     void oneFrameAtATime();
     void oneReplyATurn();
     void aFrameForAHandlerGone();
@@ -289,6 +292,58 @@ void tst_FaceHandlers::largeFramesFitTheBound()
     }
     // Not scaled further than it takes: a tenth of the bound would have taken far less.
     QVERIFY2(image.size() > longestFrameUrl() / 2, qPrintable(QString::number(image.size())));
+}
+
+void tst_FaceHandlers::theFirstPngIsWrittenAtAFittingSize_data()
+{
+    QTest::addColumn<QImage>("frame");
+    QTest::addColumn<bool>("fits");
+
+    QImage black(3840, 2160, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QTest::newRow("4K of one colour") << black << true;
+    QTest::newRow("a drawing") << StandinPluginHost::generatedFrame(QSize(1200, 1200)) << true;
+    // Far fewer bytes of PNG than rows in its sample; within the rows a PNG may have.
+    QImage line(2, 900000, QImage::Format_RGB32);
+    line.fill(Qt::black);
+    QTest::newRow("a line of one colour") << line << true;
+    QTest::newRow("4K of noise") << noiseFrame(QSize(3840, 2160)) << false;
+    QTest::newRow("1920 x 1080 of noise") << noiseFrame(QSize(1920, 1080)) << false;
+    QTest::newRow("tall, of noise") << noiseFrame(QSize(600, 3000)) << false;
+    // A sample of a row a band.
+    QTest::newRow("a strip of noise") << noiseFrame(QSize(60000, 30)) << false;
+    // Too few rows for a sample: the frame is its own.
+    QTest::newRow("four rows of noise") << noiseFrame(QSize(400000, 4)) << false;
+}
+
+// What the PNG of a sample of a frame's rows says the whole frame's takes is near what it
+// takes, and never nothing: a frame whose PNG would pass the bound is scaled down before its
+// first PNG is written, to one that fits and no smaller than it takes; one that fits is written
+// as it is.
+void tst_FaceHandlers::theFirstPngIsWrittenAtAFittingSize()
+{
+    QFETCH(QImage, frame);
+    QFETCH(bool, fits);
+    using Frames = kandril::FaceRecognizeControlHandlerPrivate;
+    const qint64 bound = kandril::maximumLoadedPngBytes;
+
+    const qint64 bytes = kandril::pngSize(frame, Frames::pngQuality);
+    QCOMPARE(bytes <= bound, fits);
+    const qint64 estimate = Frames::estimatedPngBytes(frame);
+    QVERIFY2(estimate > bytes / 2 && estimate < bytes * 2,
+        qPrintable(QStringLiteral("%1 bytes estimated, %2 taken").arg(estimate).arg(bytes)));
+
+    const kandril::HandlerJobs::Sign stays;
+    const QImage first = Frames::firstFit(frame, stays);
+    if (fits) {
+        QCOMPARE(first.size(), frame.size());
+        return;
+    }
+    QVERIFY2(first.width() < frame.width() && first.height() < frame.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(first.width()).arg(first.height())));
+    const qint64 firstBytes = kandril::pngSize(first, Frames::pngQuality);
+    QVERIFY2(
+        firstBytes <= bound && firstBytes > bound / 2, qPrintable(QString::number(firstBytes)));
 }
 
 // A request that comes while a frame is being made is answered with that frame; the host is

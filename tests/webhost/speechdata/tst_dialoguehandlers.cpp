@@ -399,6 +399,10 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops_data()
     };
     const QList<Row> rows {
         {"an abort before the held replica begins", {"A~", "abort", "B"}, {"B"}, {}},
+        {"an abort of nothing, then one while a say is held", {"abort", "A~", "abort", "B"}, {"B"},
+            {}},
+        {"an abort after a say is over, then one while a say is held",
+            {"A", "abort", "B~", "abort", "C"}, {"A", "C"}, {}},
         {"an abort between two held replicas", {"A~", "B~", "abort", "C"}, {"B", "C"}, {tone}},
         {"two aborts with a say between them", {"A~", "abort", "B~", "abort", "C"}, {"C"}, {}},
         {"two aborts after two says", {"A~", "B~", "abort", "abort", "C"}, {"C"}, {}},
@@ -450,7 +454,7 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops()
     // A day's sound that nothing ends would hold the test for the day.
     QTimer limit;
     limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, this, [&] {
+    connect(&limit, &QTimer::timeout, &limit, [&] {
         if (module)
             module->stop();
     });
@@ -499,7 +503,7 @@ void tst_DialogueHandlers::heldSaysAbortsAndStops()
     if (during < 0) {
         sayLast();
     } else {
-        connect(&playing, &QTimer::timeout, this, [&] {
+        connect(&playing, &QTimer::timeout, &playing, [&] {
             if (!player || player->state() != QMediaPlayer::PlayingState
                 || sounds.value(sounds.size() - 1) != QLatin1String("day.flac"))
                 return;

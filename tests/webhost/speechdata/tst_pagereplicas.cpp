@@ -289,15 +289,18 @@ void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
     QElapsedTimer clock;
     clock.start();
     qint64 failedAt = -1;
-    connect(player(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [&] {
+    qint64 spokenAt = -1;
+    // The player and the speech service outlive the test: what it connects to them goes with it.
+    QObject listener;
+    connect(player(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), &listener, [&] {
         if (failedAt < 0)
             failedAt = clock.elapsed();
     });
-    qint64 spokenAt = -1;
     m_dialogue->host.speech().calls().onCall(QStringLiteral("start"), [&](const QVariantList &) {
         if (spokenAt < 0)
             spokenAt = clock.elapsed();
     });
+    const auto unheard = qScopeGuard([&] { m_dialogue->host.speech().calls().clearReactions(); });
     // A wait the error does not end fails here, not after the header's hours.
     QTimer limit;
     limit.setSingleShot(true);
@@ -311,7 +314,6 @@ void tst_PageReplicas::aLyingSoundEndsWithThePlayersError()
     const int second = page.send(say(false, {{"text", "Дальше"}}));
     QVERIFY(page.waitForReturn(first, 90000));
     QVERIFY(page.waitForReturn(second, 30000));
-    m_dialogue->host.speech().calls().clearReactions();
     const bool stopped = !limit.isActive();
     limit.stop();
     if (stopped)
@@ -352,7 +354,7 @@ void tst_PageReplicas::theAbortEndsTheSoundOfTheDay()
     bool deafForTheDay = false;
     int abort = 0;
     QTimer waiting;
-    connect(&waiting, &QTimer::timeout, this, [&] {
+    connect(&waiting, &QTimer::timeout, &waiting, [&] {
         if (state.audio_waits.isEmpty() || player()->state() != QMediaPlayer::PlayingState
             || !mute->isActive() || mute->interval() != daySeconds * 1000 + endMargin)
             return;
@@ -406,6 +408,7 @@ void tst_PageReplicas::speechKeepsItsOrderBehindASound()
     QStringList said;
     m_dialogue->host.speech().calls().onCall(QStringLiteral("start"),
         [&](const QVariantList &arguments) { said << arguments.value(0).toString(); });
+    const auto unheard = qScopeGuard([&] { m_dialogue->host.speech().calls().clearReactions(); });
     QObject listener;
     connect(m_robot->plugin.get(), &PluginInterface::signalTTSStart, &listener,
         [&](const QString &text) { said << text; });
@@ -416,7 +419,6 @@ void tst_PageReplicas::speechKeepsItsOrderBehindASound()
         broker->publish(kandril::Message::fromJson(object));
     }
     const bool both = PageDriver::waitFor([&] { return said.size() >= 2; }, 30000);
-    m_dialogue->host.speech().calls().clearReactions();
     QVERIFY2(both, qPrintable(said.join('|')));
     QCOMPARE(said, (QStringList {QStringLiteral("После звука"), QStringLiteral("Дальше")}));
 }
@@ -457,7 +459,7 @@ void tst_PageReplicas::theStopDropsWhatWaitsBehindASound()
     int scriptsAtTheStop = -1;
     int last = 0;
     QTimer waiting;
-    connect(&waiting, &QTimer::timeout, this, [&] {
+    connect(&waiting, &QTimer::timeout, &waiting, [&] {
         if (says.count < 4 || state.audio_waits.isEmpty()
             || player()->state() != QMediaPlayer::PlayingState
             || played() != QLatin1String("day.flac"))
@@ -539,9 +541,9 @@ void tst_PageReplicas::theMusicFoldersSoundIsWaitedFor()
         if (spokenAt < 0)
             spokenAt = clock.elapsed();
     });
+    const auto unheard = qScopeGuard([&] { m_dialogue->host.speech().calls().clearReactions(); });
     clock.start();
     const bool sent = send(say(inAnswer, {{"text", "После звука"}, {"actions", "[play:ok.wav]"}}));
-    m_dialogue->host.speech().calls().clearReactions();
     QVERIFY(sent);
 
     QVERIFY2(spokenAt >= okSeconds * 1000 - 200, qPrintable(QString::number(spokenAt)));

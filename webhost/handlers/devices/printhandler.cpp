@@ -120,12 +120,26 @@ PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
     QString reason;
     if (mimeType == pngType && !mayPrint(content, &reason))
         return {QString(), notWritten(mimeType, reason)};
-    // Nothing of a handler gone replaces the ticket a printer may still be reading.
     if (gone)
         return {};
-    if (saveHomeFile(ticketName(mimeType), content, &reason) != HomeSave::Saved)
+    // Written and synced here, put in place where the result is taken: a handler gone before
+    // then never replaces the ticket a printer may still be reading.
+    HomeSave result = HomeSave::Failed;
+    std::shared_ptr<HomeFileSave> save
+        = prepareHomeFile(ticketName(mimeType), content, &result, &reason);
+    if (!save)
         return {QString(), notWritten(mimeType, reason)};
-    return {ticketPath(mimeType), QString()};
+    return {ticketPath(mimeType), QString(), std::move(save)};
+}
+
+void PrintHandlerPrivate::replaceTicket(const QString &mimeType, Written *ticket)
+{
+    if (!ticket->save)
+        return;
+    QString reason;
+    if (ticket->save->replace(&reason) != HomeSave::Saved)
+        *ticket = {QString(), notWritten(mimeType, reason)};
+    ticket->save.reset();
 }
 
 void PrintHandlerPrivate::writeNext()
@@ -136,12 +150,14 @@ void PrintHandlerPrivate::writeNext()
     Request request = std::move(waiting.front());
     waiting.pop_front();
     const bool ignoreNotConnected = request.ignoreNotConnected;
+    const QString mimeType = request.mimeType;
     writer.run(
         [request = std::move(request)](const HandlerJobs::Sign &gone) {
             return request.refusal.isEmpty() ? writeTicket(request.data, request.mimeType, gone)
-                                             : Written {QString(), request.refusal};
+                                             : Written {QString(), request.refusal, nullptr};
         },
-        [this, ignoreNotConnected](const Written &ticket) {
+        [this, ignoreNotConnected, mimeType](Written ticket) {
+            replaceTicket(mimeType, &ticket);
             const QPointer<QObject> alive(writer.context());
             print(ignoreNotConnected, ticket);
             if (!alive)

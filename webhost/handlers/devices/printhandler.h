@@ -45,14 +45,15 @@ constexpr int maximumWaitingTickets = 4;
  * not decode itself (checked from its structure, without decoding it: pagepicture.h), the
  * print result is "printer.error", with a warning. A request without "data" gets no answer.
  *
- * The ticket is decoded, checked and written in another thread; then, in the handler's
- * thread, the printer is asked and the answer published, so the answer comes later. Requests
- * are served one after the other, in the order they came: the next ticket replaces the file
- * only once the printer was asked to print the one before. A request that finds
- * maximumWaitingTickets others waiting is answered "printer.error" at once, with a warning.
- * Deleting the handler waits for nothing: the requests waiting are dropped, and the ticket
- * being decoded or checked at its next step (handlerjobs.h), before it replaces the file; one
- * being written is not printed.
+ * The ticket is decoded, checked and written to a temporary file beside its own in another
+ * thread; then, in the handler's thread, it takes the file's place, the printer is asked and
+ * the answer published, so the answer comes later. Requests are served one after the other, in
+ * the order they came: the next ticket replaces the file only once the printer was asked to
+ * print the one before. A request that finds maximumWaitingTickets others waiting is answered
+ * "printer.error" at once, with a warning. Deleting the handler waits for nothing: the requests
+ * waiting are dropped, and the ticket under way at its next step (handlerjobs.h) or with its
+ * result not yet taken; a ticket of a handler gone never replaces the file, and its temporary
+ * file is removed.
  *
  * The printer is taken once, when the handler is made; the state and error it reports are
  * remembered from then on. The broker is not owned and must outlive the handler.

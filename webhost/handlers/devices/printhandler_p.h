@@ -3,6 +3,7 @@
 // Not part of the library's interface: the private part of PrintHandler.
 
 #include "handlerjobs.h"
+#include "homefilesave.h"
 #include "printerwatch.h"
 #include "printhandler.h"
 
@@ -28,11 +29,15 @@ public:
         QString refusal;
     };
 
-    // What writing a ticket gave: the file's path, or an empty one and maybe the reason.
+    // What writing a ticket gave: the file's path and its content waiting to replace it, or
+    // an empty path and maybe the reason.
     struct Written
     {
         QString path;
         QString refusal;
+        // Shared, as the job's result is copied; the last one gone removes a temporary not put
+        // in place.
+        std::shared_ptr<HomeFileSave> save;
     };
 
     virtual ~PrintHandlerPrivate();
@@ -40,12 +45,14 @@ public:
     // Why a ticket of that type and text is too large, from the text's length alone; empty
     // when it is not.
     static QString sizeRefusal(const QString &data, const QString &mimeType);
-    // Writes the ticket of that mime type into its file, in any thread; nothing once the sign
+    // Writes the ticket of that mime type beside its file, in any thread; nothing once the sign
     // is set.
     static Written writeTicket(
         const QString &data, const QString &mimeType, const HandlerJobs::Sign &gone);
     // Starts writing the first waiting ticket, unless one is being written.
     void writeNext();
+    // Puts the ticket written in its file's place, in the handler's thread.
+    static void replaceTicket(const QString &mimeType, Written *ticket);
     // The printer's part of a request whose ticket was written (or not), in the handler's
     // thread.
     void print(bool ignoreNotConnected, const Written &written);
@@ -57,7 +64,8 @@ public:
     std::deque<Request> waiting;
     bool writing = false;
     // One ticket at a time: the next is written once the printer was asked to print this one,
-    // whose file it replaces. A ticket not written when the handler goes is dropped.
+    // whose file it replaces. A ticket not yet in its file's place when the handler goes is
+    // dropped.
     HandlerJobs writer {QStringLiteral("PrintHandler")};
 
     PrintHandler *q_ptr = nullptr;

@@ -13,15 +13,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kandril {
 
 namespace {
-
-// Qt's PNG quality of the frames: zlib's level 4, as for the pictures a page loads. A camera's
-// picture, noisy as it is, then takes a little fewer bytes than its pixels; stored
-// uncompressed it would take them all, and every byte goes through JSON on the GUI thread.
-constexpr int framePngQuality = 50;
 
 // The share of maximumLoadedPngBytes a frame scaled from its estimate aims at: the estimate
 // comes from a sample, and the frame's rows differ.
@@ -42,15 +38,18 @@ qint64 storedPngBytes(const QImage &frame)
     return qint64(frame.height()) * (qint64(frame.width()) * channels * channelBytes + 1);
 }
 
-// The bytes the frame's PNG would take, from the PNG of a sample of its rows: eight bands
-// spread from its top to its bottom, an eighth of its rows in all, for an eighth of the
-// time writing it takes.
-qint64 estimatedPngBytes(const QImage &frame)
+} // namespace
+
+FaceRecognizeControlHandlerPrivate::~FaceRecognizeControlHandlerPrivate() = default;
+
+// From eight bands spread from the frame's top to its bottom, an eighth of its rows in all, for
+// an eighth of the time writing it takes.
+qint64 FaceRecognizeControlHandlerPrivate::estimatedPngBytes(const QImage &frame)
 {
     constexpr int bands = 8;
     const int bandRows = qMax(1, frame.height() / (8 * bands));
     if (bands * bandRows >= frame.height())
-        return pngSize(frame, framePngQuality);
+        return qMax<qint64>(1, pngSize(frame, pngQuality));
     QImage sample(frame.width(), bands * bandRows, frame.format());
     if (sample.isNull())
         return storedPngBytes(frame);
@@ -62,12 +61,9 @@ qint64 estimatedPngBytes(const QImage &frame)
             std::memcpy(sample.scanLine(band * bandRows + row), frame.constScanLine(top + row),
                 size_t(rowBytes));
     }
-    return pngSize(sample, framePngQuality) * frame.height() / sample.height();
+    // Multiplied before it is divided: a sample of a few bytes a row does not come to zero.
+    return qMax<qint64>(1, pngSize(sample, pngQuality) * frame.height() / sample.height());
 }
-
-} // namespace
-
-FaceRecognizeControlHandlerPrivate::~FaceRecognizeControlHandlerPrivate() = default;
 
 void FaceRecognizeControlHandlerPrivate::requestForFace(const QVariantMap &attributes,
     const QString &key, void (PluginInterface::*request)(const long long &))
@@ -109,8 +105,7 @@ void FaceRecognizeControlHandlerPrivate::sendFrame()
         });
 }
 
-QString FaceRecognizeControlHandlerPrivate::frameDataUrl(
-    QImage frame, const HandlerJobs::Sign &gone)
+QImage FaceRecognizeControlHandlerPrivate::firstFit(QImage frame, const HandlerJobs::Sign &gone)
 {
     // A frame of more pixels than a page's picture may have is brought down to those first,
     // and one whose PNG would not fit to what its sample says it would take: the first PNG
@@ -120,20 +115,29 @@ QString FaceRecognizeControlHandlerPrivate::frameDataUrl(
     if (pixels > double(maximumPicturePixels))
         frame = scaledBy(frame, std::sqrt(double(maximumPicturePixels) / pixels));
     if (gone)
-        return QString();
+        return QImage();
     if (storedPngBytes(frame) > maximumLoadedPngBytes) {
         const qint64 estimate = estimatedPngBytes(frame);
         if (gone)
-            return QString();
+            return QImage();
         if (estimate > maximumLoadedPngBytes)
             frame = scaledBy(
                 frame, std::sqrt(estimateAim * double(maximumLoadedPngBytes) / double(estimate)));
     }
+    return frame;
+}
+
+QString FaceRecognizeControlHandlerPrivate::frameDataUrl(
+    QImage frame, const HandlerJobs::Sign &gone)
+{
+    frame = firstFit(std::move(frame), gone);
+    if (frame.isNull())
+        return QString();
     for (;;) {
         if (gone)
             return QString();
         qint64 pngBytes = 0;
-        const QString url = pngDataUrl(frame, framePngQuality, maximumLoadedPngBytes, &pngBytes);
+        const QString url = pngDataUrl(frame, pngQuality, maximumLoadedPngBytes, &pngBytes);
         if (!url.isNull())
             return url;
         if (gone)

@@ -18,6 +18,12 @@ class FaceRecognizeControlHandlerPrivate
     Q_DECLARE_PUBLIC(FaceRecognizeControlHandler)
 
 public:
+    // Qt's PNG quality of the frames: zlib's level 4, as for the pictures a page loads. A
+    // camera's picture, noisy as it is, then takes a little fewer bytes than its pixels;
+    // stored uncompressed it would take them all, and every byte goes through JSON on the GUI
+    // thread.
+    static constexpr int pngQuality = 50;
+
     virtual ~FaceRecognizeControlHandlerPrivate();
 
     // Emits the request with the face id under the key, when the message names one.
@@ -27,6 +33,13 @@ public:
     // In any thread: the frame as a PNG data URL of at most maximumLoadedPngBytes of PNG,
     // scaled down as far as it takes; a null text once the sign is set.
     static QString frameDataUrl(QImage frame, const HandlerJobs::Sign &gone);
+    // In any thread: the frame its first PNG is written of, brought down to
+    // maximumPicturePixels and, when its PNG would take more than maximumLoadedPngBytes by the
+    // estimate, scaled down to fit; a null picture once the sign is set.
+    static QImage firstFit(QImage frame, const HandlerJobs::Sign &gone);
+    // The bytes the frame's PNG would take, from the PNG of a sample of its rows, for the whole
+    // frame; more than 0.
+    static qint64 estimatedPngBytes(const QImage &frame);
     // Answers the next request waiting for the frame made.
     void answerWaiting();
 

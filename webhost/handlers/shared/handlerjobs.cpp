@@ -19,13 +19,13 @@ QMutex &probeMutex()
     return mutex;
 }
 
-std::function<void(const QString &)> &probeFunction()
+std::function<void(const QString &, int)> &probeFunction()
 {
-    static std::function<void(const QString &)> probe;
+    static std::function<void(const QString &, int)> probe;
     return probe;
 }
 
-std::function<void(const QString &)> currentProbe()
+std::function<void(const QString &, int)> currentProbe()
 {
     const QMutexLocker lock(&probeMutex());
     return probeFunction();
@@ -33,11 +33,17 @@ std::function<void(const QString &)> currentProbe()
 
 } // namespace
 
+HandlerJobs::Sign::operator bool() const
+{
+    if (const auto probe = currentProbe())
+        probe(m_owner, ++m_checks);
+    return m_set;
+}
+
 // What the owner and the thread running its jobs share: it lives as long as either holds it.
 struct HandlerJobs::Shared
 {
-    QString owner;
-    Sign gone {false};
+    Sign gone;
     QMutex mutex;
     // Under the mutex: where the results go, null once the owner is gone; the jobs not begun;
     // whether a thread of the pool runs them.
@@ -49,7 +55,7 @@ struct HandlerJobs::Shared
 HandlerJobs::HandlerJobs(const QString &owner)
     : m_shared(std::make_shared<Shared>())
 {
-    m_shared->owner = owner;
+    m_shared->gone.m_owner = owner;
     m_shared->context = &m_context;
 }
 
@@ -58,7 +64,7 @@ HandlerJobs::~HandlerJobs()
     std::deque<Job> dropped;
     {
         const QMutexLocker lock(&m_shared->mutex);
-        m_shared->gone = true;
+        m_shared->gone.m_set = true;
         m_shared->context = nullptr;
         dropped.swap(m_shared->waiting);
     }
@@ -91,8 +97,9 @@ void HandlerJobs::runJobs(const std::shared_ptr<Shared> &shared)
             job = std::move(shared->waiting.front());
             shared->waiting.pop_front();
         }
+        shared->gone.m_checks = 0;
         if (const auto probe = currentProbe())
-            probe(shared->owner);
+            probe(shared->gone.m_owner, 0);
         std::function<void()> result = job(shared->gone);
         // What the job held goes in this thread, not in the owner's.
         job = nullptr;
@@ -124,7 +131,7 @@ QThreadPool *HandlerJobs::pool()
     return pool;
 }
 
-void HandlerJobs::setProbe(std::function<void(const QString &owner)> probe)
+void HandlerJobs::setProbe(std::function<void(const QString &owner, int step)> probe)
 {
     const QMutexLocker lock(&probeMutex());
     probeFunction() = std::move(probe);

@@ -35,8 +35,27 @@ namespace kandril {
 class KANDRIL_EXPORT HandlerJobs
 {
 public:
-    // Set once the handler is gone.
-    using Sign = std::atomic<bool>;
+    /*
+     * Set once the handler is gone. A job checks it between its steps; for a test's probe
+     * (setProbe()) each check is a step of the job.
+     */
+    class Sign
+    {
+    public:
+        Sign() = default;
+        Sign(const Sign &) = delete;
+        Sign &operator=(const Sign &) = delete;
+
+        explicit operator bool() const;
+
+    private:
+        friend class HandlerJobs;
+
+        std::atomic<bool> m_set {false};
+        QString m_owner;
+        // The checks of the job under way, read and written in its thread only.
+        mutable int m_checks = 0;
+    };
 
     // Each handler has at most one job running, and so has each handler gone until the
     // job's next check: the three handlers of a page and a little more never wait for a
@@ -63,9 +82,12 @@ public:
     // The pool of the jobs, for a test that waits for the jobs of handlers gone to end.
     static QThreadPool *pool();
 
-    // For tests: called in a job's thread as each job begins, with the owner's name; none by
-    // default.
-    static void setProbe(std::function<void(const QString &owner)> probe);
+    /*
+     * For tests: called in a job's thread at each of its steps, with the owner's name and the
+     * step: 0 as the job begins, then 1, 2, ... at each check of its sign, the last one after
+     * its work, before its result is handed over. None by default.
+     */
+    static void setProbe(std::function<void(const QString &owner, int step)> probe);
 
 private:
     // The work of a job, which gives what to do with its result in the owner's thread;

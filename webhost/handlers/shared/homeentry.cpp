@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -263,7 +264,13 @@ Descriptor HomeEntry::open(QString *why)
     return file;
 }
 
-bool HomeEntry::write(const QByteArray &content, QString *why) const
+HomeEntry::~HomeEntry()
+{
+    if (!m_temporary.isEmpty())
+        unlinkat(m_folders.back().get(), m_temporary.constData(), 0);
+}
+
+bool HomeEntry::writeTemporary(const QByteArray &content, QString *why)
 {
     const int folder = m_folders.back().get();
     // A hidden name, which no page can name meanwhile.
@@ -291,13 +298,22 @@ bool HomeEntry::write(const QByteArray &content, QString *why) const
         error = errno;
     if (::close(temporary.release()) != 0 && error == 0)
         error = errno;
-    if (error == 0
-        && renameat(
-               folder, temporaryName.constData(), folder, QFile::encodeName(m_name).constData())
-            == 0)
+    if (error != 0) {
+        unlinkat(folder, temporaryName.constData(), 0);
+        return fail(why, systemError(error));
+    }
+    m_temporary = temporaryName;
+    return true;
+}
+
+bool HomeEntry::replaceWithTemporary(QString *why)
+{
+    const int folder = m_folders.back().get();
+    const QByteArray temporaryName = std::exchange(m_temporary, QByteArray());
+    if (renameat(folder, temporaryName.constData(), folder, QFile::encodeName(m_name).constData())
+        == 0)
         return true;
-    if (error == 0)
-        error = errno;
+    const int error = errno;
     unlinkat(folder, temporaryName.constData(), 0);
     return fail(why, systemError(error));
 }

@@ -48,6 +48,12 @@ class HomeEntry
 public:
     enum class Use { Load, Save, Read };
 
+    HomeEntry() = default;
+    // A temporary written and not put in the entry's place is removed.
+    ~HomeEntry();
+    HomeEntry(const HomeEntry &) = delete;
+    HomeEntry &operator=(const HomeEntry &) = delete;
+
     // Finds the entry of the components below the home folder, whose canonical path comes
     // first in `homes` and its other names (which absolute links may use) after it: the
     // folders on the way are checked (no code folder for Load and Save), and an existing
@@ -59,10 +65,14 @@ public:
     // opened, or an invalid descriptor with the reason in `why`.
     Descriptor open(QString *why);
 
-    // Save, after find(): writes the content to a temporary file of the folder found and puts
-    // it in the entry's place there; the entry keeps its permissions and an old file stays
-    // whole when anything fails. False with the failure in `why`.
-    bool write(const QByteArray &content, QString *why) const;
+    // Save, after find(): writes the content, synced, to a new temporary file of the folder
+    // found, with the permissions of the entry when it exists. False with the failure in
+    // `why`, nothing left behind.
+    bool writeTemporary(const QByteArray &content, QString *why);
+
+    // After writeTemporary(): puts the temporary in the entry's place in that same folder. False
+    // with the failure in `why`: the temporary is removed, an old file stays whole.
+    bool replaceWithTemporary(QString *why);
 
 private:
     bool walk(const QStringList &homes, QStringList pending, QString *why);
@@ -73,6 +83,8 @@ private:
     // The folders from the home folder down to the one holding the entry.
     std::vector<Descriptor> m_folders;
     QString m_name;
+    // The temporary writeTemporary() left in the last folder; empty when there is none.
+    QByteArray m_temporary;
     bool m_exists = false;
     bool m_reachedByLink = false;
     struct stat m_status

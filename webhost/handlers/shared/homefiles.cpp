@@ -1,6 +1,7 @@
 #include "homefiles.h"
 
 #include "homeentry.h"
+#include "homefilesave.h"
 #include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
 #include <qtvelkaron/velkaronhelpers.h>
@@ -137,18 +138,30 @@ std::unique_ptr<QFile> openHomeFileToRead(const QString &name, QString *refusal)
     return open(name, Use::Read, Absolute::InsideHome, refusal, &path);
 }
 
+std::unique_ptr<HomeFileSave> prepareHomeFile(
+    const QString &name, const QByteArray &content, HomeSave *result, QString *reason)
+{
+    auto entry = std::make_unique<HomeEntry>();
+    QString path;
+    if (!find(name, Use::Save, Absolute::InsideHome, entry.get(), &path, reason)) {
+        *result = HomeSave::Refused;
+        return nullptr;
+    }
+    QString why;
+    if (!entry->writeTemporary(content, &why)) {
+        refuse(reason, printable(name), why);
+        *result = HomeSave::Failed;
+        return nullptr;
+    }
+    *result = HomeSave::Saved;
+    return std::make_unique<HomeFileSave>(std::move(entry), name);
+}
+
 HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *reason)
 {
-    HomeEntry entry;
-    QString path;
-    if (!find(name, Use::Save, Absolute::InsideHome, &entry, &path, reason))
-        return HomeSave::Refused;
-    QString why;
-    if (!entry.write(content, &why)) {
-        refuse(reason, printable(name), why);
-        return HomeSave::Failed;
-    }
-    return HomeSave::Saved;
+    HomeSave result = HomeSave::Failed;
+    const std::unique_ptr<HomeFileSave> save = prepareHomeFile(name, content, &result, reason);
+    return save ? save->replace(reason) : result;
 }
 
 QString homeFileToLoad(const QString &name, QString *refusal)
