@@ -119,6 +119,18 @@ struct Host
             delete widget.data();
     }
 
+    // What a host does when its handler runs a local event loop: lets the widget go from
+    // inside it. Whether the widget was gone once the loop ended.
+    bool letGoInALocalLoop(bool later)
+    {
+        QEventLoop loop;
+        QObject::connect(widget, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &loop, [this, later] { letGo(later); });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return widget.isNull();
+    }
+
     PluginBench robot;
     ModuleBench dialogue;
     QPointer<InspectableKandril> widget;
@@ -195,12 +207,7 @@ void tst_KandrilDeletion::hostHandlerWaiting()
     int destroyedAfterTheLoop = -1;
     bool goneInTheLoop = false;
     host.widget->registerEventHandler(constants::CUSTOM_EVENT_JS, new HostHandler(&destroyed, [&] {
-        QEventLoop loop;
-        QObject::connect(host.widget, &QObject::destroyed, &loop, &QEventLoop::quit);
-        QTimer::singleShot(0, &loop, [&] { host.letGo(later); });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        goneInTheLoop = host.widget.isNull();
+        goneInTheLoop = host.letGoInALocalLoop(later);
         // The rest of the host's work, on the broker it was given: a reply for the page,
         // an answer for the dialogue module.
         broker->publish(Message(constants::CUSTOM_EVENT_CORE, {{"late", true}}));
@@ -355,12 +362,7 @@ void tst_KandrilDeletion::thePrinterAsked()
     bool goneInTheLoop = false;
     const auto unreacting = qScopeGuard([&] { printer.calls().clearReactions(); });
     printer.calls().onCall(QStringLiteral("startPrint"), [&](const QVariantList &) {
-        QEventLoop loop;
-        QObject::connect(host.widget, &QObject::destroyed, &loop, &QEventLoop::quit);
-        QTimer::singleShot(0, &loop, [&] { host.letGo(later); });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-        goneInTheLoop = host.widget.isNull();
+        goneInTheLoop = host.letGoInALocalLoop(later);
     });
 
     const QByteArray first = velkaron::test::filledPng(Qt::red);
