@@ -16,6 +16,7 @@
 #include "robotinfo.h"
 #include "settingtexts.h"
 #include "testdatabase.h"
+#include "textsecrets.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -612,6 +613,25 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
                             .arg(path.left(velkaron::logStringLength - cut.size()) + cut)};
     QTest::newRow("JSON deeper than that")
         << QString(depth, '[') + deepest + QString(depth, ']') << QString() << QStringList();
+
+    // JSON texts within one another's strings are read as JSON down to a bound, each reading
+    // its whole text again; a text beyond it is read by the other rules only.
+    const auto nested = [](QString text, int texts) {
+        for (int i = 1; i < texts; ++i) {
+            text = QString::fromUtf8(
+                QJsonDocument(QJsonObject {{"inner", text}}).toJson(QJsonDocument::Compact));
+        }
+        return text;
+    };
+    const QString innermost = QStringLiteral("{\"password\":\"hush\"}");
+    QTest::newRow("JSON texts within strings as deep as they are read")
+        << nested(innermost, kandril::maximumJsonTexts)
+        << nested(QStringLiteral("{}"), kandril::maximumJsonTexts)
+        << QStringList {QStringLiteral("GetSettingHandler: the entry \"/service/config%1/password\" "
+                                       "holds a secret and is not sent to the page")
+                            .arg(QStringLiteral("/inner").repeated(kandril::maximumJsonTexts - 1))};
+    QTest::newRow("JSON texts within strings deeper than that")
+        << nested(innermost, kandril::maximumJsonTexts + 1) << QString() << QStringList();
 }
 
 // The shapes on which a rule that reads a text again from every candidate would take minutes:
