@@ -25,21 +25,4 @@ void WithheldSecrets::addText(const SecretPlace &place)
         ++unnamed;
 }
 
-void WithheldSecrets::add(const WithheldSecrets &other)
-{
-    for (const QString &path : other.entries) {
-        if (mayName())
-            entries << path;
-        else
-            ++unnamed;
-    }
-    for (const QString &path : other.texts) {
-        if (mayName())
-            texts << path;
-        else
-            ++unnamed;
-    }
-    unnamed += other.unnamed;
-}
-
 } // namespace kandril

@@ -17,8 +17,6 @@ struct WithheldSecrets
 
     void addEntry(const SecretPlace &place);
     void addText(const SecretPlace &place);
-    // The places other holds, named as far as the bound allows.
-    void add(const WithheldSecrets &other);
     bool isEmpty() const { return entries.isEmpty() && texts.isEmpty() && unnamed == 0; }
 
     // Map entries left out, their keys naming secrets.
