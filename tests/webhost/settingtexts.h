@@ -45,6 +45,7 @@ inline QList<SettingText> ordinary()
     add("a database URI with a user", "mysql://robot@db.example:3306/kiosk");
     add("an IPv6 URL", "http://[::1]:8080/");
     add("an IPv6 URL with a zone and a query", "http://[fe80::1%25eth0]:8080/status?x=1");
+    add("an IPv6 host and a port before an @", "http://[2001:db8::7]:8080@kiosk/");
     add("a user and @ in path, query and fragment",
         "https://robot@host.example:8443/@robot?x=a:b@c#f:g@h");
     add("a port and an address in the query", "https://host.example:8443/x?to=a@b");
@@ -53,6 +54,7 @@ inline QList<SettingText> ordinary()
     add("a redirect in a query", "http://desk@host.example/?next=https://a.example/b");
     add("an empty password", "ftp://robot:@files.example/");
     add("SIP without a password", "sip:reception@pbx.example");
+    add("SIP with an empty password", "sip:reception:@pbx.example");
     add("SIPS with a port", "sips:robot@pbx.example:5061;transport=tls");
     add("SIP without a user", "sip:pbx.example:5060;transport=tcp");
     add("SIP with a header", "sip:help@pbx.example?subject=hello");
@@ -110,6 +112,9 @@ inline QList<SettingText> secret()
             "https://api.example/v1?access_token=&lang=en", text},
         {"an API key before a fragment", "wss://api.example/ws?lang=en&api_key=hush-11#top",
             "wss://api.example/ws?lang=en&api_key=#top", text},
+        {"a URI as a token's value",
+            "https://kiosk.example/cb?token=ftp://hush-46:hush-47@files.example&lang=en",
+            "https://kiosk.example/cb?token=&lang=en", text},
         {"userinfo and query", "https://robot:hush-12@api.example/?password=hush-13&Key=hush-14",
             "https://robot@api.example/?password=&Key=", text},
         // SIP.
