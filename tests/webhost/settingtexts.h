@@ -165,6 +165,11 @@ inline QList<SettingText> secret()
             "{\"a\":1,\"b\":2,\"c\":3}", {"entry /pwd", "entry /token"}},
         {"a line break left unescaped", "{\"note\":\"line 1\nline 2\",\"password\":\"hush-44\"}",
             "{\"note\":\"line 1\nline 2\"}", {"entry /password"}},
+        {"a JSON string of escapes only", "[\"sip\\u003arobot\\u003ahush-48@pbx.example\"]",
+            "[\"sip:robot@pbx.example\"]", {"text [0]"}},
+        {"a lone surrogate in a string rewritten",
+            "{\"url\":\"ftp://robot:hush-49@files.example/\\udc00\"}",
+            "{\"url\":\"ftp://robot@files.example/\\udc00\"}", {"text /url"}},
         // Forms side by side.
         {"a URI and a pair", "url=postgresql://robot:hush-42@db.example/r password=hush-43",
             "url=postgresql://robot@db.example/r password=", text},

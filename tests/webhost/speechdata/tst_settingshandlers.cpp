@@ -614,6 +614,28 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
     QTest::newRow("JSON deeper than that")
         << QString(depth, '[') + deepest + QString(depth, ']') << QString() << QStringList();
 
+    // A path cut for the log is never cut inside a surrogate pair.
+    {
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString head = QStringLiteral("/service/config/");
+        const int length = velkaron::logStringLength + 100;
+        const QString cut = QStringLiteral("... (%1 characters)").arg(length);
+        const int kept = velkaron::logStringLength - int(cut.size());
+        // The last unit kept is the first half of a pair.
+        const QString pad((kept - 1 - int(head.size())) % 2, 'a');
+        const QString key = pad + emoji.repeated((length - int(head.size() + pad.size()) - 8) / 2)
+            + QStringLiteral("password");
+        QCOMPARE(head.size() + key.size(), length);
+        QVERIFY(key.at(kept - 1 - int(head.size())).isHighSurrogate());
+        QTest::newRow("a path cut before a pair")
+            << QString::fromUtf8(QJsonDocument(QJsonObject {{key, "hush"}}).toJson(
+                   QJsonDocument::Compact))
+            << QStringLiteral("{}")
+            << QStringList {QStringLiteral("GetSettingHandler: the entry \"%1\" holds a secret "
+                                           "and is not sent to the page")
+                                .arg((head + key).left(kept - 1) + cut)};
+    }
+
     // JSON texts within one another's strings are read as JSON down to a bound, each reading
     // its whole text again; a text beyond it is read by the other rules only.
     const auto nested = [](QString text, int texts) {
