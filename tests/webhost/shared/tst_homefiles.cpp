@@ -2,6 +2,7 @@
 #include "entryswapper.h"
 #include "filesizelimit.h"
 #include "homefiles.h"
+#include "homefilesave.h"
 #include "testfiles.h"
 
 #include <qtvelkaron/locations.h>
@@ -49,6 +50,7 @@ private slots:
     void names();
     void saves();
     void aFailedSaveKeepsTheOldFile();
+    void aSaveInTwoSteps();
     void swappedEntriesStayInTheHome();
 
 private:
@@ -272,6 +274,39 @@ void tst_HomeFiles::aFailedSaveKeepsTheOldFile()
     QVERIFY2(reason.startsWith(QStringLiteral("\"pictures/photo.png\": ")), qPrintable(reason));
     QCOMPARE(fileContent(pictures + QStringLiteral("/photo.png")), QByteArray("old"));
     QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
+}
+
+// A save prepared leaves the old file until it is put in place, once; one dropped leaves the
+// old file and no temporary.
+void tst_HomeFiles::aSaveInTwoSteps()
+{
+    const QString pictures = m_home + QStringLiteral("/pictures");
+    const QString photo = pictures + QStringLiteral("/photo.png");
+    write(photo, "old");
+    const QStringList names = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString name = QStringLiteral("pictures/photo.png");
+    kandril::HomeSave result = kandril::HomeSave::Refused;
+    {
+        const auto dropped = kandril::prepareHomeFile(name, "dropped", &result);
+        QVERIFY(dropped);
+        QCOMPARE(result, kandril::HomeSave::Saved);
+        QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden).size(),
+            names.size() + 1);
+    }
+    QCOMPARE(fileContent(photo), QByteArray("old"));
+    QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
+
+    const auto save = kandril::prepareHomeFile(name, "new", &result);
+    QVERIFY(save);
+    QCOMPARE(fileContent(photo), QByteArray("old"));
+    QCOMPARE(save->replace(), kandril::HomeSave::Saved);
+    QCOMPARE(fileContent(photo), QByteArray("new"));
+    QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
+    write(photo, "newer");
+    QString reason;
+    QCOMPARE(save->replace(&reason), kandril::HomeSave::Failed);
+    QCOMPARE(reason, QStringLiteral("\"pictures/photo.png\": saved already"));
+    QCOMPARE(fileContent(photo), QByteArray("newer"));
 }
 
 // While another thread swaps a folder and two files for links out of the home, what is
