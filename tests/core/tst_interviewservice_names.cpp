@@ -245,7 +245,8 @@ QMap<QString, QStringList> addressesOfNames(const QJsonObject &names, QString *e
 /*
  * The names of this process only, as the setup asks: its "nameServers" in that order
  * ("silent": takes the questions and answers none; "answering": a PrivateNameServer with the
- * "records", which leaves the names "unanswered" unanswered; "answeringNoAAAA": one that
+ * "records", which leaves the names "unanswered" unanswered and answers the names "delayed"
+ * "delayMs" after their questions; "answeringNoAAAA": one that
  * drops the AAAA questions), the resolver "options" and the "search" domains given, and a
  * hosts file with the "hosts" added.
  */
@@ -268,6 +269,10 @@ bool privateNames(const QJsonObject &setup,
             for (const QJsonValue &name : setup.value("unanswered").toArray())
                 unanswered << name.toString();
             server->setUnanswered(unanswered);
+            QStringList delayed;
+            for (const QJsonValue &name : setup.value("delayed").toArray())
+                delayed << name.toString();
+            server->setDelayed(delayed, setup.value("delayMs").toInt());
             if (!server->start()) {
                 *error = server->errorString();
                 return false;
@@ -473,10 +478,11 @@ VELKARON_TEST_CHILD(names)
  * it failed; a slow but working name server still lets the store connect and store every
  * answer; the addresses found before serve, after the short wait, when a fresh look-up hangs,
  * until the name servers answer that the name has none; a name with addresses lets a silent
- * one beside it cost the short wait only; a reopening call's wait is counted from its start;
- * names from the hosts file still work, each of a name's addresses is tried once, in turn; and
- * look-ups that never return leave a bounded number of threads behind without shutting out
- * names of the hosts file or of the set-up's own.
+ * one beside it cost the short wait only, until its addresses are answered away; a reopening
+ * call's wait is counted from its start; names from the hosts file still work, each of a
+ * name's addresses is tried once, in turn; and look-ups that never return leave a bounded
+ * number of threads behind without shutting out names of the hosts file or of the set-up's
+ * own.
  */
 class TestInterviewServiceNames : public QObject
 {
@@ -497,6 +503,7 @@ private slots:
     void aSilentNameBesideOneWithAddresses_data();
     void aSilentNameBesideOneWithAddresses();
     void anAnswerOfNoAddressDropsTheKeptOnes();
+    void theLastAddressesDroppedLetTheOthersBeWaitedFor();
     void aReopeningCallCountsItsWaitFromItsStart();
     void theSetUpsOwnNamesAreNotCapped_data();
     void theSetUpsOwnNamesAreNotCapped();
@@ -831,6 +838,32 @@ void TestInterviewServiceNames::anAnswerOfNoAddressDropsTheKeptOnes()
     const QString noAnswer = notLookedUp
         + QStringLiteral("no answer from the name servers within %1 s").arg(firstWait());
     QVERIFY2(warningOf(5).contains(noAnswer), qPrintable(warningOf(5)));
+}
+
+// A host list whose one name with addresses kept is answered that it has none: the other
+// name, answered after the short wait but within the long one, is waited for and serves.
+void TestInterviewServiceNames::theLastAddressesDroppedLetTheOthersBeWaitedFor()
+{
+    const QString standby = QStringLiteral("interviewdb-standby.test");
+    // Past the short wait, and well before the long one, whatever the load.
+    const int delayMs = velkaron::database::nameLookUpMs + 2000;
+    QVERIFY(delayMs < wellBeforeTheLongWaitMs);
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+        {"delayed", QJsonArray {standby}}, {"delayMs", delayMs},
+        {"steps",
+            QJsonArray {QJsonObject {{"store", servedName}}, QJsonObject {{"calls", 1}},
+                QJsonObject {{"do", "answer"},
+                    {"records", QJsonObject {{standby, QJsonArray {"server"}}}}},
+                QJsonObject {{"store", QString(servedName) + ',' + standby}},
+                QJsonObject {{"calls", 1}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(allStored(steps));
+    for (const QJsonValue &step : steps)
+        QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
+    QVERIFY2(steps.at(3).toObject().value("ms").toInt() >= delayMs,
+        qPrintable(QString::number(steps.at(3).toObject().value("ms").toInt())));
 }
 
 // A call that finds its connection lost late (its statement cut off at the statement

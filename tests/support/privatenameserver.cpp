@@ -2,8 +2,11 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -62,6 +65,16 @@ void PrivateNameServer::setUnanswered(const QStringList &names)
     m_unanswered = lowered;
 }
 
+void PrivateNameServer::setDelayed(const QStringList &names, int ms)
+{
+    QSet<QString> lowered;
+    for (const QString &name : names)
+        lowered.insert(name.toLower());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delayed = lowered;
+    m_delayMs = ms;
+}
+
 bool PrivateNameServer::start()
 {
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -91,9 +104,34 @@ bool PrivateNameServer::start()
 
 void PrivateNameServer::serve()
 {
+    // Delayed answers, in the order they are due (the delay is the same for all).
+    struct Pending
+    {
+        std::chrono::steady_clock::time_point due;
+        QByteArray answer;
+        sockaddr_in to;
+        socklen_t toSize;
+    };
+    std::deque<Pending> pending;
+    const auto send = [this](const QByteArray &answer, const sockaddr_in &to, socklen_t toSize) {
+        ::sendto(m_socket, answer.constData(), size_t(answer.size()), 0,
+            reinterpret_cast<const sockaddr *>(&to), toSize);
+    };
     while (!m_quit) {
+        const auto now = std::chrono::steady_clock::now();
+        while (!pending.empty() && pending.front().due <= now) {
+            if (!m_silent)
+                send(pending.front().answer, pending.front().to, pending.front().toSize);
+            pending.pop_front();
+        }
+        int waitMs = 50;
+        if (!pending.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                pending.front().due - now);
+            waitMs = std::min<int>(waitMs, int(left.count()) + 1);
+        }
         pollfd waiting {m_socket, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
+        if (::poll(&waiting, 1, waitMs) <= 0)
             continue;
         char buffer[512];
         sockaddr_in from {};
@@ -102,14 +140,25 @@ void PrivateNameServer::serve()
             m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromSize);
         if (size <= 0 || m_silent)
             continue;
-        const QByteArray answer = reply(QByteArray(buffer, int(size)));
-        if (!answer.isEmpty())
-            ::sendto(m_socket, answer.constData(), size_t(answer.size()), 0,
-                reinterpret_cast<const sockaddr *>(&from), fromSize);
+        bool delayed = false;
+        const QByteArray answer = reply(QByteArray(buffer, int(size)), &delayed);
+        if (answer.isEmpty())
+            continue;
+        if (!delayed) {
+            send(answer, from, fromSize);
+            continue;
+        }
+        int delayMs = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            delayMs = m_delayMs;
+        }
+        pending.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs),
+            answer, from, fromSize});
     }
 }
 
-QByteArray PrivateNameServer::reply(const QByteArray &question) const
+QByteArray PrivateNameServer::reply(const QByteArray &question, bool *delayed) const
 {
     // A header of 12 bytes and one question: its name in labels, its type and class.
     if (question.size() < 12 || number16(question, 4) != 1)
@@ -132,6 +181,7 @@ QByteArray PrivateNameServer::reply(const QByteArray &question) const
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_unanswered.contains(name))
         return {};
+    *delayed = m_delayed.contains(name);
     const bool known = m_addresses.contains(name);
     if (known && type == typeAAAA && !m_answersAAAA)
         return {};

@@ -17,7 +17,8 @@ namespace velkaron::test {
  * the A questions for the names it was given with their IPv4 addresses, in the order given and
  * as often as given; an AAAA question for such a name gets no address, or no answer at all
  * (as from a name server that drops them); a name it does not know gets "no such name", and
- * a name it is told to leave unanswered gets nothing, as from a zone whose servers are down.
+ * a name it is told to leave unanswered gets nothing, as from a zone whose servers are down,
+ * and one it is told to delay gets its answer that much later, as from a slow zone.
  * Silenced, it takes every question and answers none. Its answers may be changed while it
  * serves. It serves from a thread of its own, so a resolver that blocks the test's thread is
  * answered.
@@ -44,15 +45,20 @@ public:
     void setAddresses(const QMap<QString, QStringList> &addresses);
     // The names whose questions it takes from now on and never answers.
     void setUnanswered(const QStringList &names);
+    // The names whose answers it sends from now on only `ms` after their questions.
+    void setDelayed(const QStringList &names, int ms);
 
 private:
     void serve();
     // The reply to a question; empty when there is none to give.
-    QByteArray reply(const QByteArray &question) const;
+    // The reply to a question, and whether it is delayed; empty when there is none to give.
+    QByteArray reply(const QByteArray &question, bool *delayed) const;
 
     mutable std::mutex m_mutex;
     QMap<QString, QStringList> m_addresses; // by name in lower case; under m_mutex
     QSet<QString> m_unanswered; // in lower case; under m_mutex
+    QSet<QString> m_delayed; // in lower case; under m_mutex
+    int m_delayMs = 0; // under m_mutex
     QString m_address;
     QString m_error;
     int m_socket = -1;
