@@ -9,6 +9,7 @@
 #include <qtvelkaron/soundvolume.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -61,28 +62,45 @@ FaceRectPtr visitorsRect()
     return rect;
 }
 
+// The widget's picture once the page has drawn what it had to: the same for a moment, and
+// other than `unlike` when that is given. A busy machine's browser draws a change late, and
+// a picture taken while an earlier change is still being drawn differs for that alone. The
+// last picture taken when the time runs out.
+QImage settledPicture(QWidget &widget, const QImage &unlike = QImage())
+{
+    constexpr int settledMs = 500;
+    QImage last = widget.grab().toImage();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    host::waitUntil(
+        [&] {
+            const QImage next = widget.grab().toImage();
+            if (next != last) {
+                last = next;
+                unchanged.restart();
+                return false;
+            }
+            return unchanged.elapsed() >= settledMs && (unlike.isNull() || last != unlike);
+        },
+        stepTimeout);
+    return last;
+}
+
 // A picture of the page scrolled to the commands, saved in the robot home; empty when none
 // was saved. The page is scrolled back afterwards.
 QString screenshot(kandril::Kandril &widget, QWebEnginePage *page)
 {
-    const QImage before = widget.grab().toImage();
+    const QImage before = settledPicture(widget);
     const bool scrolled = host::evaluate(page,
         QStringLiteral("(function () { const top = window.scrollY;"
                        " document.getElementById('commands').scrollIntoView();"
                        " return window.scrollY !== top; })()"))
                               .toBool();
     // Once the scrolled page is drawn.
-    QImage shown = before;
-    if (scrolled)
-        host::waitUntil(
-            [&] {
-                shown = widget.grab().toImage();
-                return shown != before;
-            },
-            stepTimeout);
+    const QImage shown = scrolled ? settledPicture(widget, before) : before;
     // Scrolled back, and drawn so: the next picture of the page must not show the commands.
     if (scrolled && host::evaluate(page, QStringLiteral("window.scrollTo(0, 0); true")).toBool())
-        host::waitUntil([&] { return widget.grab().toImage() != shown; }, stepTimeout);
+        settledPicture(widget, shown);
     const QString path = QDir(Locations::path(Locations::Home))
                              .filePath(QStringLiteral("web-application-commands.png"));
     return shown.save(path) ? path : QString();
