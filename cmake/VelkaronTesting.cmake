@@ -5,8 +5,9 @@
 #
 # Builds one QtTest program and registers it with CTest. Every test program gets a private,
 # temporary HOME and XDG folders before main() runs (tests/support/testenvironment.cpp), so
-# nothing reads or writes the real home. Tests run headless with the offscreen platform,
-# the C.UTF-8 locale and UTC unless their ENVIRONMENT says otherwise.
+# nothing reads or writes the real home, and keeps GL drivers out of its windows. Tests run
+# headless with the offscreen platform, the C.UTF-8 locale and UTC unless their ENVIRONMENT
+# says otherwise.
 #
 # Labels say which real servers a test needs; scripts/test.sh starts them all:
 #   postgres  - PGHOST/PGPORT/PGUSER/PGPASSWORD of a throwaway cluster

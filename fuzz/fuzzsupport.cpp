@@ -12,6 +12,8 @@ void discardMessage(QtMsgType, const QMessageLogContext &, const QString &)
 void velkaron::fuzz::initialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing is drawn: no GL driver either, should DISPLAY be set.
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     qInstallMessageHandler(discardMessage);
     // Never destroyed: every input runs under it, and libFuzzer may end the process from any
     // thread.

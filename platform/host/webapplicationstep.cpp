@@ -61,6 +61,9 @@ void host::prepareBrowserEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
+    // Everything offscreen draws in software: no GL driver, even where DISPLAY is set.
+    if (!qEnvironmentVariableIsSet("QT_QPA_OFFSCREEN_NO_GLX"))
+        qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))

@@ -1,7 +1,8 @@
-// Gives every test program a private home before anything reads a folder. The folder table
-// of the core library is built once per process from HOME and the XDG variables, so they
-// must be set before main(). Child processes started by a test inherit the environment
-// (VELKARON_TEST_ENVIRONMENT marks it) and keep whatever the test gave them.
+// Gives every test program a private home before anything reads a folder, and keeps GL
+// drivers out of its windows. The folder table of the core library is built once per process
+// from HOME and the XDG variables, so they must be set before main(). Child processes
+// started by a test inherit the environment (VELKARON_TEST_ENVIRONMENT marks it) and keep
+// whatever the test gave them.
 //
 // A test whose CTest labels name a real server (VELKARON_TEST_SERVERS, set from the labels)
 // stops at once with one line when that server's variable is missing, rather than skipping
@@ -31,6 +32,18 @@ constexpr Server servers[] = {
     {"display", "DISPLAY"},
 };
 
+// No test draws with OpenGL: widgets paint in software, Qt Quick takes its software renderer
+// and the browser engine runs without GPU. With DISPLAY set (the tests' Xvfb), though, the
+// offscreen platform would open the display for GLX and the xcb platform its GL integration,
+// bringing the machine's GL driver into the process; such a driver may keep memory past its
+// unloading, which the leak checker then blames on the test, on some processors only. A test
+// that needs GL sets these variables empty in its ENVIRONMENT.
+void keepGlDriversOut()
+{
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+}
+
 void requireServers()
 {
     const char *wanted = std::getenv("VELKARON_TEST_SERVERS");
@@ -57,6 +70,7 @@ class TestEnvironment
 public:
     TestEnvironment()
     {
+        keepGlDriversOut();
         if (std::getenv("VELKARON_TEST_ENVIRONMENT"))
             return;
         requireServers();
