@@ -477,12 +477,14 @@ VELKARON_TEST_CHILD(names)
  * and ones that answer. A call ends within its bound, the name look-up included, and says why
  * it failed; a slow but working name server still lets the store connect and store every
  * answer; the addresses found before serve, after the short wait, when a fresh look-up hangs,
- * until the name servers answer that the name has none; a name with addresses lets a silent
- * one beside it cost the short wait only, until its addresses are answered away; a reopening
- * call's wait is counted from its start; names from the hosts file still work, each of a
- * name's addresses is tried once, in turn; and look-ups that never return leave a bounded
- * number of threads behind without shutting out names of the hosts file or of the set-up's
- * own.
+ * until the name servers answer that the name has none; a name with addresses, or an entry
+ * that needs no look-up (an address, a socket folder), lets a silent one beside it cost the
+ * short wait only, until its addresses are answered away, while an address libpq cannot read
+ * counts as none; a name answered shortly before the wait for names ends does not make the
+ * set-up outlast it; a reopening call's wait is counted from its start; names from the hosts
+ * file still work, each of a name's addresses is tried once, in turn; and look-ups that never
+ * return leave a bounded number of threads behind without shutting out names of the hosts file
+ * or of the set-up's own.
  */
 class TestInterviewServiceNames : public QObject
 {
@@ -502,6 +504,8 @@ private slots:
     void knownAddressesWhenALookUpHangs();
     void aSilentNameBesideOneWithAddresses_data();
     void aSilentNameBesideOneWithAddresses();
+    void anAddressLibpqCannotReadIsAName_data();
+    void anAddressLibpqCannotReadIsAName();
     void anAnswerOfNoAddressDropsTheKeptOnes();
     void theLastAddressesDroppedLetTheOthersBeWaitedFor();
     void aReopeningCallCountsItsWaitFromItsStart();
@@ -844,6 +848,37 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
     QVERIFY2(longest < wellBeforeTheLongWaitMs, qPrintable(QString::number(longest)));
 }
 
+void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName_data()
+{
+    // The host list's entry beside the name, as libpq hands it to the resolver.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("in brackets, as in a URI") << "[::1]" << true;
+    QTest::newRow("after a blank") << " " + qEnvironmentVariable("PGHOST") << false;
+}
+
+// An address libpq cannot read in a host list is a name that fails at once, with no address
+// to go on with: the other name, answered after the short wait but within the long one, is
+// waited for and serves.
+void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, first);
+    // Past the short wait, and well before the long one, whatever the load.
+    const int delayMs = velkaron::database::nameLookUpMs + 2000;
+    QVERIFY(delayMs < wellBeforeTheLongWaitMs);
+    const QString hosts = first ? entry + ',' + servedName : QString(servedName) + ',' + entry;
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+        {"delayed", QJsonArray {servedName}}, {"delayMs", delayMs},
+        {"steps", QJsonArray {QJsonObject {{"store", hosts}}, QJsonObject {{"calls", 1}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(allStored(steps));
+    for (const QJsonValue &step : steps)
+        QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
+}
+
 // An answer that the name has no address drops the addresses kept for it: that set-up does not
 // take them, nor does a later one whose look-up goes unanswered, which waits the long wait.
 void TestInterviewServiceNames::anAnswerOfNoAddressDropsTheKeptOnes()
@@ -943,7 +978,7 @@ void TestInterviewServiceNames::aNameAnsweredShortlyBeforeTheDue_data()
 
 // A name answered a second before the set-up's wait for names ends, beside one that goes
 // unanswered: the set-up still ends when that wait does, not the short wait after the answer.
-// The answered name's address takes no connection, so the failure tells how long the other
+// Nothing listens at the answered name's address, so the failure tells how long the other
 // was waited for.
 void TestInterviewServiceNames::aNameAnsweredShortlyBeforeTheDue()
 {
@@ -978,11 +1013,11 @@ void TestInterviewServiceNames::aNameAnsweredShortlyBeforeTheDue()
     QVERIFY2(failure.contains(QStringLiteral("\\\"%1\\\" (looked up as ").arg(late)),
         qPrintable(failure));
     // The other was waited for until the due, not past it...
-    const QRegularExpressionMatch waited = QRegularExpression(
-        QStringLiteral("the server name \\\\\"%1\\\\\" could not be looked "
-                       "up: no answer from the name servers within ([0-9.]+) s")
-            .arg(QRegularExpression::escape(standby)))
-                                               .match(failure);
+    const QRegularExpression noAnswer(
+        QStringLiteral("the server name \\\\\"%1\\\\\" could not be looked up: no answer from the "
+                       "name servers within ([0-9.]+) s")
+            .arg(QRegularExpression::escape(standby)));
+    const QRegularExpressionMatch waited = noAnswer.match(failure);
     QVERIFY2(waited.hasMatch(), qPrintable(failure));
     QVERIFY2(waited.captured(1).toDouble() * 1000 <= dueMs, qPrintable(failure));
     // ...and the set-up ended with the wait: refused at once, it has no connect time-out to take.
