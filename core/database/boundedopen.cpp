@@ -4,20 +4,33 @@
 #include "connectoptions.h"
 #include "namelookup.h"
 
-#include <QHostAddress>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace velkaron::database {
 
 namespace {
 
-// A host entry libpq takes without looking a name up.
+// A host entry libpq takes without looking a name up: the default socket folder (empty), a
+// socket folder ("/", or "@" for an abstract socket), or an address as the resolver reads one
+// before it asks anyone (no blanks, no brackets: libpq passes the entry to it as it is).
 bool needsNoLookUp(const QString &host)
 {
-    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
-        || !QHostAddress(host).isNull();
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+        return true;
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo *list = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &list) != 0)
+        return false;
+    ::freeaddrinfo(list);
+    return true;
 }
 
 QString quoted(const QString &value)
@@ -42,8 +55,11 @@ bool openWithLookUpBound(
         hostText = qEnvironmentVariable("PGHOST");
     const QStringList hosts = hostText.split(QLatin1Char(','));
     QStringList names;
+    bool addressed = false;
     for (const QString &host : hosts) {
-        if (!needsNoLookUp(host) && !names.contains(host))
+        if (needsNoLookUp(host))
+            addressed = true;
+        else if (!names.contains(host))
             names << host;
     }
     if (names.isEmpty() || given.contains(QStringLiteral("hostaddr"))
@@ -54,7 +70,8 @@ bool openWithLookUpBound(
         return false;
     }
 
-    const QVector<LookedUpName> found = lookUpNames(names, lookUpDue);
+    // An entry that needs no look-up has its address already: the names get the short wait.
+    const QVector<LookedUpName> found = lookUpNames(names, lookUpDue, addressed);
     // A port list goes in step with the hosts; a single port serves them all.
     const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
     const bool portList = ports.size() == hosts.size() && hosts.size() > 1;

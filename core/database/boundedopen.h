@@ -19,7 +19,8 @@ namespace velkaron::database {
  * connect time-out; a failure names each name with its addresses before libpq's message, which
  * names the addresses only. Host entries that need no look-up (socket folders, numeric
  * addresses), and a connection given "hostaddr" by its options or by PGHOSTADDR, go to libpq as
- * they are. A name that could not be looked up is left out of the list; false, with the
+ * they are; such an entry has its address from the start, so the names beside it get the short
+ * wait only. A name that could not be looked up is left out of the list; false, with the
  * reason, when the connection could not be opened or no name could be looked up.
  */
 bool openWithLookUpBound(

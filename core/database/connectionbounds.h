@@ -17,10 +17,11 @@ namespace velkaron::database {
 constexpr int connectTimeoutSeconds = 3;
 // The interview store looks its server's names up afresh whenever it opens a connection. The
 // last addresses found for each name are kept (also those of a look-up that ended after its
-// callers stopped waiting). Once any name of the host list has addresses (kept ones, those of
-// the hosts file or of an answer), the look-ups still running are waited for this long more
-// at most and the connection goes on with the addresses it has, so that a slow or silent name
-// server costs a known server, or a standby whose name is down, nothing more.
+// callers stopped waiting). Once any entry of the host list has addresses (kept ones, those of
+// the hosts file or of an answer; a numeric address or a socket folder from the start), the
+// look-ups still running are waited for this long more at most, never past the set-up's own
+// wait for names (below), and the connection goes on with the addresses it has, so that a slow
+// or silent name server costs a known server, or a standby whose name is down, nothing more.
 constexpr int nameLookUpMs = 2000;
 // A look-up the name servers leave unanswered goes on past its callers' wait, for as long as
 // the resolver's own time-outs. At most this many look-ups of names that need a name server

@@ -141,7 +141,7 @@ QSet<QString> listedInHostsFile(const QStringList &names)
 } // namespace
 
 QVector<LookedUpName> lookUpNames(
-    const QStringList &names, std::chrono::steady_clock::time_point due)
+    const QStringList &names, std::chrono::steady_clock::time_point due, bool othersHaveAddresses)
 {
     const auto start = std::chrono::steady_clock::now();
     const QSet<QString> inHostsFile = listedInHostsFile(names);
@@ -203,7 +203,8 @@ QVector<LookedUpName> lookUpNames(
         return lookUp && !answered;
     };
     // Once a name of the list has addresses, the call can go on with them: the others are
-    // waited for nameLookUpMs more at most. Addresses kept from before count from the start.
+    // waited for nameLookUpMs more at most. Addresses kept from before, and the caller's other
+    // entries, count from the start.
     std::optional<std::chrono::steady_clock::time_point> since;
     auto until = due;
     for (bool first = true;; first = false) {
@@ -213,6 +214,7 @@ QVector<LookedUpName> lookUpNames(
             waiting = take(i) || waiting;
             some = some || !results.at(i).addresses.isEmpty();
         }
+        some = some || othersHaveAddresses;
         const auto now = std::chrono::steady_clock::now();
         if (!some)
             since.reset();

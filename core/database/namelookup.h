@@ -33,14 +33,16 @@ struct LookedUpName
  * then they are not used. A name whose fresh look-up has not answered, or failed without an
  * answer from the name servers, goes with its kept addresses. The look-ups are waited for
  * until `due` at most; once any of the names has addresses (kept ones from the start, those
- * of the hosts file or of an answer from when they came), the others are waited for
- * nameLookUpMs (connectionbounds.h) more at most, and the call goes on with what it has.
+ * of the hosts file or of an answer from when they came), or from the start when
+ * `othersHaveAddresses` (the caller has entries that need no look-up), the others are waited
+ * for nameLookUpMs (connectionbounds.h) more at most, never past `due`, and the call goes on
+ * with what it has.
  *
  * At most maxNameLookUps look-ups of names that need a name server run at once; those of the
  * names asked for here do not count. A name beyond them takes its kept addresses or fails at
  * once. A name the hosts file lists needs no name server and never waits for that cap.
  */
 QVector<LookedUpName> lookUpNames(
-    const QStringList &names, std::chrono::steady_clock::time_point due);
+    const QStringList &names, std::chrono::steady_clock::time_point due, bool othersHaveAddresses);
 
 } // namespace velkaron::database

@@ -477,12 +477,14 @@ VELKARON_TEST_CHILD(names)
  * and ones that answer. A call ends within its bound, the name look-up included, and says why
  * it failed; a slow but working name server still lets the store connect and store every
  * answer; the addresses found before serve, after the short wait, when a fresh look-up hangs,
- * until the name servers answer that the name has none; a name with addresses lets a silent
- * one beside it cost the short wait only, until its addresses are answered away; a reopening
- * call's wait is counted from its start; names from the hosts file still work, each of a
- * name's addresses is tried once, in turn; and look-ups that never return leave a bounded
- * number of threads behind without shutting out names of the hosts file or of the set-up's
- * own.
+ * until the name servers answer that the name has none; a name with addresses, or an entry
+ * that needs no look-up (an address, a socket folder), lets a silent one beside it cost the
+ * short wait only, until its addresses are answered away, while an address libpq cannot read
+ * counts as none; a name answered shortly before the wait for names ends does not make the
+ * set-up outlast it; a reopening call's wait is counted from its start; names from the hosts
+ * file still work, each of a name's addresses is tried once, in turn; and look-ups that never
+ * return leave a bounded number of threads behind without shutting out names of the hosts file
+ * or of the set-up's own.
  */
 class TestInterviewServiceNames : public QObject
 {
@@ -502,9 +504,13 @@ private slots:
     void knownAddressesWhenALookUpHangs();
     void aSilentNameBesideOneWithAddresses_data();
     void aSilentNameBesideOneWithAddresses();
+    void anAddressLibpqCannotReadIsAName_data();
+    void anAddressLibpqCannotReadIsAName();
     void anAnswerOfNoAddressDropsTheKeptOnes();
     void theLastAddressesDroppedLetTheOthersBeWaitedFor();
     void aReopeningCallCountsItsWaitFromItsStart();
+    void aNameAnsweredShortlyBeforeTheDue_data();
+    void aNameAnsweredShortlyBeforeTheDue();
     void theSetUpsOwnNamesAreNotCapped_data();
     void theSetUpsOwnNamesAreNotCapped();
     void theSetUpsOwnRunningLookUpsAreNotCapped();
@@ -514,6 +520,8 @@ private:
     // What the child saw; an empty object when it failed.
     QJsonObject run(const QJsonObject &setup);
     int storedAnswers();
+    // The first folder in which the test's database server takes connections.
+    QString serverSocketFolder();
 
     TestDatabase m_database;
 };
@@ -585,6 +593,14 @@ int TestInterviewServiceNames::storedAnswers()
             && query.next()
         ? query.value(0).toInt()
         : -1;
+}
+
+QString TestInterviewServiceNames::serverSocketFolder()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    if (!query.exec(QStringLiteral("show unix_socket_directories")) || !query.next())
+        return QString();
+    return query.value(0).toString().split(QLatin1Char(',')).first().trimmed();
 }
 
 void TestInterviewServiceNames::silentNameServers_data()
@@ -768,34 +784,57 @@ void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
 
 void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses_data()
 {
-    // The name with addresses: from the hosts file or answered by the name server; first in
-    // the host list or second. The other is a standby whose name no name server answers.
+    // The entry with addresses: a name from the hosts file or answered by the name server, or
+    // one that needs no look-up (the server's address, written as IPv4 or as IPv6, or its
+    // socket folder); first in the host list or second. The other is a standby whose name no
+    // name server answers.
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("first");
     QTest::newRow("from the hosts file, first") << "hosts" << true;
     QTest::newRow("from the hosts file, second") << "hosts" << false;
     QTest::newRow("answered, first") << "records" << true;
     QTest::newRow("answered, second") << "records" << false;
+    QTest::newRow("an IPv4 address, first") << "IPv4" << true;
+    QTest::newRow("an IPv4 address, second") << "IPv4" << false;
+    QTest::newRow("an IPv6 address, first") << "IPv6" << true;
+    QTest::newRow("the socket folder, first") << "socket folder" << true;
+    QTest::newRow("the socket folder, second") << "socket folder" << false;
 }
 
-// A host list whose standby's name goes unanswered: once the other name has addresses, the
-// standby is waited for the short wait only, at the construction and at a call that opens the
-// connection again, and the answers are stored through the other.
+// A host list whose standby's name goes unanswered: once the other entry has addresses (an
+// entry that needs no look-up has them from the start), the standby is waited for the short
+// wait only, at the construction and at a call that opens the connection again, and the
+// answers are stored through the other.
 void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
 {
     QFETCH(QString, source);
     QFETCH(bool, first);
-    const QString found
-        = source == "hosts" ? QStringLiteral("interviewdb.hosts") : QString(servedName);
     const QString standby = QStringLiteral("interviewdb-standby.test");
+    QJsonObject setup {{"unanswered", QJsonArray {standby}}};
+    QString found;
+    if (source == "hosts" || source == "records") {
+        found = source == "hosts" ? QStringLiteral("interviewdb.hosts") : QString(servedName);
+        setup.insert(source, QJsonObject {{found, QJsonArray {"server"}}});
+        setup.insert("nameServers", QJsonArray {source == "hosts" ? "silent" : "answering"});
+    } else {
+        const QString server = qEnvironmentVariable("PGHOST");
+        in_addr numeric {};
+        QVERIFY2(::inet_pton(AF_INET, server.toLatin1().constData(), &numeric) == 1,
+            "the test's database server is to be named by its IPv4 address");
+        if (source == "IPv4")
+            found = server;
+        else if (source == "IPv6")
+            found = QStringLiteral("::ffff:") + server; // the same server, through IPv6
+        else
+            found = serverSocketFolder();
+        QVERIFY2(!found.isEmpty(), "the test's database server has no socket folder");
+        setup.insert("nameServers", QJsonArray {"silent"});
+    }
     const QString hosts = first ? found + ',' + standby : standby + ',' + found;
     const QJsonObject call {{"calls", 1}};
-    const QJsonObject seen = run({{"nameServers",
-                                      QJsonArray {source == "hosts" ? "silent" : "answering"}},
-        {source, QJsonObject {{found, QJsonArray {"server"}}}},
-        {"unanswered", QJsonArray {standby}},
-        {"steps",
-            QJsonArray {QJsonObject {{"store", hosts}}, call, QJsonObject {{"do", "cut"}}, call}}});
+    setup.insert("steps",
+        QJsonArray {QJsonObject {{"store", hosts}}, call, QJsonObject {{"do", "cut"}}, call});
+    const QJsonObject seen = run(setup);
     QVERIFY(!seen.isEmpty());
     const QJsonArray steps = seen.value("steps").toArray();
     QVERIFY(allStored(steps));
@@ -807,6 +846,37 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
         qPrintable(notes.first().toString()));
     const int longest = longestMs(steps);
     QVERIFY2(longest < wellBeforeTheLongWaitMs, qPrintable(QString::number(longest)));
+}
+
+void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName_data()
+{
+    // The host list's entry beside the name, as libpq hands it to the resolver.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("in brackets, as in a URI") << "[::1]" << true;
+    QTest::newRow("after a blank") << " " + qEnvironmentVariable("PGHOST") << false;
+}
+
+// An address libpq cannot read in a host list is a name that fails at once, with no address
+// to go on with: the other name, answered after the short wait but within the long one, is
+// waited for and serves.
+void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, first);
+    // Past the short wait, and well before the long one, whatever the load.
+    const int delayMs = velkaron::database::nameLookUpMs + 2000;
+    QVERIFY(delayMs < wellBeforeTheLongWaitMs);
+    const QString hosts = first ? entry + ',' + servedName : QString(servedName) + ',' + entry;
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}},
+        {"records", QJsonObject {{servedName, QJsonArray {"server"}}}},
+        {"delayed", QJsonArray {servedName}}, {"delayMs", delayMs},
+        {"steps", QJsonArray {QJsonObject {{"store", hosts}}, QJsonObject {{"calls", 1}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    QVERIFY(allStored(steps));
+    for (const QJsonValue &step : steps)
+        QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
 }
 
 // An answer that the name has no address drops the addresses kept for it: that set-up does not
@@ -853,8 +923,8 @@ void TestInterviewServiceNames::theLastAddressesDroppedLetTheOthersBeWaitedFor()
         {"delayed", QJsonArray {standby}}, {"delayMs", delayMs},
         {"steps",
             QJsonArray {QJsonObject {{"store", servedName}}, QJsonObject {{"calls", 1}},
-                QJsonObject {{"do", "answer"},
-                    {"records", QJsonObject {{standby, QJsonArray {"server"}}}}},
+                QJsonObject {
+                    {"do", "answer"}, {"records", QJsonObject {{standby, QJsonArray {"server"}}}}},
                 QJsonObject {{"store", QString(servedName) + ',' + standby}},
                 QJsonObject {{"calls", 1}}}}});
     QVERIFY(!seen.isEmpty());
@@ -897,6 +967,61 @@ void TestInterviewServiceNames::aReopeningCallCountsItsWaitFromItsStart()
     QVERIFY2(match.captured(1).toDouble() * 1000
             <= velkaron::database::firstLookUpDeadlineMs - velkaron::database::statementDeadlineMs,
         qPrintable(warnings.first().toString()));
+}
+
+void TestInterviewServiceNames::aNameAnsweredShortlyBeforeTheDue_data()
+{
+    QTest::addColumn<bool>("reopening");
+    QTest::newRow("the construction") << false;
+    QTest::newRow("a call that opens the connection again") << true;
+}
+
+// A name answered a second before the set-up's wait for names ends, beside one that goes
+// unanswered: the set-up still ends when that wait does, not the short wait after the answer.
+// Nothing listens at the answered name's address, so the failure tells how long the other
+// was waited for.
+void TestInterviewServiceNames::aNameAnsweredShortlyBeforeTheDue()
+{
+    QFETCH(bool, reopening);
+    const QString late = QStringLiteral("interviewdb-late.test");
+    const QString standby = QStringLiteral("interviewdb-standby.test");
+    const QString hosts = late + ',' + standby;
+    const int dueMs = velkaron::database::firstLookUpDeadlineMs;
+    // Should the short wait run on from the answer, the set-up ends a second past its due at
+    // least, however late the answer comes; the answer has that second to come in time.
+    const int delayMs = dueMs - 1000;
+    const QJsonObject call {{"calls", 1}};
+    // The set-up begins with the connection's own names unknown: the construction's, or the
+    // reopening call's after the server's name has changed.
+    const QJsonArray steps = reopening
+        ? QJsonArray {QJsonObject {{"store", ""}}, call,
+            QJsonObject {{"do", "rename"}, {"to", hosts}}, QJsonObject {{"do", "cut"}}, call}
+        : QJsonArray {QJsonObject {{"store", hosts}}};
+    // The resolver waits for the late answer rather than asking again.
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"answering"}},
+        {"options", "timeout:30"}, {"records", QJsonObject {{late, QJsonArray {"refusing"}}}},
+        {"delayed", QJsonArray {late}}, {"delayMs", delayMs}, {"unanswered", QJsonArray {standby}},
+        {"steps", steps}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonObject setUp = seen.value("steps").toArray().last().toObject();
+    const int ms = reopening ? setUp.value("calls").toArray().first().toObject().value("ms").toInt()
+                             : setUp.value("ms").toInt();
+    const QJsonArray warnings = setUp.value("warnings").toArray();
+    QVERIFY(!warnings.isEmpty());
+    const QString failure = warnings.first().toString();
+    // The late name was answered within the wait.
+    QVERIFY2(failure.contains(QStringLiteral("\\\"%1\\\" (looked up as ").arg(late)),
+        qPrintable(failure));
+    // The other was waited for until the due, not past it...
+    const QRegularExpression noAnswer(
+        QStringLiteral("the server name \\\\\"%1\\\\\" could not be looked up: no answer from the "
+                       "name servers within ([0-9.]+) s")
+            .arg(QRegularExpression::escape(standby)));
+    const QRegularExpressionMatch waited = noAnswer.match(failure);
+    QVERIFY2(waited.hasMatch(), qPrintable(failure));
+    QVERIFY2(waited.captured(1).toDouble() * 1000 <= dueMs, qPrintable(failure));
+    // ...and the set-up ended with the wait: refused at once, it has no connect time-out to take.
+    QVERIFY2(ms < dueMs + 500, qPrintable(QString::number(ms)));
 }
 
 void TestInterviewServiceNames::theSetUpsOwnNamesAreNotCapped_data()
