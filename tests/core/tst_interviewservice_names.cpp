@@ -821,12 +821,18 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
         in_addr numeric {};
         QVERIFY2(::inet_pton(AF_INET, server.toLatin1().constData(), &numeric) == 1,
             "the test's database server is to be named by its IPv4 address");
-        if (source == "IPv4")
+        if (source == "IPv4") {
             found = server;
-        else if (source == "IPv6")
-            found = QStringLiteral("::ffff:") + server; // the same server, through IPv6
-        else
+        } else if (source == "IPv6") {
+            // The same server, through IPv6; a kernel started without IPv6 has no such sockets.
+            const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+            if (probe < 0)
+                QSKIP("this machine's kernel has no IPv6 sockets");
+            ::close(probe);
+            found = QStringLiteral("::ffff:") + server;
+        } else {
             found = serverSocketFolder();
+        }
         QVERIFY2(!found.isEmpty(), "the test's database server has no socket folder");
         setup.insert("nameServers", QJsonArray {"silent"});
     }
