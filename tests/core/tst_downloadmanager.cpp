@@ -380,6 +380,8 @@ private slots:
     void oldFileSurvivesAFailedOverwrite();
     void onlyAWhole200IsAFile_data();
     void onlyAWhole200IsAFile();
+    void anUnsavedReplyClosesItsConnection_data();
+    void anUnsavedReplyClosesItsConnection();
     void unopenableTargets_data();
     void unopenableTargets();
     void linkInPlaceOfTheTarget_data();
@@ -892,6 +894,122 @@ void TestDownloadManager::onlyAWhole200IsAFile()
     }
     QCOMPARE(entries(m_out), QStringList {"answer.bin"});
     QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+}
+
+void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
+{
+    QTest::addColumn<HttpResponse>("response"); // of a.bin
+    QTest::addColumn<bool>("saved");
+
+    // Qt takes a 102 or 103 for the final answer and keeps the connection, on which the real
+    // one follows.
+    const QByteArray body = randomText(200000);
+    for (const int status : {103, 102}) {
+        for (const bool keepAlive : {true, false}) {
+            HttpResponse hinted = HttpResponse::ok(body);
+            hinted.interim = {status};
+            hinted.headerDelayMs = 300;
+            hinted.keepAlive = keepAlive;
+            QTest::addRow("%d, then the 200 300 ms later, %s", status,
+                keepAlive ? "kept alive" : "then closed")
+                << hinted << false;
+        }
+    }
+
+    // Small answers refused at their heads are already read when the refusal comes; then the
+    // server sends more on their connection, as a whole answer that could pass for b's.
+    const QByteArray small = "small body\n";
+    const auto refused = [&small](int status, const HttpHeaders &headers) {
+        HttpResponse response = HttpResponse::ok(small);
+        response.status = status;
+        response.headers += headers;
+        response.keepAlive = true;
+        response.afterwards = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nstray bytes\n";
+        response.afterwardsDelayMs = 200;
+        return response;
+    };
+    HttpResponse gzipChunked = refused(200, {{"Transfer-Encoding", "gzip, chunked"}});
+    gzipChunked.body = gzip(small);
+    gzipChunked.framing = HttpResponse::Framing::Chunked;
+    QTest::newRow("gzip, chunked") << gzipChunked << false;
+    HttpResponse chunkedWithLength
+        = refused(200, {{"Content-Length", QByteArray::number(small.size())}});
+    chunkedWithLength.framing = HttpResponse::Framing::Chunked;
+    chunkedWithLength.setHeader("Transfer-Encoding", "chunked");
+    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << false;
+    QTest::newRow("203") << refused(203, {}) << false;
+    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << false;
+    HttpResponse notModified = refused(304, {});
+    notModified.body.clear();
+    QTest::newRow("304") << notModified << false;
+    // Its length is that of the file it stands for, and a body of that length follows late,
+    // where the next answer's status line would be.
+    HttpResponse notModifiedLength = refused(304, {{"Content-Length", "1000"}});
+    notModifiedLength.body.clear();
+    notModifiedLength.afterwards = QByteArray(1000, 'x');
+    QTest::newRow("304 with a length") << notModifiedLength << false;
+
+    // Ended by the manager's own bound while Qt reads on.
+    HttpResponse stalled = HttpResponse::ok(body);
+    stalled.stallAfter = 300;
+    stalled.keepAlive = true;
+    QTest::newRow("stalled mid-body") << stalled << false;
+
+    // A connection whose answer was saved still serves the next download.
+    HttpResponse whole = HttpResponse::ok(body);
+    whole.keepAlive = true;
+    QTest::newRow("saved, kept alive") << whole << true;
+}
+
+// A download whose answer was not saved leaves nothing on its connection for a later one: the
+// next download opens a new connection, so the file of the URL behind it is its own, never
+// the rest of the refused answer. The refused file fails like any other, retried within the
+// budget, and its old file stays.
+void TestDownloadManager::anUnsavedReplyClosesItsConnection()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(bool, saved);
+    m_server.route("/files/a.bin", response);
+    HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
+    b.keepAlive = true;
+    m_server.route("/files/b.bin", b);
+    const MessageCapture qtMessages("default");
+
+    LimitedDownloadManager manager(shortStallWindow());
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/a.bin", "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/a.bin"));
+    manager.append(m_server.url("/files/b.bin"));
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(readFile(m_out + "/b.bin"), QByteArray("b's own body\n"));
+    QCOMPARE(readFile(m_out + "/a.bin"), saved ? response.body : QByteArray("previous"));
+    QCOMPARE(entries(m_out), (QStringList {"a.bin", "b.bin"}));
+    QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+    const QList<HttpRequest> requests = m_server.requests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests.at(1).path(), QStringLiteral("/files/b.bin"));
+    if (saved) {
+        QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(1).connection, requests.at(0).connection);
+        return;
+    }
+    // Once before b, which renews the budget, and five times after it.
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), 6);
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    // The connection of every refused answer served no later request; b's, which was saved,
+    // may.
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).path() != QLatin1String("/files/a.bin"))
+            continue;
+        for (int j = i + 1; j < requests.size(); ++j) {
+            QVERIFY2(requests.at(j).connection != requests.at(i).connection,
+                qPrintable(QStringLiteral("%1 came on the connection of a refused answer")
+                               .arg(requests.at(j).path())));
+        }
+    }
 }
 
 void TestDownloadManager::unopenableTargets_data()
