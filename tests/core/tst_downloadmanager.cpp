@@ -899,7 +899,10 @@ void TestDownloadManager::onlyAWhole200IsAFile()
 void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
 {
     QTest::addColumn<HttpResponse>("response"); // of a.bin
-    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QByteArray>("content"); // of a.bin afterwards
+    QTest::addColumn<bool>("closed"); // a's connection serves no later request
+
+    const QByteArray previous = "previous"; // a's old file, kept
 
     // Qt takes a 102 or 103 for the final answer and keeps the connection, on which the real
     // one follows.
@@ -912,7 +915,7 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
             hinted.keepAlive = keepAlive;
             QTest::addRow("%d, then the 200 300 ms later, %s", status,
                 keepAlive ? "kept alive" : "then closed")
-                << hinted << false;
+                << hinted << previous << true;
         }
     }
 
@@ -931,44 +934,53 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
     HttpResponse gzipChunked = refused(200, {{"Transfer-Encoding", "gzip, chunked"}});
     gzipChunked.body = gzip(small);
     gzipChunked.framing = HttpResponse::Framing::Chunked;
-    QTest::newRow("gzip, chunked") << gzipChunked << false;
+    QTest::newRow("gzip, chunked") << gzipChunked << previous << true;
     HttpResponse chunkedWithLength
         = refused(200, {{"Content-Length", QByteArray::number(small.size())}});
     chunkedWithLength.framing = HttpResponse::Framing::Chunked;
     chunkedWithLength.setHeader("Transfer-Encoding", "chunked");
-    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << false;
-    QTest::newRow("203") << refused(203, {}) << false;
-    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << false;
+    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << previous << true;
+    QTest::newRow("203") << refused(203, {}) << previous << true;
+    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << previous
+                         << true;
     HttpResponse notModified = refused(304, {});
     notModified.body.clear();
-    QTest::newRow("304") << notModified << false;
+    QTest::newRow("304") << notModified << previous << true;
     // Its length is that of the file it stands for, and a body of that length follows late,
     // where the next answer's status line would be.
     HttpResponse notModifiedLength = refused(304, {{"Content-Length", "1000"}});
     notModifiedLength.body.clear();
     notModifiedLength.afterwards = QByteArray(1000, 'x');
-    QTest::newRow("304 with a length") << notModifiedLength << false;
+    QTest::newRow("304 with a length") << notModifiedLength << previous << true;
 
     // Ended by the manager's own bound while Qt reads on.
     HttpResponse stalled = HttpResponse::ok(body);
     stalled.stallAfter = 300;
     stalled.keepAlive = true;
-    QTest::newRow("stalled mid-body") << stalled << false;
+    QTest::newRow("stalled mid-body") << stalled << previous << true;
 
-    // A connection whose answer was saved still serves the next download.
+    // Saved once its listed length is in, while Qt reads on until the close: the rest of the
+    // body is no part of the file, nor of the next.
+    HttpResponse listed = HttpResponse::ok(body).setHeader("Content-Length", "150000, 150000");
+    listed.keepAlive = true;
+    QTest::newRow("saved by its listed length, more bytes after it")
+        << listed << body.left(150000) << true;
+
+    // A connection whose answer was saved whole still serves the next download.
     HttpResponse whole = HttpResponse::ok(body);
     whole.keepAlive = true;
-    QTest::newRow("saved, kept alive") << whole << true;
+    QTest::newRow("saved, kept alive") << whole << body << false;
 }
 
-// A download whose answer was not saved leaves nothing on its connection for a later one: the
-// next download opens a new connection, so the file of the URL behind it is its own, never
-// the rest of the refused answer. The refused file fails like any other, retried within the
-// budget, and its old file stays.
+// A download whose answer was not saved, or was saved before Qt had read it to its end, leaves
+// nothing on its connection for a later one: the next download opens a new connection, so the
+// file of the URL behind it is its own, never the rest of the earlier answer. A refused file
+// fails like any other, retried within the budget, and its old file stays.
 void TestDownloadManager::anUnsavedReplyClosesItsConnection()
 {
     QFETCH(HttpResponse, response);
-    QFETCH(bool, saved);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, closed);
     m_server.route("/files/a.bin", response);
     HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
     b.keepAlive = true;
@@ -984,16 +996,16 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection()
     QVERIFY(spies.finished.wait(60000));
 
     QCOMPARE(readFile(m_out + "/b.bin"), QByteArray("b's own body\n"));
-    QCOMPARE(readFile(m_out + "/a.bin"), saved ? response.body : QByteArray("previous"));
+    QCOMPARE(readFile(m_out + "/a.bin"), content);
     QCOMPARE(entries(m_out), (QStringList {"a.bin", "b.bin"}));
     QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
     const QList<HttpRequest> requests = m_server.requests();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.at(1).path(), QStringLiteral("/files/b.bin"));
-    if (saved) {
+    if (content != "previous") {
         QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(1).connection, requests.at(0).connection);
+        QCOMPARE(requests.at(1).connection != requests.at(0).connection, closed);
         return;
     }
     // Once before b, which renews the budget, and five times after it.
@@ -1402,6 +1414,11 @@ void TestDownloadManager::bodyLengthByItsFraming_data()
     };
     const Row rows[] = {
         {"chunked", framed(Framing::Chunked, {}), QString(), body},
+        // Transfer codings are named in any case.
+        {"Chunked", framed(Framing::Chunked, {{"Transfer-Encoding", "Chunked"}}), QString(), body},
+        {"CHUNKED", framed(Framing::Chunked, {{"Transfer-Encoding", "CHUNKED"}}), QString(), body},
+        {"cHuNkEd, the header's name in lower case",
+            framed(Framing::Chunked, {{"transfer-encoding", "cHuNkEd"}}), QString(), body},
         {"one number", framed(Framing::ContentLength, {}), QString(), body},
         {"equal numbers", framed(Framing::ContentLength, length("200000, 200000")), QString(),
             body},

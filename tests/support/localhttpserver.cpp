@@ -201,7 +201,7 @@ public:
 private:
     void read()
     {
-        if (m_answering)
+        if (m_answering || !m_socket->isOpen())
             return;
         m_buffer += m_socket->readAll();
         if (m_silent) {
@@ -276,9 +276,8 @@ private:
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
 
         for (const int status : qAsConst(m_response.interim)) {
-            m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status)
-                + "\r\n" + (status == 103 ? "Link: </style.css>; rel=preload\r\n" : "") + "\r\n");
-            m_socket->flush();
+            send("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) + "\r\n"
+                + (status == 103 ? "Link: </style.css>; rel=preload\r\n" : "") + "\r\n");
         }
         if (m_response.headerDelayMs < 0)
             return; // silent: the connection stays open until the client leaves
@@ -381,9 +380,17 @@ private:
     {
         const QByteArray piece = m_response.body.mid(offset, m_pieces.at(index));
         if (m_response.framing == HttpResponse::Framing::Chunked)
-            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
         else
-            m_socket->write(piece);
+            send(piece);
+    }
+
+    // Writes at once, unless the client has left meanwhile.
+    void send(const QByteArray &bytes)
+    {
+        if (!m_socket->isOpen())
+            return;
+        m_socket->write(bytes);
         m_socket->flush();
     }
 
@@ -411,7 +418,7 @@ private:
             return; // stalled: the connection stays open until the client leaves
         }
         if (sent == response.body.size() && response.framing == HttpResponse::Framing::Chunked)
-            m_socket->write("0\r\n\r\n");
+            send("0\r\n\r\n");
         if (sent < response.body.size())
             m_socket->disconnectFromHost(); // cut: the connection cannot go on
         else
@@ -427,10 +434,7 @@ private:
             m_answering = false;
             m_bodySize = -1;
             const QByteArray afterwards = m_response.afterwards;
-            after(m_response.afterwardsDelayMs, [this, afterwards] {
-                m_socket->write(afterwards);
-                m_socket->flush();
-            });
+            after(m_response.afterwardsDelayMs, [this, afterwards] { send(afterwards); });
             read();
             return;
         }
