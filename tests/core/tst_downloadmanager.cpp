@@ -966,10 +966,14 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
     QTest::newRow("saved by its listed length, more bytes after it")
         << listed << body.left(150000) << true;
 
-    // A connection whose answer was saved whole still serves the next download.
+    // A connection whose answer was saved whole still serves the next download, also after a
+    // 100, which Qt reads past.
     HttpResponse whole = HttpResponse::ok(body);
     whole.keepAlive = true;
     QTest::newRow("saved, kept alive") << whole << body << false;
+    whole.interim = {100};
+    whole.headerDelayMs = 300;
+    QTest::newRow("100, then the 200 300 ms later, saved, kept alive") << whole << body << false;
 }
 
 // A download whose answer was not saved, or was saved before Qt had read it to its end, leaves

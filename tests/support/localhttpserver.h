@@ -2,7 +2,8 @@
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
 // with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
-// length, endless bodies, stalls, silence, redirects, errors).
+// length, endless bodies, stalls, silence, redirects, errors, interim answers, bytes after an
+// answer).
 //
 // The server runs in a thread of its own, so a client that blocks the test's thread (a
 // synchronous wait, a child process, a local event loop with a short time-out) is still
