@@ -1006,7 +1006,8 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection()
     const QList<HttpRequest> requests = m_server.requests();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.at(1).path(), QStringLiteral("/files/b.bin"));
-    if (content != "previous") {
+    const bool saved = content != "previous";
+    if (saved) {
         QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(1).connection != requests.at(0).connection, closed);
