@@ -548,6 +548,13 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
             queue.append(currentUrl);
     }
 
+    // What an answer not saved leaves on its connection (the real answer after a 102 or 103
+    // that Qt took for the final one, the rest of a refused body, bytes sent after it) would be
+    // read as the next download's answer: that connection serves no later request. Qt closes
+    // the connection of a reply deleted before its end by itself, but keeps one whose reply it
+    // has read to what it took for the end.
+    if (!saved)
+        manager.clearConnectionCache();
     reply->deleteLater();
     currentReply = nullptr;
     stallDeadline.stop();

@@ -25,7 +25,9 @@ class DownloadManagerPrivate;
  * system allows, so that a killed process leaves nothing), so a failed or abandoned download
  * leaves the previous file as it was. A symbolic link in the file's place is never followed:
  * the URL is skipped as one whose file cannot be opened. Only a 200 brings a file: any other
- * final status (a 204, 206 or 304, a 3xx that is not followed) is a failed download. Bodies
+ * final status (a 204, 206 or 304, a 3xx that is not followed, a 102 or 103 that Qt takes for
+ * the final one) is a failed download, and a download that is not saved closes its connection,
+ * so that nothing the server sends on it afterwards becomes a later download's file. Bodies
  * are asked for as they are, without content coding, and their length is decided from the
  * head as RFC 9112 does: chunks alone when there is a Transfer-Encoding (a Content-Length
  * beside it is refused), else a Content-Length of one number or a list of the same number

@@ -380,6 +380,8 @@ private slots:
     void oldFileSurvivesAFailedOverwrite();
     void onlyAWhole200IsAFile_data();
     void onlyAWhole200IsAFile();
+    void anUnsavedReplyClosesItsConnection_data();
+    void anUnsavedReplyClosesItsConnection();
     void unopenableTargets_data();
     void unopenableTargets();
     void linkInPlaceOfTheTarget_data();
@@ -894,6 +896,139 @@ void TestDownloadManager::onlyAWhole200IsAFile()
     QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
 }
 
+void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
+{
+    QTest::addColumn<HttpResponse>("response"); // of a.bin
+    QTest::addColumn<QByteArray>("content"); // of a.bin afterwards
+    QTest::addColumn<bool>("closed"); // a's connection serves no later request
+
+    const QByteArray previous = "previous"; // a's old file, kept
+
+    // Qt takes a 102 or 103 for the final answer and keeps the connection, on which the real
+    // one follows.
+    const QByteArray body = randomText(200000);
+    for (const int status : {103, 102}) {
+        for (const bool keepAlive : {true, false}) {
+            HttpResponse hinted = HttpResponse::ok(body);
+            hinted.interim = {status};
+            hinted.headerDelayMs = 300;
+            hinted.keepAlive = keepAlive;
+            QTest::addRow("%d, then the 200 300 ms later, %s", status,
+                keepAlive ? "kept alive" : "then closed")
+                << hinted << previous << true;
+        }
+    }
+
+    // Small answers refused at their heads are already read when the refusal comes; then the
+    // server sends more on their connection, as a whole answer that could pass for b's.
+    const QByteArray small = "small body\n";
+    const auto refused = [&small](int status, const HttpHeaders &headers) {
+        HttpResponse response = HttpResponse::ok(small);
+        response.status = status;
+        response.headers += headers;
+        response.keepAlive = true;
+        response.afterwards = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nstray bytes\n";
+        response.afterwardsDelayMs = 200;
+        return response;
+    };
+    HttpResponse gzipChunked = refused(200, {{"Transfer-Encoding", "gzip, chunked"}});
+    gzipChunked.body = gzip(small);
+    gzipChunked.framing = HttpResponse::Framing::Chunked;
+    QTest::newRow("gzip, chunked") << gzipChunked << previous << true;
+    HttpResponse chunkedWithLength
+        = refused(200, {{"Content-Length", QByteArray::number(small.size())}});
+    chunkedWithLength.framing = HttpResponse::Framing::Chunked;
+    chunkedWithLength.setHeader("Transfer-Encoding", "chunked");
+    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << previous << true;
+    QTest::newRow("203") << refused(203, {}) << previous << true;
+    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << previous
+                         << true;
+    HttpResponse notModified = refused(304, {});
+    notModified.body.clear();
+    QTest::newRow("304") << notModified << previous << true;
+    // Its length is that of the file it stands for, and a body of that length follows late,
+    // where the next answer's status line would be.
+    HttpResponse notModifiedLength = refused(304, {{"Content-Length", "1000"}});
+    notModifiedLength.body.clear();
+    notModifiedLength.afterwards = QByteArray(1000, 'x');
+    QTest::newRow("304 with a length") << notModifiedLength << previous << true;
+
+    // Ended by the manager's own bound while Qt reads on.
+    HttpResponse stalled = HttpResponse::ok(body);
+    stalled.stallAfter = 300;
+    stalled.keepAlive = true;
+    QTest::newRow("stalled mid-body") << stalled << previous << true;
+
+    // Saved once its listed length is in, while Qt reads on until the close: the rest of the
+    // body is no part of the file, nor of the next.
+    HttpResponse listed = HttpResponse::ok(body).setHeader("Content-Length", "150000, 150000");
+    listed.keepAlive = true;
+    QTest::newRow("saved by its listed length, more bytes after it")
+        << listed << body.left(150000) << true;
+
+    // A connection whose answer was saved whole still serves the next download, also after a
+    // 100, which Qt reads past.
+    HttpResponse whole = HttpResponse::ok(body);
+    whole.keepAlive = true;
+    QTest::newRow("saved, kept alive") << whole << body << false;
+    whole.interim = {100};
+    whole.headerDelayMs = 300;
+    QTest::newRow("100, then the 200 300 ms later, saved, kept alive") << whole << body << false;
+}
+
+// A download whose answer was not saved, or was saved before Qt had read it to its end, leaves
+// nothing on its connection for a later one: the next download opens a new connection, so the
+// file of the URL behind it is its own, never the rest of the earlier answer. A refused file
+// fails like any other, retried within the budget, and its old file stays.
+void TestDownloadManager::anUnsavedReplyClosesItsConnection()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, closed);
+    m_server.route("/files/a.bin", response);
+    HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
+    b.keepAlive = true;
+    m_server.route("/files/b.bin", b);
+    const MessageCapture qtMessages("default");
+
+    LimitedDownloadManager manager(shortStallWindow());
+    manager.setOutputDir(m_out);
+    writeFile(m_out + "/a.bin", "previous");
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/a.bin"));
+    manager.append(m_server.url("/files/b.bin"));
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(readFile(m_out + "/b.bin"), QByteArray("b's own body\n"));
+    QCOMPARE(readFile(m_out + "/a.bin"), content);
+    QCOMPARE(entries(m_out), (QStringList {"a.bin", "b.bin"}));
+    QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
+    const QList<HttpRequest> requests = m_server.requests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests.at(1).path(), QStringLiteral("/files/b.bin"));
+    const bool saved = content != "previous";
+    if (saved) {
+        QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(1).connection != requests.at(0).connection, closed);
+        return;
+    }
+    // Once before b, which renews the budget, and five times after it.
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), 6);
+    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
+    // The connection of every refused answer served no later request; b's, which was saved,
+    // may.
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).path() != QLatin1String("/files/a.bin"))
+            continue;
+        for (int j = i + 1; j < requests.size(); ++j) {
+            QVERIFY2(requests.at(j).connection != requests.at(i).connection,
+                qPrintable(QStringLiteral("%1 came on the connection of a refused answer")
+                               .arg(requests.at(j).path())));
+        }
+    }
+}
+
 void TestDownloadManager::unopenableTargets_data()
 {
     QTest::addColumn<QString>("url"); // "@" stands for the server
@@ -1284,6 +1419,11 @@ void TestDownloadManager::bodyLengthByItsFraming_data()
     };
     const Row rows[] = {
         {"chunked", framed(Framing::Chunked, {}), QString(), body},
+        // Transfer codings are named in any case.
+        {"Chunked", framed(Framing::Chunked, {{"Transfer-Encoding", "Chunked"}}), QString(), body},
+        {"CHUNKED", framed(Framing::Chunked, {{"Transfer-Encoding", "CHUNKED"}}), QString(), body},
+        {"cHuNkEd, the header's name in lower case",
+            framed(Framing::Chunked, {{"transfer-encoding", "cHuNkEd"}}), QString(), body},
         {"one number", framed(Framing::ContentLength, {}), QString(), body},
         {"equal numbers", framed(Framing::ContentLength, length("200000, 200000")), QString(),
             body},

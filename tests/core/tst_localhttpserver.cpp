@@ -28,6 +28,7 @@ private slots:
     void recordsRequests();
     void answersWhileTheCallerBlocks();
     void keptConnectionServesTheNextRequest();
+    void interimAnswersAndBytesAfterTheAnswer();
 
 private:
     struct Fetched
@@ -299,6 +300,57 @@ void TestLocalHttpServer::keptConnectionServesTheNextRequest()
         answer.constData());
     QCOMPARE(m_server.requestCount("/kept"), 2);
     QCOMPARE(m_server.abandonedConnections(), abandoned);
+}
+
+// Interim answers go at once and the final one after its delay; bytes sent after an answer
+// come late on the same connection, which then answers no request but records it. Each
+// connection has its own number.
+void TestLocalHttpServer::interimAnswersAndBytesAfterTheAnswer()
+{
+    HttpResponse hinted = HttpResponse::ok("final");
+    hinted.interim = {102, 103};
+    hinted.headerDelayMs = 300;
+    hinted.keepAlive = true;
+    hinted.afterwards = "late bytes";
+    hinted.afterwardsDelayMs = 300;
+    m_server.route("/hinted", hinted);
+    m_server.clearRequests();
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("GET /hinted HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray interim
+        = "HTTP/1.1 102 Processing\r\n\r\n"
+          "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
+    QByteArray answer;
+    while (answer.size() < interim.size() && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QCOMPARE(answer, interim);
+    QVERIFY(socket.waitForReadyRead(10000));
+    answer = socket.readAll();
+    while (!answer.endsWith("final") && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n") && !answer.contains("Connection: close"),
+        answer.constData());
+
+    socket.write("GET /hinted HTTP/1.1\r\nHost: x\r\n\r\n");
+    answer.clear();
+    while (answer.size() < 10 && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QCOMPARE(answer, QByteArray("late bytes"));
+    QVERIFY(!socket.waitForReadyRead(300));
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(other.waitForConnected(10000));
+    other.write("GET /missing HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(other.waitForReadyRead(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 3, 10000);
+    const QList<HttpRequest> requests = m_server.requests();
+    QCOMPARE(requests.at(1).connection, requests.at(0).connection);
+    QVERIFY(requests.at(2).connection > requests.at(0).connection);
 }
 
 QTEST_GUILESS_MAIN(TestLocalHttpServer)

@@ -21,10 +21,18 @@ constexpr qint64 endlessBacklog = 256 * 1024;
 QByteArray reasonFor(int status)
 {
     switch (status) {
+    case 100:
+        return "Continue";
+    case 102:
+        return "Processing";
+    case 103:
+        return "Early Hints";
     case 200:
         return "OK";
     case 201:
         return "Created";
+    case 203:
+        return "Non-Authoritative Information";
     case 204:
         return "No Content";
     case 206:
@@ -156,6 +164,7 @@ struct LocalHttpServer::Shared
     QSslCertificate certificate;
     QSslKey key;
     int abandoned = 0;
+    int connections = 0; // accepted so far
 };
 
 // One accepted connection: reads a request, answers it as scripted, then closes (or stalls), or
@@ -168,6 +177,10 @@ public:
         , m_socket(socket)
         , m_shared(std::move(shared))
     {
+        {
+            QMutexLocker locker(&m_shared->mutex);
+            m_serial = ++m_shared->connections;
+        }
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
@@ -188,9 +201,13 @@ public:
 private:
     void read()
     {
-        if (m_answering)
+        if (m_answering || !m_socket->isOpen())
             return;
         m_buffer += m_socket->readAll();
+        if (m_silent) {
+            recordSilently();
+            return;
+        }
         if (m_bodySize < 0) {
             const int end = m_buffer.indexOf("\r\n\r\n");
             if (end < 0) {
@@ -200,6 +217,7 @@ private:
             }
             // The bytes still going out for the answer before count for its request until then.
             m_request = HttpRequest();
+            m_request.connection = m_serial;
             if (!parseHead(m_buffer.left(end))) {
                 m_socket->abort();
                 return;
@@ -257,9 +275,31 @@ private:
         if (!routed)
             m_response = handler ? handler(m_request) : HttpResponse::notFound();
 
+        for (const int status : qAsConst(m_response.interim)) {
+            send("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) + "\r\n"
+                + (status == 103 ? "Link: </style.css>; rel=preload\r\n" : "") + "\r\n");
+        }
         if (m_response.headerDelayMs < 0)
             return; // silent: the connection stays open until the client leaves
         after(m_response.headerDelayMs, [this] { sendHead(); });
+    }
+
+    // After an answer that goes on: records the requests that come, answers none.
+    void recordSilently()
+    {
+        // The bytes still going out count for the request answered.
+        const HttpRequest answered = m_request;
+        for (int end = m_buffer.indexOf("\r\n\r\n"); end >= 0; end = m_buffer.indexOf("\r\n\r\n")) {
+            m_request = HttpRequest();
+            m_request.connection = m_serial;
+            const bool parsed = parseHead(m_buffer.left(end));
+            m_buffer.remove(0, end + 4 + qBound(0, m_bodySize, m_buffer.size() - end - 4));
+            if (parsed) {
+                QMutexLocker locker(&m_shared->mutex);
+                m_shared->requests.append(m_request);
+            }
+        }
+        m_request = answered;
     }
 
     void after(int delayMs, std::function<void()> step)
@@ -340,9 +380,17 @@ private:
     {
         const QByteArray piece = m_response.body.mid(offset, m_pieces.at(index));
         if (m_response.framing == HttpResponse::Framing::Chunked)
-            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
         else
-            m_socket->write(piece);
+            send(piece);
+    }
+
+    // Writes at once, unless the client has left meanwhile.
+    void send(const QByteArray &bytes)
+    {
+        if (!m_socket->isOpen())
+            return;
+        m_socket->write(bytes);
         m_socket->flush();
     }
 
@@ -370,7 +418,7 @@ private:
             return; // stalled: the connection stays open until the client leaves
         }
         if (sent == response.body.size() && response.framing == HttpResponse::Framing::Chunked)
-            m_socket->write("0\r\n\r\n");
+            send("0\r\n\r\n");
         if (sent < response.body.size())
             m_socket->disconnectFromHost(); // cut: the connection cannot go on
         else
@@ -380,6 +428,16 @@ private:
     // Closes the connection, or waits on it for the next request.
     void end()
     {
+        if (!m_response.afterwards.isEmpty()) {
+            ++m_answered;
+            m_silent = true;
+            m_answering = false;
+            m_bodySize = -1;
+            const QByteArray afterwards = m_response.afterwards;
+            after(m_response.afterwardsDelayMs, [this, afterwards] { send(afterwards); });
+            read();
+            return;
+        }
         if (!m_response.keepAlive) {
             m_socket->disconnectFromHost();
             return;
@@ -402,6 +460,8 @@ private:
     QList<int> m_pieces;
     QElapsedTimer m_schedule; // since the first piece
     QByteArray m_repetitions; // what an endless body writes at a time
+    int m_serial = 0; // which connection of the server this is
+    bool m_silent = false; // the last answer goes on: no request is answered any more
 };
 
 // Accepts plain connections, or TLS ones when the server was given a certificate.

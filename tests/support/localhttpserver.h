@@ -2,7 +2,8 @@
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: pages, JSON data endpoints and files,
 // with the misbehaviours that clients must survive (paced or cut-off bodies, bodies without a
-// length, endless bodies, stalls, silence, redirects, errors).
+// length, endless bodies, stalls, silence, redirects, errors, interim answers, bytes after an
+// answer).
 //
 // The server runs in a thread of its own, so a client that blocks the test's thread (a
 // synchronous wait, a child process, a local event loop with a short time-out) is still
@@ -43,6 +44,8 @@ struct HttpRequest
     QByteArray target; // as sent: path and query, still percent-encoded
     HttpHeaders headers; // in the order received, names as sent
     QByteArray body; // by Content-Length; empty without one
+    // Which connection it came on: 1 for the first the server accepted, and so on.
+    int connection = 0;
 
     QString path() const; // the decoded path of the target, without the query
     QByteArray header(const QByteArray &name) const; // first value, name compared case-blind
@@ -66,8 +69,11 @@ struct HttpResponse
     // The body is written in pieces of these sizes, in order; what is left after them goes
     // as one last piece. Empty: the whole body at once.
     QList<int> pieces;
-    // Pause before the status line is sent; -1: nothing is ever sent, the connection stays
-    // open until the client gives up.
+    // Interim answers (1xx, a 103 with a Link header) sent at once when the request is read,
+    // before the final one.
+    QList<int> interim;
+    // Pause before the status line is sent (after the interim answers); -1: nothing is ever
+    // sent, the connection stays open until the client gives up.
     int headerDelayMs = 0;
     int pieceDelayMs = 0; // pause before every piece of the body after the first
     // The pieces go at fixed times, pieceDelayMs apart from the first, and catch up after a
@@ -77,6 +83,11 @@ struct HttpResponse
     // The connection stays open after the answer, for the client's next request (no
     // "Connection: close"): a client that waits for the close to end a body never sees it.
     bool keepAlive = false;
+    // Bytes the server writes on the connection this long after the answer, as though the
+    // answer went on: whatever its head said, the connection then stays open until the client
+    // leaves and answers no further request (those that come are still recorded).
+    QByteArray afterwards;
+    int afterwardsDelayMs = 0;
 
     // Misbehaviours, counted in bytes of the body (-1: off). After cutAfter bytes the server
     // closes the connection although the framing promised more; after stallAfter bytes it
