@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QString>
+#include <QVariant>
 
 class QObject;
 
@@ -34,6 +35,10 @@ VELKARON_EXPORT QString removeHtmlTags(const QString &html);
 // like). A text from outside that becomes part of a line for a console program, or of a name
 // the robot looks up, must hold none: a line break would start a command of its own.
 VELKARON_EXPORT bool hasControlCharacter(const QString &text);
+
+// True when the value holds a number of one of the C++ kinds (integers of every width, float,
+// double); a boolean, a character or a text of digits is none.
+VELKARON_EXPORT bool isNumber(const QVariant &value);
 
 // Runs the command with "/bin/bash -c" and returns its standard output up to the first NUL
 // byte, trimmed. Waits up to 5000 ms without running the event loop, then kills the

@@ -1,9 +1,11 @@
 #include "boundedforlog.h"
+#include "velkaronhelpers.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -32,6 +34,18 @@ bool isContainer(const QVariant &value)
 bool isContainer(const QJsonValue &value)
 {
     return value.isArray() || value.isObject();
+}
+
+// The characters of a number as JSON writes it: a whole number within 64 bits by its digits,
+// any other by its shortest form, one that is not finite as null.
+int numberLength(double number)
+{
+    if (!std::isfinite(number))
+        return 4;
+    const double magnitude = std::abs(number);
+    if (magnitude == std::floor(magnitude) && magnitude < 18446744073709551616.0)
+        return QByteArray::number(quint64(magnitude)).size() + (number < 0 ? 1 : 0);
+    return QByteArray::number(number, 'g', QLocale::FloatingPointShortest).size();
 }
 
 // One bounded copy of a value: every entry and every character it keeps counts against the
@@ -114,6 +128,9 @@ QVariant LogCopy::bounded(const QVariant &value)
         return value;
     }
     default:
+        // A number's characters count as a text's: a list of long numbers is a long text.
+        if (velkaron::isNumber(value))
+            m_left -= numberLength(value.toDouble());
         return value;
     }
 }
@@ -127,6 +144,9 @@ QJsonValue LogCopy::bounded(const QJsonValue &value)
         return list(value.toArray());
     case QJsonValue::Object:
         return map(value.toObject());
+    case QJsonValue::Double:
+        m_left -= numberLength(value.toDouble());
+        return value;
     default:
         return value;
     }

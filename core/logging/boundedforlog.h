@@ -17,11 +17,12 @@ namespace velkaron {
  * - a string, value or key, of more than logStringLength characters (UTF-16 units) as its
  *   first characters and its length, "first characters... (5592430 characters)", a pair of
  *   surrogates never split; bytes alike, "... (5592430 bytes)";
- * - in the whole value at most about logValueLength characters of strings and keys, each
- *   entry of a list or map counted as one more: the entries past them are left out for one
- *   last entry that counts them all, "... (70000 entries)" (in a map, "..." with the value
- *   "(70000 entries)"). A list keeps its first entries; a map its entries that hold no list or
- *   map first, so that a large one does not crowd out the short ones.
+ * - in the whole value at most about logValueLength characters of strings, keys and numbers
+ *   (a number as JSON writes it, up to 24 characters), each entry of a list or map counted
+ *   as one more: the entries past them are left out for one last entry that counts them all,
+ *   "... (70000 entries)" (in a map, "..." with the value "(70000 entries)"). A list keeps
+ *   its first entries; a map its entries that hold no list or map first, so that a large one
+ *   does not crowd out the short ones.
  * Nesting, numbers, booleans and every other kind of value are kept, and so are the types: a
  * short value's copy equals the value, and a long one's debug and JSON forms read as its.
  * The copy looks at no more entries than the bound could take and no more characters than it

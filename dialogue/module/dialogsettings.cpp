@@ -1,4 +1,5 @@
 #include "dialogsettings.h"
+#include <qtvelkaron/velkaronhelpers.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -53,25 +54,6 @@ QString translated(const char *text)
     return QCoreApplication::translate("VelkaronDialogModule", text);
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isText(const QVariant &value)
 {
     return value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray;
@@ -81,7 +63,7 @@ std::optional<bool> toBoolean(const QVariant &value)
 {
     if (value.userType() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value))
+    if (velkaron::isNumber(value))
         return value.toDouble() != 0;
     if (isText(value)) {
         const QString text = value.toString().trimmed().toLower();
@@ -97,7 +79,7 @@ std::optional<double> toNumber(const QVariant &value)
 {
     bool ok = false;
     double number = 0;
-    if (isNumber(value))
+    if (velkaron::isNumber(value))
         number = value.toDouble(&ok);
     else if (isText(value))
         number = value.toString().trimmed().toDouble(&ok);
@@ -154,7 +136,7 @@ std::optional<QVariant> convert(const QVariant &answer, Type type)
             return QVariant(*value);
         break;
     case Type::Text:
-        if (isText(answer) || isNumber(answer) || answer.userType() == QMetaType::Bool)
+        if (isText(answer) || velkaron::isNumber(answer) || answer.userType() == QMetaType::Bool)
             return QVariant(answer.toString());
         break;
     case Type::TextList:

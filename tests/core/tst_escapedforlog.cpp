@@ -1,5 +1,6 @@
 #include "escapedforlog.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -214,6 +215,15 @@ void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded_data()
     QTest::newRow("a JSON object")
         << QVariant(QJsonObject {{"text", QString(5000, 'x')}, {"n", 1}})
         << QStringList {"QJsonObject({\"n\":1,\"text\":\"" + x1000 + "... (5000 characters)\"})"};
+    // A number counts by its characters, as a text does.
+    const double longNumber = -1.2345678901234567e+300;
+    QTest::newRow("a JSON list of long numbers")
+        << QVariant(QJsonArray::fromVariantList(QVector<QVariant>(8000, longNumber).toList()))
+        << QStringList {"QJsonArray([-1.2345678901234567e+300,", ",\"... (8000 entries)\"])"};
+    QTest::newRow("a list of long numbers")
+        << QVariant(QVector<QVariant>(8000, longNumber).toList())
+        << QStringList {"QVariant(QVariantList, (QVariant(double, -1.23457e+300), ",
+               "QVariant(QString, \"... (8000 entries)\")))"};
     // "й" is two bytes in UTF-8: the cut goes before the one whose second byte it would take.
     QTest::newRow("bytes") << QVariant(
         QByteArray(999, 'b') + QString("йй").toUtf8() + QByteArray(4000, 'b'))

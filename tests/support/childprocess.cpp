@@ -1,6 +1,7 @@
 #include "childprocess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 
@@ -49,6 +50,26 @@ ChildResult runChild(const QString &name, const QStringList &arguments,
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();
     return result;
+}
+
+bool startChild(QProcess &process, const QString &name, const QStringList &arguments,
+                int timeoutMs)
+{
+    process.start(selfPath(), QStringList{QStringLiteral("--child"), name} + arguments);
+    return process.waitForStarted(timeoutMs);
+}
+
+bool waitForOutput(QProcess &process, const QByteArray &text, QByteArray *output, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    *output += process.readAllStandardOutput();
+    while (!output->contains(text)) {
+        if (process.state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 1000)));
+        *output += process.readAllStandardOutput();
+    }
+    return true;
 }
 
 int runChildFromCommandLine(int argc, char **argv)

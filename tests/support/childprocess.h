@@ -38,6 +38,16 @@ ChildResult runChild(const QString &name, const QStringList &arguments = {},
                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                      int timeoutMs = 120000);
 
+// Starts this program as "--child <name> <arguments...>" in `process`, for a test that watches
+// the child while it runs (and may kill it). False when it did not start within the time.
+bool startChild(QProcess &process, const QString &name, const QStringList &arguments = {},
+                int timeoutMs = 120000);
+
+// Reads the running child's standard output until it holds `text`; false when the child ended
+// first or the time ran out. What it read is in *output.
+bool waitForOutput(QProcess &process, const QByteArray &text, QByteArray *output,
+                   int timeoutMs = 120000);
+
 // Runs the scenario named on the command line; -1 when this process is not a child.
 int runChildFromCommandLine(int argc, char **argv);
 

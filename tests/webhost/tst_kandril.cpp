@@ -132,6 +132,8 @@ private slots:
     void largeMessagesPassWhole();
     void pageLogsGoToTheDefaultCategory();
     void largePageLogsAreBounded();
+    void aLoggedObjectLeavesItsTextRoom_data();
+    void aLoggedObjectLeavesItsTextRoom();
     void foreignOriginIsRefusedUntilTheApplicationIsBack();
     void filePageIsServed();
     void otherSchemesOfAnHttpsApplicationAreRefused_data();
@@ -346,6 +348,42 @@ void tst_Kandril::largePageLogsAreBounded()
             && lines.at(1).contains(QStringLiteral(",\"... (%1 entries)\"]").arg(1 << 20)),
         qPrintable(lines.at(1).left(200) + " ... " + lines.at(1).right(200)));
     QCOMPARE(lines.at(1).size(), bound);
+}
+
+void tst_Kandril::aLoggedObjectLeavesItsTextRoom_data()
+{
+    QTest::addColumn<QString>("object"); // the page's expression
+    // Texts of the object's form: its start, what it counted, its end.
+    QTest::addColumn<QStringList>("parts");
+
+    QTest::newRow("8 000 numbers of 24 characters")
+        << "{values: new Array(8000).fill(-1.2345678901234567e+300)}"
+        << QStringList {
+               "QJsonObject({\"values\":[-1.2345678901234567e+300,", ",\"... (8000 entries)\"]})"};
+    // Its characters written as six-character escapes, nested 900 deep with a count of what
+    // was left out at each depth: longer than three quarters of the line.
+    QTest::newRow("hidden characters nested deep")
+        << "(() => { let o = new Array(8).fill('\\u2028'.repeat(1000));"
+           " for (let i = 0; i < 900; ++i) o = {'': o, b: []}; return o; })()"
+        << QStringList {"QJsonObject({\"\":{\"\":{\"\":", "\\u2028\\u2028", "characters))"};
+}
+
+// log_json with a short text and an object whose bounded copy is long: the text comes whole and
+// the object after it, whole, or cut with its length where it would take more than three
+// quarters of the line, so that the logger cuts nothing.
+void tst_Kandril::aLoggedObjectLeavesItsTextRoom()
+{
+    QFETCH(QString, object);
+    QFETCH(QStringList, parts);
+    m_host->page.evaluate(QStringLiteral("bridge.log_json('a short note', %1)").arg(object));
+    QVERIFY(PageDriver::waitFor([&] { return !pageLog().isEmpty(); }, 60000));
+    const QString line = pageLog().first();
+    const QString text = QStringLiteral("\"a short note\" ");
+    QVERIFY2(line.startsWith(text + parts.first()), qPrintable(line.left(200)));
+    QVERIFY2(line.endsWith(parts.last()), qPrintable(line.right(200)));
+    for (const QString &part : parts)
+        QVERIFY2(line.contains(part), qPrintable(part));
+    QVERIFY2(line.size() - text.size() <= 48 * 1024, qPrintable(QString::number(line.size())));
 }
 
 void tst_Kandril::foreignOriginIsRefusedUntilTheApplicationIsBack()

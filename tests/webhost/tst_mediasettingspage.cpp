@@ -342,9 +342,27 @@ void tst_MediaSettingsPage::aSwappedSoundNeverHoldsTheHost()
             {"replica", QJsonObject {{"text", "Песня"}, {"actions", "[play:song.wav&nowait]"}}}}
         : QJsonObject {{"type", constants::PLAY_EXTERNAL},
             {"url", QUrl::fromLocalFile(song).toString()}, {"volume", 0}};
+    // What the requests met: the file, played, or the FIFO, refused.
+    const auto played = [&] {
+        QStringList states;
+        for (const QJsonObject &event : received(constants::PLAY_STATUS))
+            states << event.value("status").toString();
+        for (const QVariantList &state : qAsConst(moduleStates)) {
+            if (state.value(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+                states << QStringLiteral("the module's PlayingState");
+        }
+        return states;
+    };
+    const QString playing = inReplica ? "the module's PlayingState" : "PlayingState";
+    const auto metBoth = [&] { return played().contains(playing) && !log.warnings().isEmpty(); };
+    // Each request meets what the swaps left: on a busy machine the swapper may be off the
+    // processor for many requests in a row, each meeting the same entry (a replica's sound is
+    // checked twice, and plays only when both checks meet the file). Beyond the first 30,
+    // requests go on until both the file and the FIFO were met.
     velkaron::test::EntrySwapper swapper({{song, fifo}}, std::numeric_limits<int>::max());
     swapper.start();
-    for (int sent = 0; sent < 30 && watch.longestHold() < 1000; ++sent)
+    for (int sent = 0; sent < 2000 && watch.longestHold() < 1000 && (sent < 30 || !metBoth());
+         ++sent)
         QVERIFY(send(request));
     swapper.stop();
 
@@ -353,16 +371,9 @@ void tst_MediaSettingsPage::aSwappedSoundNeverHoldsTheHost()
                        .arg(watch.longestHold())
                        .arg(watch.rescues())));
     QCOMPARE(swapper.failures(), 0);
-    // Some requests met the file.
-    QStringList played;
-    for (const QJsonObject &event : received(constants::PLAY_STATUS))
-        played << event.value("status").toString();
-    for (const QVariantList &state : qAsConst(moduleStates)) {
-        if (state.value(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
-            played << QStringLiteral("the module's PlayingState");
-    }
-    QVERIFY2(played.contains(inReplica ? "the module's PlayingState" : "PlayingState"),
-        qPrintable(played.join(' ')));
+    // Some requests met the file, some the FIFO.
+    QVERIFY2(played().contains(playing), qPrintable(played().join(' ')));
+    QVERIFY(!log.warnings().isEmpty());
 }
 
 void tst_MediaSettingsPage::settingsKeepSecretsBack_data()

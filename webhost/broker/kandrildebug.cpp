@@ -11,18 +11,22 @@ Q_LOGGING_CATEGORY(kandril_debug, "kandril")
 
 namespace {
 
-QString debugForm(const QJsonObject &bounded)
+QString debugForm(const QJsonObject &bounded, int room = std::numeric_limits<int>::max())
 {
-    const QByteArray text = QJsonDocument(bounded).toJson(QJsonDocument::Compact);
-    return QStringLiteral("QJsonObject(%1)")
-        .arg(velkaron::escapedFormForLog(QString::fromUtf8(text)));
+    const QString text = QString::fromUtf8(QJsonDocument(bounded).toJson(QJsonDocument::Compact));
+    const QString start = QStringLiteral("QJsonObject(");
+    const QString whole = start + velkaron::escapedFormForLog(text) + QLatin1Char(')');
+    if (whole.size() <= room)
+        return whole;
+    const QString length = QStringLiteral("... (%1 characters))").arg(text.size());
+    return start + velkaron::escapedFormForLog(text, room - start.size() - length.size()) + length;
 }
 
 } // namespace
 
-QString kandril::jsonLogText(const QJsonObject &json)
+QString kandril::jsonLogText(const QJsonObject &json, int room)
 {
-    return debugForm(velkaron::boundedForLog(json));
+    return debugForm(velkaron::boundedForLog(json), room);
 }
 
 QString kandril::messageLogText(const Message &message)

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <limits>
+
 namespace kandril {
 class Message;
 }
@@ -19,8 +21,12 @@ namespace kandril {
 // A JSON object as Qt's debug stream writes one ("QJsonObject({...})"), of a bounded copy of
 // it (velkaron::boundedForLog): pages send whole files as data URLs, and a log line should
 // neither carry them nor cost what they do. The page's line breaks and other hidden
-// characters in it are JSON escapes (velkaron::escapedFormForLog).
-KANDRIL_EXPORT QString jsonLogText(const QJsonObject &json);
+// characters in it are JSON escapes (velkaron::escapedFormForLog). In at most `room` UTF-16
+// units: a form that does not fit, which only a copy of many escapes and deep nesting makes,
+// keeps its first units (an escape never split) before the length of the copy's JSON,
+// "QJsonObject({... (70211 characters))".
+KANDRIL_EXPORT QString jsonLogText(
+    const QJsonObject &json, int room = std::numeric_limits<int>::max());
 
 // A text the page logs as its own ("system.log", the bridge's log calls) as the debug stream
 // quotes it, escaped for the log, in at most `room` UTF-16 units, quotes included: the whole

@@ -14,6 +14,10 @@ namespace {
 // Enough to recognise a topic in the log, however long the page made it.
 constexpr int loggedTopicLength = 100;
 
+// What log_json's object may take of its line: its bounded copy, whole but for one of many
+// escapes and deep nesting; the text has a quarter of the line at least.
+constexpr int loggedObjectLength = velkaron::logMessageLength / 4 * 3;
+
 } // namespace
 
 namespace kandril {
@@ -77,7 +81,7 @@ void KandrilProxy::log_json(QString message, QJsonObject data)
     if (!d->admitsPage())
         return;
     // The object comes whole after the text, which takes the room it leaves on the line.
-    const QString object = jsonLogText(data);
+    const QString object = jsonLogText(data, loggedObjectLength);
     qDebug().noquote() << pageLogText(message, velkaron::logMessageLength - 1 - object.size())
                        << object;
 }

@@ -41,7 +41,8 @@ public:
     // every handler of the topic, and everything they published, has run.
     Q_INVOKABLE bool sendMessage(QJsonObject data);
     // A debug line on the default category: the text quoted, then the object (bounded,
-    // kandril::jsonLogText); the text takes the room the object leaves of the logger's bound.
+    // kandril::jsonLogText, in at most three quarters of the logger's bound); the text takes
+    // the room the object leaves.
     Q_INVOKABLE void log_json(QString message, QJsonObject data);
     // A debug line on the default category: the text quoted.
     Q_INVOKABLE void log_string(QString message);

@@ -4,6 +4,7 @@
 #include "kandrilconstants.h"
 #include "locations.h"
 #include "messagecapture.h"
+#include "nounnamedfiles.h"
 #include "objectthread.h"
 #include "printhandler.h"
 #include "printstatehandler.h"
@@ -24,7 +25,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace constants = kandril::constants;
 using velkaron::test::DeviceRobot;
@@ -71,6 +76,24 @@ QStringList temporaries()
 {
     return QDir(Locations::path(Locations::Home))
         .entryList({QStringLiteral(".velkaron-save-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// Files of the home folder that this process still holds open with no name left: a
+// temporary dropped but held keeps its disk space.
+int namelessHeld()
+{
+    const QByteArray home = QFile::encodeName(Locations::path(Locations::Home)) + '/';
+    QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int held = 0;
+    for (const QString &descriptor :
+        descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t size = ::readlink(
+            QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target);
+        const QByteArray path(target, int(std::max<ssize_t>(size, 0)));
+        held += path.startsWith(home) && path.endsWith(" (deleted)");
+    }
+    return held;
 }
 
 // A PNG ticket at the bound, as the page sends it.
@@ -173,6 +196,23 @@ VELKARON_TEST_CHILD(ticketUnderWayAtTheEnd)
     return 0;
 }
 
+// A ticket at the bound written, synced and handed to the handler's thread, which is busy and
+// never takes it; on a file system without unnamed files when the last argument is "named".
+// Says "written" and waits to be killed.
+VELKARON_TEST_CHILD(ticketWrittenUntilKilled)
+{
+    velkaron::test::noUnnamedFiles = qstrcmp(argv[argc - 1], "named") == 0;
+    QCoreApplication application(argc, argv);
+    PrintBench bench;
+    bench.broker.request(constants::PRINT, {{"data", ticketAtTheBound()}});
+    if (!JobGate::waitForJobs())
+        return 3;
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+
 /*
  * The print and print-state handlers on the real broker with the stand-in printer behind
  * the plugin's proxy: the print decisions and the tickets they write, the state reports,
@@ -194,12 +234,16 @@ private slots:
     void ticketsAtTheBound_data();
     void ticketsAtTheBound();
     void requestsWaitTheirTurn();
+    void aTicketForAHandlerGone_data();
     void aTicketForAHandlerGone();
+    void aTicketWhosePlaceIsTakenMeanwhile_data();
     void aTicketWhosePlaceIsTakenMeanwhile();
     void theHandlerGoesWhileThePrinterAnswers_data();
     void theHandlerGoesWhileThePrinterAnswers();
     void theProcessEndsWithATicketUnderWay_data();
     void theProcessEndsWithATicketUnderWay();
+    void aKilledPrintLeavesNoTemporary_data();
+    void aKilledPrintLeavesNoTemporary();
     void ticketLinkedOutOfTheHome();
     void spoolerGetsItsOwnTicket();
     void stateReports_data();
@@ -520,12 +564,23 @@ void tst_PrintHandlers::requestsWaitTheirTurn()
     QCOMPARE(bench.broker.topics().last(), constants::PRINT_SUCCESS);
 }
 
+void tst_PrintHandlers::aTicketForAHandlerGone_data()
+{
+    QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
 // The handler deleted at each step of the job of a ticket at the bound, and once the job has
 // ended with its answer not yet taken: the deletion returns with the job held, the old ticket
-// stays whole and no temporary file is left beside it, the request waiting behind is dropped,
-// and nothing is printed or published (run under AddressSanitizer).
+// stays whole and no temporary file is left beside it or held open, the request waiting behind
+// is dropped, and nothing is printed or published (run under AddressSanitizer).
 void tst_PrintHandlers::aTicketForAHandlerGone()
 {
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
     const QString picture = ticketAtTheBound();
     const QByteArray old = pngOf(Qt::black, Qt::white);
     // The job's steps, counted on one that runs to its end.
@@ -574,12 +629,24 @@ void tst_PrintHandlers::deleteTheHandlerAt(int step, const QString &picture, con
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
     QCOMPARE(contentOf(ticketPath("talonchik.png")), old);
     QCOMPARE(temporaries(), QStringList());
+    QCOMPARE(namelessHeld(), 0);
+}
+
+void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile_data()
+{
+    QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
 }
 
 // The ticket's name becomes a folder while the ticket is written beside it: the ticket is not
 // printed, the folder stays, and no temporary file is left.
 void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
 {
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
     const QString picture = ticketAtTheBound();
     int steps = 0;
     {
@@ -598,7 +665,7 @@ void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
         JobGate gate(QStringLiteral("PrintHandler"), steps - 1);
         bench.broker.request(constants::PRINT, {{"data", picture}});
         QVERIFY(gate.waitUntilHeld());
-        QCOMPARE(temporaries().size(), 1);
+        QCOMPARE(temporaries().size(), named ? 1 : 0);
         QVERIFY(QDir().mkpath(ticketPath("talonchik.png") + QStringLiteral("/inside")));
         gate.letGo();
         QVERIFY(bench.waitForAnswers(1));
@@ -607,6 +674,7 @@ void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
     QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), 0);
     QVERIFY(QFileInfo(ticketPath("talonchik.png") + QStringLiteral("/inside")).isDir());
     QCOMPARE(temporaries(), QStringList());
+    QCOMPARE(namelessHeld(), 0);
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
         qPrintable(log.warnings().first()));
@@ -697,6 +765,65 @@ void tst_PrintHandlers::theProcessEndsWithATicketUnderWay()
     QVERIFY2(child.exitCode == 0 && !child.standardError.contains("Sanitizer"),
         child.standardError.right(4000).constData());
     QVERIFY(!QFile::exists(ticketPath("talonchik.png")));
+    QCOMPARE(temporaries(), QStringList());
+}
+
+void tst_PrintHandlers::aKilledPrintLeavesNoTemporary_data()
+{
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// A process killed while its ticket, written, waits for the handler's busy thread leaves the
+// ticket before it and no temporary file: none at all, or, where the file system has no
+// unnamed files, a hidden one that the next handler's print removes, as no live process holds
+// it any more. A print while the process lives leaves its temporary alone.
+void tst_PrintHandlers::aKilledPrintLeavesNoTemporary()
+{
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
+    QVERIFY(velkaron::test::writeFile(ticketPath("talonchik.png"), pngOf(Qt::black, Qt::white)));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto ending = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(60000);
+    });
+    QVERIFY(velkaron::test::startChild(child, QStringLiteral("ticketWrittenUntilKilled"),
+        {named ? QStringLiteral("named") : QStringLiteral("unnamed")}));
+    QByteArray output;
+    QVERIFY2(velkaron::test::waitForOutput(child, "written\n", &output), output.constData());
+    const QStringList live = temporaries();
+    QCOMPARE(live.size(), named ? 1 : 0);
+    if (named) {
+        QCOMPARE(QFileInfo(ticketPath(qPrintable(live.first()))).size(),
+            qint64(kandril::maximumTicketBytes));
+    }
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), pngOf(Qt::black, Qt::white));
+
+    const QByteArray meanwhile = pngOf(Qt::red, Qt::blue);
+    {
+        PrintBench bench;
+        bench.printTicket({{"data", dataUrl(meanwhile)}});
+        QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    }
+    QCOMPARE(temporaries(), live);
+
+    QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), meanwhile);
+    QCOMPARE(temporaries(), live);
+
+    const QByteArray next = pngOf(Qt::green, Qt::yellow);
+    PrintBench bench;
+    bench.printTicket({{"data", dataUrl(next)}});
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    QCOMPARE(contentOf(ticketPath("talonchik.png")), next);
     QCOMPARE(temporaries(), QStringList());
 }
 

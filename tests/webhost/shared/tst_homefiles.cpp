@@ -3,9 +3,11 @@
 #include "filesizelimit.h"
 #include "homefiles.h"
 #include "homefilesave.h"
+#include "nounnamedfiles.h"
 #include "testfiles.h"
 
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/sweptfolders.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +21,11 @@ using velkaron::test::fileContent;
 using velkaron::test::folderContents;
 
 // Saves 64 bytes as "pictures/photo.png" of the home beyond a file-size limit of 8 bytes,
-// with SIGXFSZ at its default action; prints why it failed.
+// with SIGXFSZ at its default action, on a file system without unnamed files when argument 1
+// is "named"; prints why it failed.
 VELKARON_TEST_CHILD(saveBeyondTheLimit)
 {
+    velkaron::test::noUnnamedFiles = qstrcmp(argv[argc - 1], "named") == 0;
     QCoreApplication app(argc, argv);
     QString reason;
     const velkaron::test::FileSizeLimit limit(8);
@@ -49,7 +53,9 @@ private slots:
     void names_data();
     void names();
     void saves();
+    void aFailedSaveKeepsTheOldFile_data();
     void aFailedSaveKeepsTheOldFile();
+    void aSaveInTwoSteps_data();
     void aSaveInTwoSteps();
     void swappedEntriesStayInTheHome();
 
@@ -258,15 +264,25 @@ void tst_HomeFiles::saves()
     QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
 }
 
+void tst_HomeFiles::aFailedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
 // A write that fails leaves the old file and no temporary one.
 void tst_HomeFiles::aFailedSaveKeepsTheOldFile()
 {
+    QFETCH(bool, named);
     const QString pictures = m_home + QStringLiteral("/pictures");
     write(pictures + QStringLiteral("/photo.png"), "old");
     const QStringList names = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden);
     // The process lives on.
     const velkaron::test::ChildResult result
-        = velkaron::test::runChild(QStringLiteral("saveBeyondTheLimit"));
+        = velkaron::test::runChild(QStringLiteral("saveBeyondTheLimit"),
+            {named ? QStringLiteral("named") : QStringLiteral("unnamed")});
     QVERIFY(result.finished);
     QCOMPARE(result.exitStatus, QProcess::NormalExit);
     QCOMPARE(result.exitCode, 0);
@@ -276,10 +292,23 @@ void tst_HomeFiles::aFailedSaveKeepsTheOldFile()
     QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
 }
 
-// A save prepared leaves the old file until it is put in place, once; one dropped leaves the
+void tst_HomeFiles::aSaveInTwoSteps_data()
+{
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// A save prepared leaves the old file until it is put in place, once, and no new entry beside
+// it but a hidden temporary where the file system has no unnamed files; one dropped leaves the
 // old file and no temporary.
 void tst_HomeFiles::aSaveInTwoSteps()
 {
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
+    velkaron::SweptFolders swept;
     const QString pictures = m_home + QStringLiteral("/pictures");
     const QString photo = pictures + QStringLiteral("/photo.png");
     write(photo, "old");
@@ -287,16 +316,16 @@ void tst_HomeFiles::aSaveInTwoSteps()
     const QString name = QStringLiteral("pictures/photo.png");
     kandril::HomeSave result = kandril::HomeSave::Refused;
     {
-        const auto dropped = kandril::prepareHomeFile(name, "dropped", &result);
+        const auto dropped = kandril::prepareHomeFile(name, "dropped", &swept, &result);
         QVERIFY(dropped);
         QCOMPARE(result, kandril::HomeSave::Saved);
         QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden).size(),
-            names.size() + 1);
+            names.size() + (named ? 1 : 0));
     }
     QCOMPARE(fileContent(photo), QByteArray("old"));
     QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden), names);
 
-    const auto save = kandril::prepareHomeFile(name, "new", &result);
+    const auto save = kandril::prepareHomeFile(name, "new", &swept, &result);
     QVERIFY(save);
     QCOMPARE(fileContent(photo), QByteArray("old"));
     QCOMPARE(save->replace(), kandril::HomeSave::Saved);

@@ -98,8 +98,8 @@ QString PrintHandlerPrivate::sizeRefusal(const QString &data, const QString &mim
     return QString();
 }
 
-PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
-    const QString &data, const QString &mimeType, const HandlerJobs::Sign &gone)
+PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(const QString &data,
+    const QString &mimeType, velkaron::SweptFolders *swept, const HandlerJobs::Sign &gone)
 {
     QByteArray content;
     if (mimeType == pngType) {
@@ -123,10 +123,11 @@ PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(
     if (gone)
         return {};
     // Written and synced here, put in place where the result is taken: a handler gone before
-    // then never replaces the ticket a printer may still be reading.
+    // then never replaces the ticket a printer may still be reading, and a process killed
+    // before then leaves no temporary file behind.
     HomeSave result = HomeSave::Failed;
     std::shared_ptr<HomeFileSave> save
-        = prepareHomeFile(ticketName(mimeType), content, &result, &reason);
+        = prepareHomeFile(ticketName(mimeType), content, swept, &result, &reason);
     if (!save)
         return {QString(), notWritten(mimeType, reason)};
     return {ticketPath(mimeType), QString(), std::move(save)};
@@ -152,9 +153,10 @@ void PrintHandlerPrivate::writeNext()
     const bool ignoreNotConnected = request.ignoreNotConnected;
     const QString mimeType = request.mimeType;
     writer.run(
-        [request = std::move(request)](const HandlerJobs::Sign &gone) {
-            return request.refusal.isEmpty() ? writeTicket(request.data, request.mimeType, gone)
-                                             : Written {QString(), request.refusal, nullptr};
+        [request = std::move(request), swept = swept](const HandlerJobs::Sign &gone) {
+            return request.refusal.isEmpty()
+                ? writeTicket(request.data, request.mimeType, swept.get(), gone)
+                : Written {QString(), request.refusal, nullptr};
         },
         [this, ignoreNotConnected, mimeType](Written ticket) {
             replaceTicket(mimeType, &ticket);

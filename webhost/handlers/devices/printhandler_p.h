@@ -6,6 +6,7 @@
 #include "homefilesave.h"
 #include "printerwatch.h"
 #include "printhandler.h"
+#include <qtvelkaron/sweptfolders.h>
 
 #include <QString>
 
@@ -46,9 +47,10 @@ public:
     // when it is not.
     static QString sizeRefusal(const QString &data, const QString &mimeType);
     // Writes the ticket of that mime type beside its file, in any thread; nothing once the sign
-    // is set.
-    static Written writeTicket(
-        const QString &data, const QString &mimeType, const HandlerJobs::Sign &gone);
+    // is set. The home folder's dead temporaries are removed first unless `swept` has looked
+    // through it.
+    static Written writeTicket(const QString &data, const QString &mimeType,
+        velkaron::SweptFolders *swept, const HandlerJobs::Sign &gone);
     // Starts writing the first waiting ticket, unless one is being written.
     void writeNext();
     // Puts the ticket written in its file's place, in the handler's thread.
@@ -63,6 +65,9 @@ public:
     std::unique_ptr<PrinterWatch> watch;
     std::deque<Request> waiting;
     bool writing = false;
+    // The handler's look through the home folder for the temporaries of tickets whose process
+    // was killed; its jobs hold it, as they may outlive the handler.
+    std::shared_ptr<velkaron::SweptFolders> swept = std::make_shared<velkaron::SweptFolders>();
     // One ticket at a time: the next is written once the printer was asked to print this one,
     // whose file it replaces. A ticket not yet in its file's place when the handler goes is
     // dropped.

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -266,24 +265,16 @@ Descriptor HomeEntry::open(QString *why)
 
 HomeEntry::~HomeEntry()
 {
-    if (!m_temporary.isEmpty())
-        unlinkat(m_folders.back().get(), m_temporary.constData(), 0);
+    // Its name before its lock.
+    m_temporary.discard();
+    m_temporaryFile = Descriptor();
 }
 
-bool HomeEntry::writeTemporary(const QByteArray &content, QString *why)
+bool HomeEntry::writeTemporary(
+    const QByteArray &content, velkaron::SweptFolders *swept, QString *why)
 {
-    const int folder = m_folders.back().get();
-    // A hidden name, which no page can name meanwhile.
-    QByteArray temporaryName;
-    Descriptor temporary;
-    for (int attempt = 0; attempt < 100 && !temporary.isValid(); ++attempt) {
-        temporaryName = QByteArrayLiteral(".velkaron-save-")
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        temporary = Descriptor(openat(folder, temporaryName.constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!temporary.isValid() && errno != EEXIST)
-            break;
-    }
+    // No name, or a hidden one, which no page can name meanwhile.
+    Descriptor temporary(m_temporary.create(m_folders.back().get(), swept));
     if (!temporary.isValid())
         return fail(why, systemError(errno));
 
@@ -296,26 +287,20 @@ bool HomeEntry::writeTemporary(const QByteArray &content, QString *why)
         error = velkaron::writeAll(temporary.get(), content.constData(), content.size());
     if (error == 0 && fsync(temporary.get()) != 0)
         error = errno;
-    if (::close(temporary.release()) != 0 && error == 0)
-        error = errno;
     if (error != 0) {
-        unlinkat(folder, temporaryName.constData(), 0);
+        m_temporary.discard();
         return fail(why, systemError(error));
     }
-    m_temporary = temporaryName;
+    m_temporaryFile = std::move(temporary);
     return true;
 }
 
 bool HomeEntry::replaceWithTemporary(QString *why)
 {
-    const int folder = m_folders.back().get();
-    const QByteArray temporaryName = std::exchange(m_temporary, QByteArray());
-    if (renameat(folder, temporaryName.constData(), folder, QFile::encodeName(m_name).constData())
-        == 0)
-        return true;
-    const int error = errno;
-    unlinkat(folder, temporaryName.constData(), 0);
-    return fail(why, systemError(error));
+    const int error = m_temporary.commit(m_temporaryFile.get(), QFile::encodeName(m_name));
+    // Its name before its lock.
+    m_temporaryFile = Descriptor();
+    return error == 0 || fail(why, systemError(error));
 }
 
 } // namespace kandril

@@ -2,6 +2,8 @@
 
 // Not part of the library's interface: how homefiles.cpp reaches a file of the home folder.
 
+#include <qtvelkaron/foldertemporary.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -66,9 +68,11 @@ public:
     Descriptor open(QString *why);
 
     // Save, after find(): writes the content, synced, to a new temporary file of the folder
-    // found, with the permissions of the entry when it exists. False with the failure in
-    // `why`, nothing left behind.
-    bool writeTemporary(const QByteArray &content, QString *why);
+    // found (velkaron::FolderTemporary: no name until it is put in place, so that a process
+    // killed meanwhile leaves nothing), with the permissions of the entry when it exists; the
+    // folder's dead temporaries are removed first unless `swept` has looked through it. False
+    // with the failure in `why`, nothing left behind.
+    bool writeTemporary(const QByteArray &content, velkaron::SweptFolders *swept, QString *why);
 
     // After writeTemporary(): puts the temporary in the entry's place in that same folder. False
     // with the failure in `why`: the temporary is removed, an old file stays whole.
@@ -83,8 +87,10 @@ private:
     // The folders from the home folder down to the one holding the entry.
     std::vector<Descriptor> m_folders;
     QString m_name;
-    // The temporary writeTemporary() left in the last folder; empty when there is none.
-    QByteArray m_temporary;
+    // The temporary writeTemporary() left in the last folder, and its descriptor, open until
+    // the temporary is put in place or dropped.
+    velkaron::FolderTemporary m_temporary {QByteArrayLiteral(".velkaron-save-")};
+    Descriptor m_temporaryFile;
     bool m_exists = false;
     bool m_reachedByLink = false;
     struct stat m_status

@@ -4,6 +4,7 @@
 #include "homefilesave.h"
 #include <qtvelkaron/escapedforlog.h>
 #include <qtvelkaron/locations.h>
+#include <qtvelkaron/sweptfolders.h>
 #include <qtvelkaron/velkaronhelpers.h>
 
 #include <QDir>
@@ -138,8 +139,8 @@ std::unique_ptr<QFile> openHomeFileToRead(const QString &name, QString *refusal)
     return open(name, Use::Read, Absolute::InsideHome, refusal, &path);
 }
 
-std::unique_ptr<HomeFileSave> prepareHomeFile(
-    const QString &name, const QByteArray &content, HomeSave *result, QString *reason)
+std::unique_ptr<HomeFileSave> prepareHomeFile(const QString &name, const QByteArray &content,
+    velkaron::SweptFolders *swept, HomeSave *result, QString *reason)
 {
     auto entry = std::make_unique<HomeEntry>();
     QString path;
@@ -148,7 +149,7 @@ std::unique_ptr<HomeFileSave> prepareHomeFile(
         return nullptr;
     }
     QString why;
-    if (!entry->writeTemporary(content, &why)) {
+    if (!entry->writeTemporary(content, swept, &why)) {
         refuse(reason, printable(name), why);
         *result = HomeSave::Failed;
         return nullptr;
@@ -159,8 +160,11 @@ std::unique_ptr<HomeFileSave> prepareHomeFile(
 
 HomeSave saveHomeFile(const QString &name, const QByteArray &content, QString *reason)
 {
+    // A process looks through each folder it saves into once.
+    static velkaron::SweptFolders swept;
     HomeSave result = HomeSave::Failed;
-    const std::unique_ptr<HomeFileSave> save = prepareHomeFile(name, content, &result, reason);
+    const std::unique_ptr<HomeFileSave> save
+        = prepareHomeFile(name, content, &swept, &result, reason);
     return save ? save->replace(reason) : result;
 }
 

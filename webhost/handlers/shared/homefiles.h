@@ -57,7 +57,9 @@ enum class HomeSave {
  * absolute one must lie inside it. Its folder must exist; an existing file is followed
  * through its links, which must stay inside the home folder too. The content goes to a
  * temporary file of the checked folder, which then takes the file's place there (with the
- * old file's permissions); the reason of a refusal or a failure in `reason`.
+ * old file's permissions); the reason of a refusal or a failure in `reason`. A process killed
+ * meanwhile leaves nothing: the temporary has no name, or, where the file system cannot make
+ * such a file, a hidden one that the next process removes at its first save into the folder.
  */
 KANDRIL_EXPORT HomeSave saveHomeFile(
     const QString &name, const QByteArray &content, QString *reason = nullptr);

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace velkaron {
+class SweptFolders;
+}
+
 namespace kandril {
 
 class HomeEntry;
@@ -40,10 +44,13 @@ private:
 /*
  * The first step of saveHomeFile(): the name checked and the content written, synced, to a
  * temporary file of the checked folder, which the save returned puts in the file's place.
- * Null, with what became of it in `result` (Refused or Failed) and the reason, when the name
- * is refused or the writing fails. Defined beside saveHomeFile(), whose checks it shares.
+ * The temporary has no name meanwhile, or a hidden one that a later save into the folder
+ * removes once its process is gone: its first save with a record that has not looked through
+ * the folder yet (`swept`, one per writer). Null, with what became of it in `result` (Refused
+ * or Failed) and the reason, when the name is refused or the writing fails. Defined beside
+ * saveHomeFile(), whose checks it shares.
  */
-std::unique_ptr<HomeFileSave> prepareHomeFile(
-    const QString &name, const QByteArray &content, HomeSave *result, QString *reason = nullptr);
+std::unique_ptr<HomeFileSave> prepareHomeFile(const QString &name, const QByteArray &content,
+    velkaron::SweptFolders *swept, HomeSave *result, QString *reason = nullptr);
 
 } // namespace kandril
