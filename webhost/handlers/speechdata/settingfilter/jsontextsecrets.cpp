@@ -119,6 +119,8 @@ QString JsonTextSecrets::text() const
 bool JsonTextSecrets::read(const SecretPlace *place)
 {
     m_at = 0;
+    if (!m_text.isEmpty() && m_text.at(0) == QChar(0xfeff))
+        ++m_at;
     skipWhiteSpace();
     if (m_at == m_text.size()
         || (m_text.at(m_at) != QLatin1Char('{') && m_text.at(m_at) != QLatin1Char('[')))

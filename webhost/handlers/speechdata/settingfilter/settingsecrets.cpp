@@ -28,26 +28,40 @@ public:
     explicit KeyWords(const QString &key)
     {
         m_text.reserve(int(key.size()));
+        m_marks.reserve(int(key.size()));
         int start = 0;
         const auto endWord = [&] {
-            if (m_text.size() > start)
+            if (m_text.size() > start) {
                 m_words.append({start, int(m_text.size()) - start});
+                m_marks.back() |= WordEnd;
+            }
             start = int(m_text.size());
         };
+        // The marks of the next character.
+        quint8 marks = WordStart | RunStart;
         for (int i = 0; i < key.size(); ++i) {
             const QChar c = key.at(i);
             if (!c.isLetterOrNumber()) {
                 endWord();
+                marks = WordStart | RunStart;
                 continue;
             }
             if (m_text.size() > start) {
                 const QChar previous = key.at(i - 1);
-                const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
-                if (previous.isLetter() != c.isLetter()
-                    || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next))))
+                const bool lowerNext = i + 1 < key.size() && key.at(i + 1).isLower();
+                if (previous.isLetter() != c.isLetter()) {
                     endWord();
+                    marks = WordStart | RunStart;
+                } else if (c.isUpper()
+                    && (previous.isLower() || (previous.isUpper() && lowerNext))) {
+                    endWord();
+                    // "TOTPvalue", "PASSword": the capitals may make a word of their own too.
+                    marks = previous.isUpper() ? WordStart | WordEnd : WordStart;
+                }
             }
             m_text.append(c.toLower());
+            m_marks.append(marks);
+            marks = (marks & WordEnd) ? WordStart : 0;
         }
         endWord();
     }
@@ -58,8 +72,21 @@ public:
         return QStringView(m_text.constData() + m_words.at(i).first, m_words.at(i).second);
     }
 
+    // Whether a word of the key is one of the words that name a secret, its plural, or ends
+    // in it, within a run of letters: "passwords", "dbpassword", "rootSecret", never
+    // "secretary" or "tokenizer".
+    bool namesSecret() const;
+
 private:
+    enum Mark : quint8 { WordStart = 1, WordEnd = 2, RunStart = 4 };
+
+    // Whether the run of letters from runStart, up to end, ends in one of the words.
+    bool endsIn(const QStringList &words, int runStart, int end, bool atWordStart) const;
+
     QVarLengthArray<QChar, 64> m_text;
+    // Per character of m_text: whether a word may begin there, end after it, and whether a
+    // run of letters begins there.
+    QVarLengthArray<quint8, 64> m_marks;
     QVarLengthArray<std::pair<int, int>, 16> m_words;
 };
 
@@ -143,27 +170,51 @@ bool holdsSecretRun(const KeyWords &keyWords)
     return false;
 }
 
-// Whether the key, folded, holds one of the words no harmless word holds; each place of the
-// key is tried only against the words that begin with its character.
-bool holdsSecretPart(const QString &folded)
+bool KeyWords::endsIn(const QStringList &words, int runStart, int end, bool atWordStart) const
 {
-    static const QStringList parts {QStringLiteral("password"), QStringLiteral("passwd"),
-        QStringLiteral("passphrase"), QStringLiteral("passcode"), QStringLiteral("secret"),
-        QStringLiteral("token"), QStringLiteral("apikey"), QStringLiteral("api_key"),
-        QStringLiteral("privatekey"), QStringLiteral("accesskey"), QStringLiteral("credential"),
-        QStringLiteral("bearer"), QStringLiteral("cookie"), QStringLiteral("totp"),
-        QStringLiteral("hmac"), QStringLiteral("certificate"), QStringLiteral("signing"),
-        QStringLiteral("keyfile"), QStringLiteral("pincode")};
-    static const CharacterSet firsts(parts, false);
-    for (int i = 0; i < folded.size(); ++i) {
-        const QChar c = folded.at(i);
-        if (!firsts.contains(c))
+    for (const QString &word : words) {
+        const int start = end - int(word.size());
+        if (start < runStart || (atWordStart && !(m_marks.at(start) & WordStart)))
             continue;
-        const QStringView rest = QStringView(folded).mid(i);
-        for (const QString &part : parts) {
-            if (part.at(0) == c && rest.startsWith(part))
-                return true;
-        }
+        if (QStringView(m_text.constData() + start, end - start) == word)
+            return true;
+    }
+    return false;
+}
+
+bool KeyWords::namesSecret() const
+{
+    static const QStringList words {QStringLiteral("password"), QStringLiteral("passwd"),
+        QStringLiteral("passphrase"), QStringLiteral("passcode"), QStringLiteral("secret"),
+        QStringLiteral("token"), QStringLiteral("apikey"), QStringLiteral("privatekey"),
+        QStringLiteral("accesskey"), QStringLiteral("credential"), QStringLiteral("bearer"),
+        QStringLiteral("cookie"), QStringLiteral("totp"), QStringLiteral("hmac"),
+        QStringLiteral("certificate"), QStringLiteral("signing"), QStringLiteral("keyfile"),
+        QStringLiteral("pincode")};
+    // Ordinary words that end in one of them.
+    static const QStringList ordinary {QStringLiteral("assigning"), QStringLiteral("reassigning"),
+        QStringLiteral("designing"), QStringLiteral("redesigning"), QStringLiteral("resigning"),
+        QStringLiteral("consigning"), QStringLiteral("cosigning"), QStringLiteral("torchbearer"),
+        QStringLiteral("pallbearer"), QStringLiteral("standardbearer"),
+        QStringLiteral("flagbearer"), QStringLiteral("cupbearer"), QStringLiteral("talebearer")};
+    static const CharacterSet lasts(words, true);
+    int runStart = 0;
+    for (int at = 0; at < m_text.size(); ++at) {
+        if (m_marks.at(at) & RunStart)
+            runStart = at;
+        const QChar c = m_text.at(at);
+        if (!(m_marks.at(at) & WordEnd) || !c.isLetter())
+            continue;
+        const bool plural = c == QLatin1Char('s') && at > runStart;
+        if (!lasts.contains(c) && !(plural && lasts.contains(m_text.at(at - 1))))
+            continue;
+        const int end = at + 1;
+        if (endsIn(ordinary, runStart, end, true)
+            || (plural && endsIn(ordinary, runStart, end - 1, true)))
+            continue;
+        if (endsIn(words, runStart, end, false)
+            || (plural && endsIn(words, runStart, end - 1, false)))
+            return true;
     }
     return false;
 }
@@ -233,10 +284,9 @@ bool withhold(QJsonValue *value, const SecretPlace &place, WithheldSecrets *with
 
 bool isSecretKey(const QString &key)
 {
-    // Folded once, the key is searched as it is (the same as a search that ignores case).
-    if (holdsSecretPart(key.toCaseFolded()))
-        return true;
     const KeyWords keyWords(key);
+    if (keyWords.namesSecret())
+        return true;
     for (int i = 0; i < keyWords.size(); ++i) {
         if (endsInSecretWord(keyWords.at(i)))
             return true;
