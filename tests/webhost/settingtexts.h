@@ -91,6 +91,7 @@ inline QList<SettingText> ordinary()
     add("a link in HTML", "<a href=\"http://shop.example:8080\">help@shop.example</a>");
     add("a line break in HTML", "https://shop.example<br>Mail:help@shop.example");
     add("a port and markup", "http://shop.example:8080<br>help:desk@shop.example");
+    add("an IPv6 host and markup", "http://[::1]:8080<br>help:desk@shop.example");
     add("a Windows file URL", "file://C:\\Data@2024\\ticket.png");
     add("a backslash after a host", "http://host.example\\page:2@2x.png");
     add("File as a label", "File:E-mail:help@robot.example");
@@ -311,6 +312,8 @@ inline QList<SettingText> secret()
             "amqp://a@mq1.example,amqp://b@mq2.example", text},
         {"a list of caches", "redis://:hush-65@r1.example:6379;redis://:hush-66@r2.example:6379",
             "redis://@r1.example:6379;redis://@r2.example:6379", text},
+        {"a SIP URI after a list's ;", "https://shop.example;sip:robot:hush-87@pbx.example",
+            "https://shop.example;sip:robot@pbx.example", text},
         {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
             "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
         // Keys that are, or end in, a secret's word or its plural.
