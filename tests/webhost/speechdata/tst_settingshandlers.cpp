@@ -389,7 +389,7 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
     // ordinary word that ends in it.
     for (const char *name : {"secretary", "secretaryName", "SECRETARIAT", "tokenizer",
              "tokenizerMode", "tokenism", "passwordless", "assigning", "autoAssigning",
-             "reassigning", "designing", "resigning", "torchbearers", "cookiecutter"})
+             "reassigning", "ASSIGNING", "designing", "resigning", "torchbearers", "cookiecutter"})
         QTest::addRow("%s", name) << "general" << name << false;
     QTest::newRow("a readable group") << "keyboard"
                                       << "layout" << false;
@@ -641,8 +641,8 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
         QCOMPARE(head.size() + key.size(), length);
         QVERIFY(key.at(kept - 1 - int(head.size())).isHighSurrogate());
         QTest::newRow("a path cut before a pair")
-            << QString::fromUtf8(QJsonDocument(QJsonObject {{key, "hush"}}).toJson(
-                   QJsonDocument::Compact))
+            << QString::fromUtf8(
+                   QJsonDocument(QJsonObject {{key, "hush"}}).toJson(QJsonDocument::Compact))
             << QStringLiteral("{}")
             << QStringList {QStringLiteral("GetSettingHandler: the entry \"%1\" holds a secret "
                                            "and is not sent to the page")
@@ -720,8 +720,8 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
     }
     textWarnings << QStringLiteral("GetSettingHandler: 50 more places in \"/service/config\" "
                                    "hold secrets, which are not sent to the page");
-    QTest::newRow("150 texts with passwords")
-        << "[" + urls.join(',') + "]" << "[" + kept.join(',') + "]" << textWarnings;
+    QTest::newRow("150 texts with passwords") << "[" + urls.join(',') + "]"
+                                              << "[" + kept.join(',') + "]" << textWarnings;
 }
 
 // The shapes on which a rule that reads a text again from every candidate would take minutes:

@@ -1,6 +1,6 @@
 #include "passwordforms.h"
 
-#include "uriscanner.h"
+#include "uripasswords.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@ namespace kandril {
 
 namespace {
 
-using Ranges = UriScanner::Ranges;
+using Ranges = TextRanges;
 
 bool isInlineBlank(QChar c)
 {
@@ -121,7 +121,7 @@ Ranges pairPasswords(QStringView text)
 
 bool withholdPasswords(QString *text)
 {
-    const Ranges uris = UriScanner(*text).scan();
+    const Ranges uris = uriPasswords(*text);
     const Ranges pairs = pairPasswords(*text);
     if (uris.empty() && pairs.empty())
         return false;

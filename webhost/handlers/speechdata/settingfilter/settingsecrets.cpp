@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -19,49 +20,43 @@ namespace kandril {
 
 namespace {
 
+QChar lowerCase(QChar c)
+{
+    const char16_t unit = c.unicode();
+    if (unit >= 'A' && unit <= 'Z')
+        return QChar(char16_t(unit + ('a' - 'A')));
+    return unit < 0x80 ? c : c.toLower();
+}
+
 // The words of a key in lower case: runs of letters or of digits, split at every other
 // character and where the case changes ("smtpAPIKey": "smtp", "api", "key"). They stand one
 // after another in one text, so that reading a key costs no allocation per word.
 class KeyWords
 {
 public:
-    explicit KeyWords(const QString &key)
+    explicit KeyWords(QStringView key)
     {
         m_text.reserve(int(key.size()));
-        m_marks.reserve(int(key.size()));
         int start = 0;
         const auto endWord = [&] {
-            if (m_text.size() > start) {
+            if (m_text.size() > start)
                 m_words.append({start, int(m_text.size()) - start});
-                m_marks.back() |= WordEnd;
-            }
             start = int(m_text.size());
         };
-        // The marks of the next character.
-        quint8 marks = WordStart | RunStart;
         for (int i = 0; i < key.size(); ++i) {
             const QChar c = key.at(i);
             if (!c.isLetterOrNumber()) {
                 endWord();
-                marks = WordStart | RunStart;
                 continue;
             }
             if (m_text.size() > start) {
                 const QChar previous = key.at(i - 1);
-                const bool lowerNext = i + 1 < key.size() && key.at(i + 1).isLower();
-                if (previous.isLetter() != c.isLetter()) {
+                const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
+                if (previous.isLetter() != c.isLetter()
+                    || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next))))
                     endWord();
-                    marks = WordStart | RunStart;
-                } else if (c.isUpper()
-                    && (previous.isLower() || (previous.isUpper() && lowerNext))) {
-                    endWord();
-                    // "TOTPvalue", "PASSword": the capitals may make a word of their own too.
-                    marks = previous.isUpper() ? WordStart | WordEnd : WordStart;
-                }
             }
-            m_text.append(c.toLower());
-            m_marks.append(marks);
-            marks = (marks & WordEnd) ? WordStart : 0;
+            m_text.append(lowerCase(c));
         }
         endWord();
     }
@@ -72,21 +67,8 @@ public:
         return QStringView(m_text.constData() + m_words.at(i).first, m_words.at(i).second);
     }
 
-    // Whether a word of the key is one of the words that name a secret, its plural, or ends
-    // in it, within a run of letters: "passwords", "dbpassword", "rootSecret", never
-    // "secretary" or "tokenizer".
-    bool namesSecret() const;
-
 private:
-    enum Mark : quint8 { WordStart = 1, WordEnd = 2, RunStart = 4 };
-
-    // Whether the run of letters from runStart, up to end, ends in one of the words.
-    bool endsIn(const QStringList &words, int runStart, int end, bool atWordStart) const;
-
     QVarLengthArray<QChar, 64> m_text;
-    // Per character of m_text: whether a word may begin there, end after it, and whether a
-    // run of letters begins there.
-    QVarLengthArray<quint8, 64> m_marks;
     QVarLengthArray<std::pair<int, int>, 16> m_words;
 };
 
@@ -94,9 +76,9 @@ private:
 class CharacterSet
 {
 public:
-    CharacterSet(const QStringList &words, bool last)
+    template<std::size_t count> CharacterSet(const QLatin1String (&words)[count], bool last)
     {
-        for (const QString &word : words)
+        for (const QLatin1String word : words)
             m_set.set(last ? word.back().unicode() : word.front().unicode());
     }
 
@@ -107,32 +89,54 @@ private:
     std::bitset<128> m_set;
 };
 
+// Whether the text, in lower case, ends in the word (or is it).
+bool endsWith(QStringView text, QLatin1String word)
+{
+    if (text.size() < word.size())
+        return false;
+    const QChar *tail = text.data() + (text.size() - word.size());
+    for (int i = 0; i < word.size(); ++i) {
+        if (tail[i] != word.at(i))
+            return false;
+    }
+    return true;
+}
+
+bool isWord(QStringView text, QLatin1String word)
+{
+    return text.size() == word.size() && endsWith(text, word);
+}
+
+template<std::size_t count> bool isOneOf(QStringView text, const QLatin1String (&words)[count])
+{
+    return std::any_of(std::begin(words), std::end(words),
+        [text](const QLatin1String word) { return isWord(text, word); });
+}
+
 // A one-piece key often ends in its secret word ("rootpw", "sshkey"); these ordinary words end
 // so too and stay readable.
 bool endsInSecretWord(QStringView word)
 {
-    static const QStringList ordinary {QStringLiteral("bypass"), QStringLiteral("compass"),
-        QStringLiteral("encompass"), QStringLiteral("overpass"), QStringLiteral("underpass"),
-        QStringLiteral("surpass"), QStringLiteral("trespass"), QStringLiteral("lowpass"),
-        QStringLiteral("highpass"), QStringLiteral("bandpass"), QStringLiteral("allpass"),
-        QStringLiteral("spin"), QStringLiteral("backspin"), QStringLiteral("topspin"),
-        QStringLiteral("tailspin"), QStringLiteral("hairpin"), QStringLiteral("kingpin"),
-        QStringLiteral("linchpin"), QStringLiteral("pushpin"), QStringLiteral("monkey"),
-        QStringLiteral("monkeys"), QStringLiteral("donkey"), QStringLiteral("donkeys"),
-        QStringLiteral("turkey"), QStringLiteral("hockey"), QStringLiteral("jockey"),
-        QStringLiteral("whiskey"), QStringLiteral("turnkey"), QStringLiteral("hotkey"),
-        QStringLiteral("hotkeys")};
-    static const QStringList endings {QStringLiteral("pass"), QStringLiteral("pwd"),
-        QStringLiteral("pw"), QStringLiteral("pin"), QStringLiteral("key"), QStringLiteral("keys"),
-        QStringLiteral("psk")};
+    static const QLatin1String ordinary[] {QLatin1String("bypass"), QLatin1String("compass"),
+        QLatin1String("encompass"), QLatin1String("overpass"), QLatin1String("underpass"),
+        QLatin1String("surpass"), QLatin1String("trespass"), QLatin1String("lowpass"),
+        QLatin1String("highpass"), QLatin1String("bandpass"), QLatin1String("allpass"),
+        QLatin1String("spin"), QLatin1String("backspin"), QLatin1String("topspin"),
+        QLatin1String("tailspin"), QLatin1String("hairpin"), QLatin1String("kingpin"),
+        QLatin1String("linchpin"), QLatin1String("pushpin"), QLatin1String("monkey"),
+        QLatin1String("monkeys"), QLatin1String("donkey"), QLatin1String("donkeys"),
+        QLatin1String("turkey"), QLatin1String("hockey"), QLatin1String("jockey"),
+        QLatin1String("whiskey"), QLatin1String("turnkey"), QLatin1String("hotkey"),
+        QLatin1String("hotkeys")};
+    static const QLatin1String endings[] {QLatin1String("pass"), QLatin1String("pwd"),
+        QLatin1String("pw"), QLatin1String("pin"), QLatin1String("key"), QLatin1String("keys"),
+        QLatin1String("psk")};
     static const CharacterSet lasts(endings, true);
     if (word.isEmpty() || !lasts.contains(word.back()))
         return false;
-    for (const QString &ending : endings) {
-        if (word.endsWith(ending)) {
-            return std::none_of(ordinary.cbegin(), ordinary.cend(),
-                [word](const QString &plain) { return word == plain; });
-        }
+    for (const QLatin1String ending : endings) {
+        if (endsWith(word, ending))
+            return !isOneOf(word, ordinary);
     }
     return false;
 }
@@ -142,78 +146,107 @@ bool endsInSecretWord(QStringView word)
 // "id dsa", "id ecdsa", "id ed 25519".
 bool holdsSecretRun(const KeyWords &keyWords)
 {
-    static const QStringList alone {QStringLiteral("auth"), QStringLiteral("authorization"),
-        QStringLiteral("oauth"), QStringLiteral("otp"), QStringLiteral("creds"),
-        QStringLiteral("jwt"), QStringLiteral("salt"), QStringLiteral("cert"),
-        QStringLiteral("certs")};
+    static const QLatin1String alone[] {QLatin1String("auth"), QLatin1String("authorization"),
+        QLatin1String("oauth"), QLatin1String("otp"), QLatin1String("creds"), QLatin1String("jwt"),
+        QLatin1String("salt"), QLatin1String("cert"), QLatin1String("certs")};
     static const CharacterSet firsts(alone, false);
-    static const QStringList afterId {
-        QStringLiteral("rsa"), QStringLiteral("dsa"), QStringLiteral("ecdsa")};
+    static const QLatin1String afterId[] {
+        QLatin1String("rsa"), QLatin1String("dsa"), QLatin1String("ecdsa")};
     const auto word = [&keyWords](int i, const char *text) {
-        return i < keyWords.size() && keyWords.at(i) == QLatin1String(text);
+        return i < keyWords.size() && isWord(keyWords.at(i), QLatin1String(text));
     };
     for (int i = 0; i < keyWords.size(); ++i) {
         const QStringView current = keyWords.at(i);
-        if (current == QLatin1String("ha")) {
+        if (isWord(current, QLatin1String("ha"))) {
             if (word(i + 1, "1"))
                 return true;
-        } else if (current == QLatin1String("id")) {
-            if (i + 1 < keyWords.size() && afterId.contains(keyWords.at(i + 1)))
+        } else if (isWord(current, QLatin1String("id"))) {
+            if (i + 1 < keyWords.size() && isOneOf(keyWords.at(i + 1), afterId))
                 return true;
             if (word(i + 1, "ed") && word(i + 2, "25519"))
                 return true;
         } else if (!current.isEmpty() && firsts.contains(current.front())
-            && alone.contains(current)) {
+            && isOneOf(current, alone)) {
             return true;
         }
     }
     return false;
 }
 
-bool KeyWords::endsIn(const QStringList &words, int runStart, int end, bool atWordStart) const
+// Whether a word of the key may end after its letter at the position: where its run of
+// letters ends, where the case changes as KeyWords splits, and after a run of capitals before
+// small letters ("TOTPvalue", "PASSword").
+bool wordEndsAfter(QStringView key, int at)
 {
-    for (const QString &word : words) {
-        const int start = end - int(word.size());
-        if (start < runStart || (atWordStart && !(m_marks.at(start) & WordStart)))
+    if (at + 1 == key.size() || !key.at(at + 1).isLetter())
+        return true;
+    const QChar c = key.at(at);
+    const QChar next = key.at(at + 1);
+    if (next.isUpper()
+        && (c.isLower() || (c.isUpper() && at + 2 < key.size() && key.at(at + 2).isLower())))
+        return true;
+    return c.isUpper() && next.isLower() && at > 0 && key.at(at - 1).isUpper();
+}
+
+// Whether the key's letters from runStart up to end end in one of the words, in any case (at
+// a word's start, when atWordStart).
+template<std::size_t count>
+bool endsIn(
+    QStringView key, const QLatin1String (&words)[count], int runStart, int end, bool atWordStart)
+{
+    const char16_t last = lowerCase(key.at(end - 1)).unicode();
+    for (const QLatin1String word : words) {
+        const int start = end - word.size();
+        if (start < runStart || last != word.back().unicode()
+            || (atWordStart && start > runStart && !wordEndsAfter(key, start - 1)))
             continue;
-        if (QStringView(m_text.constData() + start, end - start) == word)
+        int i = 0;
+        while (i < word.size() && lowerCase(key.at(start + i)) == word.at(i))
+            ++i;
+        if (i == word.size())
             return true;
     }
     return false;
 }
 
-bool KeyWords::namesSecret() const
+// Whether a word of the key is one of the words that name a secret, its plural, or ends in
+// it, within a run of letters: "passwords", "dbpassword", "rootSecret", never "secretary" or
+// "tokenizer". Read on the key itself: most keys that name a secret are known here at once.
+bool namesSecret(QStringView key)
 {
-    static const QStringList words {QStringLiteral("password"), QStringLiteral("passwd"),
-        QStringLiteral("passphrase"), QStringLiteral("passcode"), QStringLiteral("secret"),
-        QStringLiteral("token"), QStringLiteral("apikey"), QStringLiteral("privatekey"),
-        QStringLiteral("accesskey"), QStringLiteral("credential"), QStringLiteral("bearer"),
-        QStringLiteral("cookie"), QStringLiteral("totp"), QStringLiteral("hmac"),
-        QStringLiteral("certificate"), QStringLiteral("signing"), QStringLiteral("keyfile"),
-        QStringLiteral("pincode")};
+    static const QLatin1String words[] {QLatin1String("password"), QLatin1String("passwd"),
+        QLatin1String("passphrase"), QLatin1String("passcode"), QLatin1String("secret"),
+        QLatin1String("token"), QLatin1String("apikey"), QLatin1String("privatekey"),
+        QLatin1String("accesskey"), QLatin1String("credential"), QLatin1String("bearer"),
+        QLatin1String("cookie"), QLatin1String("totp"), QLatin1String("hmac"),
+        QLatin1String("certificate"), QLatin1String("signing"), QLatin1String("keyfile"),
+        QLatin1String("pincode")};
     // Ordinary words that end in one of them.
-    static const QStringList ordinary {QStringLiteral("assigning"), QStringLiteral("reassigning"),
-        QStringLiteral("designing"), QStringLiteral("redesigning"), QStringLiteral("resigning"),
-        QStringLiteral("consigning"), QStringLiteral("cosigning"), QStringLiteral("torchbearer"),
-        QStringLiteral("pallbearer"), QStringLiteral("standardbearer"),
-        QStringLiteral("flagbearer"), QStringLiteral("cupbearer"), QStringLiteral("talebearer")};
+    static const QLatin1String ordinary[] {QLatin1String("assigning"), QLatin1String("reassigning"),
+        QLatin1String("designing"), QLatin1String("redesigning"), QLatin1String("resigning"),
+        QLatin1String("consigning"), QLatin1String("cosigning"), QLatin1String("torchbearer"),
+        QLatin1String("pallbearer"), QLatin1String("standardbearer"), QLatin1String("flagbearer"),
+        QLatin1String("cupbearer"), QLatin1String("talebearer")};
     static const CharacterSet lasts(words, true);
+    static const CharacterSet ordinaryLasts(ordinary, true);
     int runStart = 0;
-    for (int at = 0; at < m_text.size(); ++at) {
-        if (m_marks.at(at) & RunStart)
-            runStart = at;
-        const QChar c = m_text.at(at);
-        if (!(m_marks.at(at) & WordEnd) || !c.isLetter())
+    for (int at = 0; at < key.size(); ++at) {
+        const QChar c = lowerCase(key.at(at));
+        if (!c.isLetter()) {
+            runStart = at + 1;
             continue;
+        }
         const bool plural = c == QLatin1Char('s') && at > runStart;
-        if (!lasts.contains(c) && !(plural && lasts.contains(m_text.at(at - 1))))
+        if ((!lasts.contains(c) && !(plural && lasts.contains(lowerCase(key.at(at - 1)))))
+            || !wordEndsAfter(key, at))
             continue;
         const int end = at + 1;
-        if (endsIn(ordinary, runStart, end, true)
-            || (plural && endsIn(ordinary, runStart, end - 1, true)))
+        if (!endsIn(key, words, runStart, end, false)
+            && !(plural && endsIn(key, words, runStart, end - 1, false)))
             continue;
-        if (endsIn(words, runStart, end, false)
-            || (plural && endsIn(words, runStart, end - 1, false)))
+        if (!ordinaryLasts.contains(lowerCase(key.at(plural ? at - 1 : at)))
+            || (!endsIn(key, ordinary, runStart, end, true)
+                && !(plural && endsIn(key, ordinary, runStart, end - 1, true))))
             return true;
     }
     return false;
@@ -284,9 +317,14 @@ bool withhold(QJsonValue *value, const SecretPlace &place, WithheldSecrets *with
 
 bool isSecretKey(const QString &key)
 {
-    const KeyWords keyWords(key);
-    if (keyWords.namesSecret())
+    return isSecretKey(QStringView(key));
+}
+
+bool isSecretKey(QStringView key)
+{
+    if (namesSecret(key))
         return true;
+    const KeyWords keyWords(key);
     for (int i = 0; i < keyWords.size(); ++i) {
         if (endsInSecretWord(keyWords.at(i)))
             return true;

@@ -28,6 +28,7 @@ namespace kandril {
  *   "id dsa", "id ecdsa", "id ed 25519" ("id_rsa").
  */
 KANDRIL_EXPORT bool isSecretKey(const QString &key);
+KANDRIL_EXPORT bool isSecretKey(QStringView key);
 
 /*
  * A parameter's value as the page may see it, in its page JSON form, each place withheld

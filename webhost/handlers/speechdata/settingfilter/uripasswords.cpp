@@ -1,4 +1,4 @@
-#include "uriscanner.h"
+#include "uripasswords.h"
 
 #include "settingsecrets.h"
 
@@ -38,13 +38,29 @@ bool isSchemeCharacter(char16_t c)
 bool isBlankOrControl(QChar c)
 {
     const char16_t unit = c.unicode();
-    return unit < 0x20 || unit == 0x7f || c.isSpace() || c.category() == QChar::Other_Control;
+    if (unit < 0x80)
+        return unit <= 0x20 || unit == 0x7f;
+    // The control characters beyond ASCII are these.
+    return unit <= 0x9f || c.isSpace();
 }
 
 // A character RFC 3986 leaves out of every URI.
 bool isLeftOut(char16_t c)
 {
-    return isOneOf(c, "\"<>\\^`{|}");
+    switch (c) {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Where a path, query or fragment ends.
@@ -76,9 +92,16 @@ bool isSipPasswordCharacter(char16_t c)
     return isSipUnreserved(c) || isOneOf(c, "&=+$,");
 }
 
+// Whether the scheme is the name, in any case. A scheme holds letters, digits, "+", "-" and
+// "." only, which folding the case bit leaves apart from the name's small letters.
 bool isScheme(QStringView scheme, const char *name)
 {
-    return scheme.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    int i = 0;
+    for (; name[i]; ++i) {
+        if (i == scheme.size() || (scheme.at(i).unicode() | 0x20) != char16_t(name[i]))
+            return false;
+    }
+    return i == scheme.size();
 }
 
 bool isSipScheme(QStringView scheme)
@@ -94,9 +117,62 @@ bool isSlashFreeScheme(QStringView scheme)
         || isScheme(scheme, "ws") || isScheme(scheme, "wss");
 }
 
-} // namespace
+// The URIs of a text, read forwards once: one part of one URI at a time.
+class UriScanner
+{
+public:
+    explicit UriScanner(QStringView text)
+        : m_text(text)
+    { }
 
-UriScanner::Ranges UriScanner::scan()
+    TextRanges scan();
+
+private:
+    enum class Part { None, Authority, Path, Query, Fragment, SipUser, SipPassword };
+
+    // Begins a new URI at the scheme's ":" when one begins there; the position after it.
+    int begin(int colon, int scheme, bool wholeScheme);
+    void step(int at, char16_t c);
+    void stepAuthority(int at, char16_t c);
+    // Whether a scheme may begin a new URI in the part being read.
+    bool mayBegin() const;
+    void beginAuthority(int at, bool special);
+    // Ends the URI being read at the position.
+    void end(int at);
+    void endAuthority();
+    void beginParameter(int at);
+    void endParameter(int at);
+    void drop(int first, int last);
+
+    const QStringView m_text;
+    TextRanges m_ranges;
+    Part m_part = Part::None;
+
+    // The authority: its first ":" and last "@", and how what stands in it so far reads.
+    int m_colon = -1;
+    int m_at = -1;
+    // http, https, ftp, ws, wss or file, whose authority "\" ends as it ends a host.
+    bool m_special = false;
+    // Read so far as a host, or a host and a port: no ":" yet (but in an IPv6 literal's
+    // brackets), or only digits after it.
+    bool m_hostSoFar = true;
+    bool m_afterColon = false;
+    bool m_inBrackets = false;
+    // Where a host would begin: the authority's start, or just after an "@".
+    int m_hostStart = 0;
+    // Ended as a host: what follows is no userinfo, and a URI may begin in it.
+    bool m_hostOnly = false;
+
+    // Where the SIP user begins.
+    int m_user = 0;
+    // The query's parameter being read: where it begins, its "=", and whether its name is
+    // a secret's.
+    int m_parameter = 0;
+    int m_equals = -1;
+    bool m_secretValue = false;
+};
+
+TextRanges UriScanner::scan()
 {
     const int size = int(m_text.size());
     // The run of scheme characters before the position, and its first letter.
@@ -120,7 +196,8 @@ UriScanner::Ranges UriScanner::scan()
         } else {
             run = letter = -1;
         }
-        step(i, c);
+        if (m_part != Part::None)
+            step(i, c);
     }
     end(size);
     return std::move(m_ranges);
@@ -136,6 +213,8 @@ int UriScanner::begin(int colon, int scheme, bool wholeScheme)
     if (m_part == Part::Authority && !m_hostOnly ? !slashes : !mayBegin())
         return colon;
     const QStringView name = m_text.mid(scheme, colon - scheme);
+    // The schemes named below have two to five letters.
+    wholeScheme = wholeScheme && name.size() >= 2 && name.size() <= 5;
     if (wholeScheme && isSlashFreeScheme(name)) {
         int at = colon + 1;
         while (at < size && (isSlash(at) || m_text.at(at) == QLatin1Char('\\')))
@@ -212,7 +291,7 @@ void UriScanner::step(int at, char16_t c)
                 m_part = c == '#' ? Part::Fragment : Part::None;
         } else if (c == '=' && m_equals < 0) {
             m_equals = at;
-            m_secretValue = isSecretKey(m_text.mid(m_parameter, at - m_parameter).toString());
+            m_secretValue = isSecretKey(m_text.mid(m_parameter, at - m_parameter));
         }
         break;
     case Part::Fragment:
@@ -316,6 +395,13 @@ void UriScanner::drop(int first, int last)
 {
     if (last > first)
         m_ranges.emplace_back(first, last);
+}
+
+} // namespace
+
+TextRanges uriPasswords(QStringView text)
+{
+    return UriScanner(text).scan();
 }
 
 } // namespace kandril
