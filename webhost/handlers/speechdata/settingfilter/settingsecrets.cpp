@@ -117,28 +117,38 @@ template<std::size_t count> bool isOneOf(QStringView text, const QLatin1String (
 // so too and stay readable.
 bool endsInSecretWord(QStringView word)
 {
-    static const QLatin1String ordinary[] {QLatin1String("bypass"), QLatin1String("compass"),
+    static const QLatin1String pass[] {QLatin1String("bypass"), QLatin1String("compass"),
         QLatin1String("encompass"), QLatin1String("overpass"), QLatin1String("underpass"),
         QLatin1String("surpass"), QLatin1String("trespass"), QLatin1String("lowpass"),
-        QLatin1String("highpass"), QLatin1String("bandpass"), QLatin1String("allpass"),
-        QLatin1String("spin"), QLatin1String("backspin"), QLatin1String("topspin"),
-        QLatin1String("tailspin"), QLatin1String("hairpin"), QLatin1String("kingpin"),
-        QLatin1String("linchpin"), QLatin1String("pushpin"), QLatin1String("monkey"),
-        QLatin1String("monkeys"), QLatin1String("donkey"), QLatin1String("donkeys"),
+        QLatin1String("highpass"), QLatin1String("bandpass"), QLatin1String("allpass")};
+    static const QLatin1String pin[] {QLatin1String("spin"), QLatin1String("backspin"),
+        QLatin1String("topspin"), QLatin1String("tailspin"), QLatin1String("hairpin"),
+        QLatin1String("kingpin"), QLatin1String("linchpin"), QLatin1String("pushpin")};
+    static const QLatin1String key[] {QLatin1String("monkey"), QLatin1String("donkey"),
         QLatin1String("turkey"), QLatin1String("hockey"), QLatin1String("jockey"),
-        QLatin1String("whiskey"), QLatin1String("turnkey"), QLatin1String("hotkey"),
-        QLatin1String("hotkeys")};
-    static const QLatin1String endings[] {QLatin1String("pass"), QLatin1String("pwd"),
-        QLatin1String("pw"), QLatin1String("pin"), QLatin1String("key"), QLatin1String("keys"),
-        QLatin1String("psk")};
-    static const CharacterSet lasts(endings, true);
-    if (word.isEmpty() || !lasts.contains(word.back()))
+        QLatin1String("whiskey"), QLatin1String("turnkey"), QLatin1String("hotkey")};
+    static const QLatin1String keys[] {
+        QLatin1String("monkeys"), QLatin1String("donkeys"), QLatin1String("hotkeys")};
+    if (word.isEmpty())
         return false;
-    for (const QLatin1String ending : endings) {
-        if (endsWith(word, ending))
-            return !isOneOf(word, ordinary);
+    switch (word.back().unicode()) {
+    case 's':
+        if (endsWith(word, QLatin1String("pass")))
+            return !isOneOf(word, pass);
+        return endsWith(word, QLatin1String("keys")) && !isOneOf(word, keys);
+    case 'd':
+        return endsWith(word, QLatin1String("pwd"));
+    case 'w':
+        return endsWith(word, QLatin1String("pw"));
+    case 'n':
+        return endsWith(word, QLatin1String("pin")) && !isOneOf(word, pin);
+    case 'y':
+        return endsWith(word, QLatin1String("key")) && !isOneOf(word, key);
+    case 'k':
+        return endsWith(word, QLatin1String("psk"));
+    default:
+        return false;
     }
-    return false;
 }
 
 // Whether the key has one of these words, or runs of words, as they are: "auth",
@@ -230,7 +240,11 @@ bool namesSecret(QStringView key)
     static const CharacterSet lasts(words, true);
     static const CharacterSet ordinaryLasts(ordinary, true);
     int runStart = 0;
+    const auto isSmall = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
     for (int at = 0; at < key.size(); ++at) {
+        // No word ends between two small letters, which most of a key is.
+        if (isSmall(key.at(at)) && at + 1 < key.size() && isSmall(key.at(at + 1)))
+            continue;
         const QChar c = lowerCase(key.at(at));
         if (!c.isLetter()) {
             runStart = at + 1;
