@@ -45,7 +45,7 @@ inline QList<SettingText> ordinary()
     add("a database URI with a user", "mysql://robot@db.example:3306/kiosk");
     add("an IPv6 URL", "http://[::1]:8080/");
     add("an IPv6 URL with a zone and a query", "http://[fe80::1%25eth0]:8080/status?x=1");
-    add("an IPv6 host and a port before an @", "http://[2001:db8::7]:8080@kiosk/");
+    add("an IPv6 host after a user", "http://robot@[2001:db8::7]:8080/");
     add("a user and @ in path, query and fragment",
         "https://robot@host.example:8443/@robot?x=a:b@c#f:g@h");
     add("a port and an address in the query", "https://host.example:8443/x?to=a@b");
@@ -81,15 +81,122 @@ inline QList<SettingText> ordinary()
     add("password with a colon", "Your password: ask at the desk");
     add("an empty password pair", "password=;");
     add("lone signs", "a:@b @ :@ //@ x://@ @@@@");
+    // Text right after a host is the text's own: a list's "," or ";", markup, a backslash.
+    add("a shop's line", "Shop,https://shop.example,09:00,info@shop.example");
+    add("pairs parted by ;",
+        "homepage=https://shop.example;hours=9:00-18:00;mail=info@shop.example");
+    add("labels after a URL", "Web:https://shop.example,Mail:info@shop.example");
+    add("a full-width comma after a URL",
+        QStringLiteral("官网https://shop.example，邮箱:help@shop.example"));
+    add("a link in HTML", "<a href=\"http://shop.example:8080\">help@shop.example</a>");
+    add("a line break in HTML", "https://shop.example<br>Mail:help@shop.example");
+    add("a port and markup", "http://shop.example:8080<br>help:desk@shop.example");
+    add("an IPv6 host and markup", "http://[::1]:8080<br>help:desk@shop.example");
+    add("a Windows file URL", "file://C:\\Data@2024\\ticket.png");
+    add("a backslash after a host", "http://host.example\\page:2@2x.png");
+    add("File as a label", "File:E-mail:help@robot.example");
+    add("no-break spaces after a URL",
+        QStringLiteral("https://shop.example\u00a0Kontakt:help@shop.example"));
+    add("a list of URIs with users", "amqp://a@mq1.example,amqp://b@mq2.example");
+    add("hosts of a replica set",
+        "mongodb://db1.example:27017,db2.example:27017/kiosk?replicaSet=rs0");
+    // Keys that hold a secret's word at the start or in the middle of a longer word, or end
+    // in one as ordinary words do.
+    add("a secretary in JSON", "{\"secretary\":\"Anna Schmidt\",\"phone\":\"+49 30 1234\"}");
+    add("a tokenizer in JSON", "{\"tokenizer\":\"whitespace\",\"lang\":\"en\"}");
+    add("assigning in a query", "https://desk.example/tickets?assigning=team-a&lang=en");
+    add("ordinary words in JSON",
+        "{\"designing\":\"b\",\"TOKENIZER\":\"ws\",\"secretaryName\":\"Anna\"}");
+    add("a byte order mark before JSON without secrets",
+        QStringLiteral("\ufeff{\"contact\":\"info@shop.example\"}"));
     return texts;
 }
 
-// Secret forms of each grammar. Every secret holds "hush"; nothing of it may reach the page or
-// the log.
+// URLs with a password in the forms browsers and URL libraries read, each as the page is to get
+// it: the shapes an attacker tries first. Every password holds "hush".
+inline QList<SettingText> urlsWithPasswords()
+{
+    QList<SettingText> texts;
+    const auto add = [&texts](const char *tag, const QString &url, const QString &sent) {
+        texts.append({tag, url, sent, {QStringLiteral("text")}});
+    };
+    add("a user and a password", "http://user:hush-a1@www.example.com/",
+        "http://user@www.example.com/");
+    add("a scheme in capitals and a port", "HTTPS://user:hush-a2@www.example.com:8443/x",
+        "HTTPS://user@www.example.com:8443/x");
+    add("no user", "http://:hush-a3@www.example.com", "http://@www.example.com");
+    add("a : in the password", "http://user:hush:a4@www.example.com",
+        "http://user@www.example.com");
+    add("an @ in the password", "http://user:hush@a5@www.example.com/",
+        "http://user@www.example.com/");
+    add("an @ in the user", "http://us@er:hush-a6@www.example.com/",
+        "http://us@er@www.example.com/");
+    add("an @ and : first", "http://::hush-a40@c@d.example:2", "http://@d.example:2");
+    add("sub-delimiters and a bracket", "http://&robot:hush(a39]x@d.example:2/",
+        "http://&robot@d.example:2/");
+    add("several characters left out", "http://user:hush{a27}|^@www.example.com/",
+        "http://user@www.example.com/");
+    add("an apostrophe", "http://robot:hush'a32@www.example.com/", "http://robot@www.example.com/");
+    add("a letter beyond ASCII", QStringLiteral("http://robot:hush\U0001F4A9a41@www.example.com/"),
+        "http://robot@www.example.com/");
+    add("an escaped /", "http://user:hush%2Fa17@www.example.com/", "http://user@www.example.com/");
+    add("no slashes", "http:user:hush-a7@www.example.com", "http:user@www.example.com");
+    add("one slash", "https:/user:hush-a8@www.example.com", "https:/user@www.example.com");
+    add("three slashes", "http:///user:hush-a10@www.example.com", "http:///user@www.example.com");
+    add("slashes mixed", "HTTP:\\/\\/user:hush-a34@www.example.com",
+        "HTTP:\\/\\/user@www.example.com");
+    add("backslashes and a backslash path", "ftp:\\\\user:hush-a9@files.example\\in",
+        "ftp:\\\\user@files.example\\in");
+    add("@ and : right after the scheme", "http:@:hush-a25@www.example.com",
+        "http:@@www.example.com");
+    add("web sockets", "wss://user:hush-a11@live.example/socket ws:user:hush-a12@live.example",
+        "wss://user@live.example/socket ws:user@live.example");
+    add("an IPv6 host after the password", "http://user:hush-a13@[2001:db8::1]:8080/",
+        "http://user@[2001:db8::1]:8080/");
+    add("a query right after the host", "http://user:hush-a14@www.example.com?q=1",
+        "http://user@www.example.com?q=1");
+    add("a fragment right after the host", "http://user:hush-a15@www.example.com#top",
+        "http://user@www.example.com#top");
+    add("no host", "http://user:hush-a16@", "http://user@");
+    add("a backslash after the host", "http://user:hush-a18@www.example.com\\path",
+        "http://user@www.example.com\\path");
+    add("a domain user", "smb://WORKGROUP\\robot:hush-a33@nas.example/share",
+        "smb://WORKGROUP\\robot@nas.example/share");
+    add("hosts of a database",
+        "postgresql://robot:hush-a19@db1.example:5432,db2.example:5432/"
+        "kiosk?target_session_attrs=any",
+        "postgresql://robot@db1.example:5432,db2.example:5432/kiosk?target_session_attrs=any");
+    add("a replica set", "mongodb://robot:hush-a20@db1.example,db2.example/?replicaSet=rs0",
+        "mongodb://robot@db1.example,db2.example/?replicaSet=rs0");
+    add("a scheme after a scheme", "jdbc:mysql://robot:hush-a21@db.example:3306/kiosk",
+        "jdbc:mysql://robot@db.example:3306/kiosk");
+    add("a scheme with +", "git+ssh://robot:hush-a22@git.example/kiosk.git",
+        "git+ssh://robot@git.example/kiosk.git");
+    add("a proxy", "socks5h://robot:hush-a23@proxy.example:1080",
+        "socks5h://robot@proxy.example:1080");
+    add("after letters beyond ASCII", QStringLiteral("链接:https://robot:hush-a24@shop.example/"),
+        QStringLiteral("链接:https://robot@shop.example/"));
+    add("a key id as the user", "s3://AKIAEXAMPLE:hush-a26@bucket.example/key",
+        "s3://AKIAEXAMPLE@bucket.example/key");
+    add("two web URLs in a list",
+        "https://user:hush-a28@www.example.com,https://user:hush-a29@www2.example.com",
+        "https://user@www.example.com,https://user@www2.example.com");
+    add("a pair's value", "Proxy=http://user:hush-a30@proxy.example:3128",
+        "Proxy=http://user@proxy.example:3128");
+    add("in angle brackets", "<http://user:hush-a36@www.example.com>",
+        "<http://user@www.example.com>");
+    add("in quotes", "\"ftp://robot:hush-a37@files.example\"", "\"ftp://robot@files.example\"");
+    add("in a Markdown link", "[mirror](https://robot:hush-a38@files.example/x)",
+        "[mirror](https://robot@files.example/x)");
+    return texts;
+}
+
+// Secret forms of each grammar, then the URLs above. Every secret holds "hush"; nothing of it
+// may reach the page or the log.
 inline QList<SettingText> secret()
 {
     const QStringList text {QStringLiteral("text")};
-    return {
+    const QList<SettingText> forms {
         // URIs with an authority.
         {"a URI's password", "ftp://robot:hush-1@files.example:21/in?x=1",
             "ftp://robot@files.example:21/in?x=1", text},
@@ -150,7 +257,8 @@ inline QList<SettingText> secret()
             "{ \"password\": \"hush-34\", \"host\": \"db.example\" }",
             "{ \"host\": \"db.example\" }", {"entry /password"}},
         {"members of a JSON array",
-            "[{\"id\": 1, \"token\": \"hush-35\"}, {\"id\": 2, \"apiKey\": {\"v\": \"hush-36\"}}]",
+            "[{\"id\": 1, \"token\": \"hush-35\"}, {\"id\": 2, \"apiKey\": {\"v\": "
+            "\"hush-36\"}}]",
             "[{\"id\": 1}, {\"id\": 2}]", {"entry [0]/token", "entry [1]/apiKey"}},
         {"a URI in a JSON text",
             "{\"url\": \"ftp://robot:hush-37@files.example/\", \"note\": \"12:30@home\"}",
@@ -173,7 +281,74 @@ inline QList<SettingText> secret()
         // Forms side by side.
         {"a URI and a pair", "url=postgresql://robot:hush-42@db.example/r password=hush-43",
             "url=postgresql://robot@db.example/r password=", text},
+        // Passwords with characters RFC 3986 leaves out, read as browsers read them.
+        {"a password with ^", "ftp://robot:hush^50@host.example/", "ftp://robot@host.example/",
+            text},
+        {"a password with braces", "postgresql://robot:hush{51}@db.example/kiosk",
+            "postgresql://robot@db.example/kiosk", text},
+        {"a password with |", "mysql://robot:hush|52@db.example/", "mysql://robot@db.example/",
+            text},
+        {"a password with [", "redis://robot:hush[53@cache.example:6379/0",
+            "redis://robot@cache.example:6379/0", text},
+        {"a password with ]", "amqp://robot:hush]54@mq.example/", "amqp://robot@mq.example/", text},
+        {"a password with < and >", "smtp://robot:hush<5>5@mx.example", "smtp://robot@mx.example",
+            text},
+        {"a password with \\", "ftp://robot:hush\\56@host.example/", "ftp://robot@host.example/",
+            text},
+        {"a password with \"", "ftp://robot:hush\"57@host.example/", "ftp://robot@host.example/",
+            text},
+        {"a password with `", "ftp://robot:hush`58@host.example/", "ftp://robot@host.example/",
+            text},
+        {"brackets before the last @", "http://[2001:db8::7]:hush-86@kiosk/", "http://[2001@kiosk/",
+            text},
+        // The schemes browsers read with any number of "/" or "\" after the ":".
+        {"http without slashes", "http:a:hush-59@www.example.com", "http:a@www.example.com", text},
+        {"http with one slash", "http:/a:hush-60@www.example.com", "http:/a@www.example.com", text},
+        {"http without slashes or user", "http::hush-61@www.example.com", "http:@www.example.com",
+            text},
+        {"http with backslashes", "http:\\\\a:hush-62@host", "http:\\\\a@host", text},
+        // Lists of URIs.
+        {"a list of brokers", "amqp://a:hush-63@mq1.example,amqp://b:hush-64@mq2.example",
+            "amqp://a@mq1.example,amqp://b@mq2.example", text},
+        {"a list of caches", "redis://:hush-65@r1.example:6379;redis://:hush-66@r2.example:6379",
+            "redis://@r1.example:6379;redis://@r2.example:6379", text},
+        {"a SIP URI after a list's ;", "https://shop.example;sip:robot:hush-87@pbx.example",
+            "https://shop.example;sip:robot@pbx.example", text},
+        {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
+            "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
+        // Keys that are, or end in, a secret's word or its plural.
+        {"plural and compound keys in JSON",
+            "{\"passwords\":[\"hush-69\"],\"dbpassword\":\"hush-70\",\"rootsecret\":\"hush-"
+            "71\","
+            "\"user\":\"robot\"}",
+            "{\"user\":\"robot\"}", {"entry /passwords", "entry /dbpassword", "entry /rootsecret"}},
+        {"a compound query name", "https://api.example/?dbpassword=hush-72&lang=en",
+            "https://api.example/?dbpassword=&lang=en", text},
+        // JSON texts that are JSON all the same.
+        {"JSON after a byte order mark", QStringLiteral("\ufeff{\"password\":\"hush-73\"}"),
+            QStringLiteral("\ufeff{}"), {"entry /password"}},
+        {"JSON with an escaped /",
+            "{\"url\":\"https:\\/\\/robot.example\\/\",\"password\":\"hush-74\"}",
+            "{\"url\":\"https:\\/\\/robot.example\\/\"}", {"entry /password"}},
+        {"JSON with an escape in capitals", "{\"name\":\"Caf\\u00E9\",\"token\":\"hush-75\"}",
+            "{\"name\":\"Caf\\u00E9\"}", {"entry /token"}},
+        {"JSON with CR LF between members", "{\"user\":\"robot\",\r\n\"password\":\"hush-76\"}",
+            "{\"user\":\"robot\"}", {"entry /password"}},
+        {"JSON with a negative exponent", "{\"ratio\":1e-3,\"secret\":\"hush-77\"}",
+            "{\"ratio\":1e-3}", {"entry /secret"}},
+        {"a JSON value followed by a pair", "{\"user\":\"robot\"} password=hush-78",
+            "{\"user\":\"robot\"} password=", text},
+        // Values that hold their form's own delimiters.
+        {"a token with base64 padding", "https://api.example/v1?token=hush80==&lang=en",
+            "https://api.example/v1?token=&lang=en", text},
+        {"a braced password with }}", "Driver={ODBC};Pwd={hush}}hush-81};Timeout=3",
+            "Driver={ODBC};Pwd=;Timeout=3", text},
+        {"a SIP password with an escape", "sip:robot:hush%4083@pbx.example",
+            "sip:robot@pbx.example", text},
+        {"a URI as a password pair's value", "password=s3://robot:hush-84@hush-85.example/x",
+            "password=", text},
     };
+    return forms + urlsWithPasswords();
 }
 
 } // namespace velkaron::test::settingtexts

@@ -99,7 +99,11 @@ bool PageDriver::waitForReturn(int call, int timeoutMs)
 
 QJsonArray PageDriver::record()
 {
-    const QString json = evaluate(QStringLiteral("JSON.stringify(window.record)")).toString();
+    // Qt's reader drops a byte order mark that begins a string without escapes; escaped, the
+    // mark is kept, as the page has it.
+    const QString json
+        = evaluate(QStringLiteral("JSON.stringify(window.record).replace(/\\uFEFF/g, '\\\\ufeff')"))
+              .toString();
     return QJsonDocument::fromJson(json.toUtf8()).array();
 }
 

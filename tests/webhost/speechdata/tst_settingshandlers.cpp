@@ -17,6 +17,7 @@
 #include "settingtexts.h"
 #include "testdatabase.h"
 #include "textsecrets.h"
+#include "withheldsecrets.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -384,6 +385,12 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
     for (const char *name : {"lowpass", "bandpass", "spin", "autoSpin", "hotkey", "hotkeys",
              "whiskey", "hockey", "alpha1", "sha1", "sha1sum", "rsaBits", "idle"})
         QTest::addRow("%s", name) << "general" << name << false;
+    // A secret's word at the start or in the middle of a longer word is none; nor is it in an
+    // ordinary word that ends in it.
+    for (const char *name : {"secretary", "secretaryName", "SECRETARIAT", "tokenizer",
+             "tokenizerMode", "tokenism", "passwordless", "assigning", "autoAssigning",
+             "reassigning", "ASSIGNING", "designing", "resigning", "torchbearers", "cookiecutter"})
+        QTest::addRow("%s", name) << "general" << name << false;
     QTest::newRow("a readable group") << "keyboard"
                                       << "layout" << false;
 
@@ -403,6 +410,12 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
              "AdminPwd", "PinCode", "userPincode", "SSHKEY", "privKey", "MasterKeys", "WPA_PSK",
              "wifipsk", "ID_RSA", "idRsa", "id-ed25519", "SIP_HA1", "sipHa1", "ha1", "simpin",
              "rootpw2", "sshkeyPath", "passkey"})
+        QTest::addRow("%s", name) << "general" << name << true;
+    // A secret's word as a word, its plural, or the end of a word, however the key is
+    // written.
+    for (const char *name : {"passwords", "dbpassword", "rootsecret", "DBPASSWORDS", "apiTokens",
+             "sessionCookies", "myCredentials", "clientSecretValue", "PASSword", "HMac",
+             "TOTPvalue", "re_signing", "mainSigningKeys", "x509certificates"})
         QTest::addRow("%s", name) << "general" << name << true;
     QTest::newRow("a group of secrets") << "auth"
                                         << "user" << true;
@@ -628,8 +641,8 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
         QCOMPARE(head.size() + key.size(), length);
         QVERIFY(key.at(kept - 1 - int(head.size())).isHighSurrogate());
         QTest::newRow("a path cut before a pair")
-            << QString::fromUtf8(QJsonDocument(QJsonObject {{key, "hush"}}).toJson(
-                   QJsonDocument::Compact))
+            << QString::fromUtf8(
+                   QJsonDocument(QJsonObject {{key, "hush"}}).toJson(QJsonDocument::Compact))
             << QStringLiteral("{}")
             << QStringList {QStringLiteral("GetSettingHandler: the entry \"%1\" holds a secret "
                                            "and is not sent to the page")
@@ -649,11 +662,66 @@ void tst_SettingsHandlers::textsOfEveryShape_data()
     QTest::newRow("JSON texts within strings as deep as they are read")
         << nested(innermost, kandril::maximumJsonTexts)
         << nested(QStringLiteral("{}"), kandril::maximumJsonTexts)
-        << QStringList {QStringLiteral("GetSettingHandler: the entry \"/service/config%1/password\" "
-                                       "holds a secret and is not sent to the page")
-                            .arg(QStringLiteral("/inner").repeated(kandril::maximumJsonTexts - 1))};
+        << QStringList {
+               QStringLiteral("GetSettingHandler: the entry \"/service/config%1/password\" "
+                              "holds a secret and is not sent to the page")
+                   .arg(QStringLiteral("/inner").repeated(kandril::maximumJsonTexts - 1))};
     QTest::newRow("JSON texts within strings deeper than that")
         << nested(innermost, kandril::maximumJsonTexts + 1) << QString() << QStringList();
+
+    // A JSON text in a string is read while the text around it is: the depth bound counts the
+    // objects and arrays of both.
+    const auto entryWarning = [](const QString &path) {
+        const QString cut = QStringLiteral("... (%1 characters)").arg(path.size());
+        return QStringLiteral(
+            "GetSettingHandler: the entry \"%1\" holds a secret and is not sent to the page")
+            .arg(path.size() > velkaron::logStringLength
+                    ? path.left(velkaron::logStringLength - cut.size()) + cut
+                    : path);
+    };
+    // The object at the bottom of lists, depth levels in all, in a member's string of an object
+    // at the bottom of lists, outer levels in all.
+    const auto inDeep = [](const QString &object, int depth, int outer) {
+        const QString inner = QString(depth - 1, '[') + object + QString(depth - 1, ']');
+        return QString(outer - 1, '[')
+            + QString::fromUtf8(
+                QJsonDocument(QJsonObject {{"inner", inner}}).toJson(QJsonDocument::Compact))
+            + QString(outer - 1, ']');
+    };
+    QTest::newRow("a JSON text in a string, the two as deep as they may be")
+        << inDeep(innermost, depth - 600, 600) << inDeep("{}", depth - 600, 600)
+        << QStringList {entryWarning("/service/config" + QStringLiteral("[0]").repeated(599)
+               + "/inner" + QStringLiteral("[0]").repeated(depth - 601) + "/password")};
+    QTest::newRow("a JSON text in a string, the two deeper than that")
+        << inDeep(innermost, depth - 599, 600) << QString() << QStringList();
+
+    // A path as long as a log line shows of a text is named whole; one longer is cut.
+    for (const int length : {velkaron::logStringLength, velkaron::logStringLength + 1}) {
+        const QString key
+            = QString(length - int(QStringLiteral("/service/config/password").size()), 'a')
+            + QStringLiteral("password");
+        QTest::addRow("a path of %d characters", length)
+            << QStringLiteral("{\"%1\":\"hush\"}").arg(key) << QStringLiteral("{}")
+            << QStringList {entryWarning("/service/config/" + key)};
+    }
+
+    // Texts beyond the ones named are counted, each once.
+    QStringList urls;
+    QStringList kept;
+    QStringList textWarnings;
+    for (int i = 0; i < 150; ++i) {
+        urls << QStringLiteral("\"ftp://robot:hush@files.example/%1\"").arg(i);
+        kept << QStringLiteral("\"ftp://robot@files.example/%1\"").arg(i);
+        if (i < kandril::WithheldSecrets::maximumNamed) {
+            textWarnings << QStringLiteral("GetSettingHandler: the text \"/service/config[%1]\" "
+                                           "holds a password, which is not sent to the page")
+                                .arg(i);
+        }
+    }
+    textWarnings << QStringLiteral("GetSettingHandler: 50 more places in \"/service/config\" "
+                                   "hold secrets, which are not sent to the page");
+    QTest::newRow("150 texts with passwords") << "[" + urls.join(',') + "]"
+                                              << "[" + kept.join(',') + "]" << textWarnings;
 }
 
 // The shapes on which a rule that reads a text again from every candidate would take minutes:

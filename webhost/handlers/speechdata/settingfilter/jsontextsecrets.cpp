@@ -81,6 +81,25 @@ QString jsonString(const QString &text)
 
 } // namespace
 
+inline void JsonTextSecrets::skipWhiteSpace()
+{
+    while (m_at < m_text.size()) {
+        const char16_t unit = m_text.at(m_at).unicode();
+        if (unit != ' ' && unit != '\t' && unit != '\n' && unit != '\r')
+            return;
+        ++m_at;
+    }
+}
+
+inline bool JsonTextSecrets::next(char c)
+{
+    skipWhiteSpace();
+    if (m_at == m_text.size() || m_text.at(m_at) != QLatin1Char(c))
+        return false;
+    ++m_at;
+    return true;
+}
+
 JsonTextSecrets::JsonTextSecrets(const QString &text, TextNesting nesting)
     : m_text(text)
     , m_nesting(nesting)
@@ -119,6 +138,8 @@ QString JsonTextSecrets::text() const
 bool JsonTextSecrets::read(const SecretPlace *place)
 {
     m_at = 0;
+    if (!m_text.isEmpty() && m_text.at(0) == QChar(0xfeff))
+        ++m_at;
     skipWhiteSpace();
     if (m_at == m_text.size()
         || (m_text.at(m_at) != QLatin1Char('{') && m_text.at(m_at) != QLatin1Char('[')))
@@ -129,25 +150,6 @@ bool JsonTextSecrets::read(const SecretPlace *place)
         return false;
     skipWhiteSpace();
     return m_at == m_text.size();
-}
-
-void JsonTextSecrets::skipWhiteSpace()
-{
-    while (m_at < m_text.size()) {
-        const char16_t unit = m_text.at(m_at).unicode();
-        if (unit != ' ' && unit != '\t' && unit != '\n' && unit != '\r')
-            return;
-        ++m_at;
-    }
-}
-
-bool JsonTextSecrets::next(char c)
-{
-    skipWhiteSpace();
-    if (m_at == m_text.size() || m_text.at(m_at) != QLatin1Char(c))
-        return false;
-    ++m_at;
-    return true;
 }
 
 bool JsonTextSecrets::value(const SecretPlace &place, bool kept, int depth)

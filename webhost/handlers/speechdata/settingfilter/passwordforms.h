@@ -8,9 +8,17 @@ namespace kandril {
  * The text without the passwords of the standard forms in it, each read by its grammar;
  * whatever parses as none of them stays as it is:
  * - a URI with an authority, "scheme://user:password@host/path?query#fragment" (RFC 3986: the
- *   scheme a letter, then letters, digits, "+", "-" and "."; the authority ends at the first
- *   "/", "?" or "#", and its userinfo is what stands before its last "@"): the ":" and the
- *   password go ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/");
+ *   scheme a letter, then letters, digits, "+", "-" and "."; the userinfo is what stands
+ *   before the authority's last "@"): the ":" and the password go ("ftp://robot:s3cret@host/"
+ *   becomes "ftp://robot@host/"). As browsers read it, the authority ends only at "/", "?",
+ *   "#", a blank or a control character, so that a password holds any other character
+ *   ("^", "{", "|", "[", "<", '"'...); http, https, ftp, ws and wss take any number of "/" or
+ *   "\" after the ":", none included ("http:robot:s3cret@host"). Where the authority so far
+ *   reads as a host, or a host and a port, a character no host holds (one RFC 3986 leaves
+ *   out, "\" only for those schemes and file) ends it as a host, and so does a "," or ";"
+ *   (or a full-width one, or an ideographic comma) before its first ":": what follows is no
+ *   userinfo, and another URI may begin there. A scheme and "//" within an authority end it
+ *   and begin another URI ("amqp://a:pw@mq1,amqp://b:pw@mq2");
  * - the query of such a URI: the value of each parameter whose name isSecretKey() takes for
  *   a secret ("?access_token=abc&lang=en" becomes "?access_token=&lang=en");
  * - a SIP or SIPS URI, "sip:user:password@host" (RFC 3261: user and password of the
@@ -24,11 +32,11 @@ namespace kandril {
  *   standing for one) or of a braced one ({...}, "}}" for "}"), up to its real closing quote
  *   or brace, or the text's end when it has none ("host=db password=s3cret" becomes
  *   "host=db password=").
- * A URI ends at a blank, a control character or one that no URI holds ('"', "<", ">", "\",
- * "^", "`", "{", "|", "}"). A URI that begins inside another's path, query (but for a
- * withheld value) or fragment starts anew there. A URI without a scheme ("//user:pw@host",
- * "user:pw@host") is no such form: an e-mail address after a label ("E-mail:help@robot.example")
- * or a time at a place ("12:30@home") has the same shape.
+ * A path, query or fragment ends at a blank, a control character or one that no URI holds
+ * ('"', "<", ">", "\", "^", "`", "{", "|", "}"). A URI that begins inside another's path,
+ * query (but for a withheld value) or fragment starts anew there. A URI without a scheme
+ * ("//user:pw@host", "user:pw@host") is no such form: an e-mail address after a label
+ * ("E-mail:help@robot.example") or a time at a place ("12:30@home") has the same shape.
  *
  * Every rule reads the text once, forwards. Returns whether anything was withheld; *text is
  * changed only then.

@@ -9,14 +9,17 @@
 namespace kandril {
 
 /*
- * Whether a key (a parameter's "/group/name", or a key inside its value) names a credential.
- * The key is read in lower case and split into words at every character that is no letter
- * or digit, between letters and digits and where the case changes ("smtpAPIKey": "smtp",
- * "api", "key"). It names one when
- * - it holds a word no harmless word holds, wherever it stands: "password", "passwd",
- *   "passphrase", "passcode", "secret", "token", "apikey", "api_key", "privatekey",
+ * Whether a key (a parameter's "/group/name", a key inside its value, a JSON member's name or
+ * a query parameter's) names a credential. The key is read in lower case and split into words
+ * at every character that is no letter or digit, between letters and digits and where the
+ * case changes ("smtpAPIKey": "smtp", "api", "key"; "TOTPvalue" and "PASSword" also after
+ * their capitals). It names one when
+ * - a word of it is, or ends in, a word no harmless word ends in, or its plural: "password",
+ *   "passwd", "passphrase", "passcode", "secret", "token", "apikey", "privatekey",
  *   "accesskey", "credential", "bearer", "cookie", "totp", "hmac", "certificate", "signing",
- *   "keyfile", "pincode";
+ *   "keyfile", "pincode" ("passwords", "dbpassword", "rootSecret"), unless the word is an
+ *   ordinary one ending so ("assigning", "designing", "torchbearer"); such a word at the
+ *   start or in the middle of a longer one is none ("secretary", "tokenizer");
  * - a word of it is, or ends in, "pass", "pwd", "pw", "pin", "key", "keys" or "psk" ("dbpass",
  *   "rootpw", "sshkey", "wpapsk"), unless that word is an ordinary one ending so ("bypass",
  *   "lowpass", "spin", "monkey", "hotkey");
@@ -25,6 +28,7 @@ namespace kandril {
  *   "id dsa", "id ecdsa", "id ed 25519" ("id_rsa").
  */
 KANDRIL_EXPORT bool isSecretKey(const QString &key);
+KANDRIL_EXPORT bool isSecretKey(QStringView key);
 
 /*
  * A parameter's value as the page may see it, in its page JSON form, each place withheld

@@ -15,10 +15,12 @@ namespace kandril {
  * member goes with the "," that parts it from its neighbour, and a string changed is written
  * anew; every other byte, spacing and order included, stays as it was.
  *
- * Each step reads the text once, forwards. A control character unescaped in a string is
- * taken (as Qt's reader takes it); a text nested deeper than maximumJsonDepth objects and
- * arrays, counting those of the JSON texts it stands in, is no JSON text (nor is it to Qt's
- * reader).
+ * Each step reads the text once, forwards. A byte order mark before it is taken, as RFC 8259
+ * lets a reader take it and Qt's reader does, and stays where it is. A control character
+ * unescaped in a string is taken (as Qt's reader takes it); a text nested deeper than
+ * maximumJsonDepth objects and arrays, counting those of the JSON texts it stands in, is no
+ * JSON text (nor is it to Qt's reader): a JSON text in a string is read while the text around
+ * it is, and the bound keeps the two within the thread's stack.
  */
 class JsonTextSecrets
 {
@@ -27,7 +29,8 @@ public:
 
     JsonTextSecrets(const QString &text, TextNesting nesting);
 
-    // Whether the text is as a whole a JSON object or array, white space around it allowed.
+    // Whether the text is as a whole a JSON object or array, white space around it allowed
+    // (and a byte order mark before it).
     bool isJsonText();
     // Withholds the secrets of a JSON text, naming each place in withheld; whether there were
     // any. text() is then the text without them.

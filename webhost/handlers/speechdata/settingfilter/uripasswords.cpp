@@ -1,0 +1,407 @@
+#include "uripasswords.h"
+
+#include "settingsecrets.h"
+
+namespace kandril {
+
+namespace {
+
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isAsciiLetterOrDigit(char16_t c)
+{
+    return isAsciiLetter(c) || isDigit(c);
+}
+
+bool isOneOf(char16_t c, const char *characters)
+{
+    for (; *characters; ++characters) {
+        if (c == char16_t(*characters))
+            return true;
+    }
+    return false;
+}
+
+bool isSchemeCharacter(char16_t c)
+{
+    return isAsciiLetterOrDigit(c) || isOneOf(c, "+-.");
+}
+
+bool isBlankOrControl(QChar c)
+{
+    const char16_t unit = c.unicode();
+    if (unit < 0x80)
+        return unit <= 0x20 || unit == 0x7f;
+    // The control characters beyond ASCII are these.
+    return unit <= 0x9f || c.isSpace();
+}
+
+// A character RFC 3986 leaves out of every URI.
+bool isLeftOut(char16_t c)
+{
+    switch (c) {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where a path, query or fragment ends.
+bool endsUri(QChar c)
+{
+    return isBlankOrControl(c) || isLeftOut(c.unicode());
+}
+
+// A "," or ";", or a full-width comma or semicolon, or an ideographic comma: right after a
+// host in running text, the text's own.
+bool separatesList(char16_t c)
+{
+    return c == ',' || c == ';' || c == 0xff0c || c == 0xff1b || c == 0x3001;
+}
+
+// RFC 3261: unreserved, escaped ("%"), and what each part allows besides.
+bool isSipUnreserved(char16_t c)
+{
+    return isAsciiLetterOrDigit(c) || isOneOf(c, "-_.!~*'()%");
+}
+
+bool isSipUserCharacter(char16_t c)
+{
+    return isSipUnreserved(c) || isOneOf(c, "&=+$,;?/");
+}
+
+bool isSipPasswordCharacter(char16_t c)
+{
+    return isSipUnreserved(c) || isOneOf(c, "&=+$,");
+}
+
+// Whether the scheme is the name, in any case. A scheme holds letters, digits, "+", "-" and
+// "." only, which folding the case bit leaves apart from the name's small letters.
+bool isScheme(QStringView scheme, const char *name)
+{
+    int i = 0;
+    for (; name[i]; ++i) {
+        if (i == scheme.size() || (scheme.at(i).unicode() | 0x20) != char16_t(name[i]))
+            return false;
+    }
+    return i == scheme.size();
+}
+
+bool isSipScheme(QStringView scheme)
+{
+    return isScheme(scheme, "sip") || isScheme(scheme, "sips");
+}
+
+// The schemes browsers read with any number of "/" or "\" after the ":". "file" is one of
+// them too, but its URLs carry no user or password there, and "File:" is a label in text.
+bool isSlashFreeScheme(QStringView scheme)
+{
+    return isScheme(scheme, "http") || isScheme(scheme, "https") || isScheme(scheme, "ftp")
+        || isScheme(scheme, "ws") || isScheme(scheme, "wss");
+}
+
+// The URIs of a text, read forwards once: one part of one URI at a time.
+class UriScanner
+{
+public:
+    explicit UriScanner(QStringView text)
+        : m_text(text)
+    { }
+
+    TextRanges scan();
+
+private:
+    enum class Part { None, Authority, Path, Query, Fragment, SipUser, SipPassword };
+
+    // Begins a new URI at the scheme's ":" when one begins there; the position after it.
+    int begin(int colon, int scheme, bool wholeScheme);
+    void step(int at, char16_t c);
+    void stepAuthority(int at, char16_t c);
+    // Whether a scheme may begin a new URI in the part being read.
+    bool mayBegin() const;
+    void beginAuthority(int at, bool special);
+    // Ends the URI being read at the position.
+    void end(int at);
+    void endAuthority();
+    void beginParameter(int at);
+    void endParameter(int at);
+    void drop(int first, int last);
+
+    const QStringView m_text;
+    TextRanges m_ranges;
+    Part m_part = Part::None;
+
+    // The authority: its first ":" and last "@", and how what stands in it so far reads.
+    int m_colon = -1;
+    int m_at = -1;
+    // http, https, ftp, ws, wss or file, whose authority "\" ends as it ends a host.
+    bool m_special = false;
+    // Read so far as a host, or a host and a port: no ":" yet (but in an IPv6 literal's
+    // brackets), or only digits after it.
+    bool m_hostSoFar = true;
+    bool m_afterColon = false;
+    bool m_inBrackets = false;
+    // Where a host would begin: the authority's start, or just after an "@".
+    int m_hostStart = 0;
+    // Ended as a host: what follows is no userinfo, and a URI may begin in it.
+    bool m_hostOnly = false;
+
+    // Where the SIP user begins.
+    int m_user = 0;
+    // The query's parameter being read: where it begins, its "=", and whether its name is
+    // a secret's.
+    int m_parameter = 0;
+    int m_equals = -1;
+    bool m_secretValue = false;
+};
+
+TextRanges UriScanner::scan()
+{
+    const int size = int(m_text.size());
+    // The run of scheme characters before the position, and its first letter.
+    int run = -1;
+    int letter = -1;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = m_text.at(i).unicode();
+        if (c == ':' && letter >= 0) {
+            const int next = begin(i, run, run == letter);
+            if (next > i) {
+                i = next - 1;
+                run = letter = -1;
+                continue;
+            }
+        }
+        if (isSchemeCharacter(c)) {
+            if (run < 0)
+                run = i;
+            if (letter < 0 && isAsciiLetter(c))
+                letter = i;
+        } else {
+            run = letter = -1;
+        }
+        if (m_part != Part::None)
+            step(i, c);
+    }
+    end(size);
+    return std::move(m_ranges);
+}
+
+int UriScanner::begin(int colon, int scheme, bool wholeScheme)
+{
+    const int size = int(m_text.size());
+    const auto isSlash = [this](int at) { return m_text.at(at) == QLatin1Char('/'); };
+    const bool slashes = colon + 2 < size && isSlash(colon + 1) && isSlash(colon + 2);
+    // No authority holds "//": a scheme and "//" in one end it and begin another URI (a list
+    // of URIs).
+    if (m_part == Part::Authority && !m_hostOnly ? !slashes : !mayBegin())
+        return colon;
+    const QStringView name = m_text.mid(scheme, colon - scheme);
+    // The schemes named below have two to five letters.
+    wholeScheme = wholeScheme && name.size() >= 2 && name.size() <= 5;
+    if (wholeScheme && isSlashFreeScheme(name)) {
+        int at = colon + 1;
+        while (at < size && (isSlash(at) || m_text.at(at) == QLatin1Char('\\')))
+            ++at;
+        end(scheme);
+        beginAuthority(at, true);
+        return at;
+    }
+    if (slashes) {
+        end(scheme);
+        beginAuthority(colon + 3, wholeScheme && isScheme(name, "file"));
+        return colon + 3;
+    }
+    if (wholeScheme && isSipScheme(name)) {
+        end(scheme);
+        m_part = Part::SipUser;
+        m_user = colon + 1;
+        return colon + 1;
+    }
+    return colon;
+}
+
+bool UriScanner::mayBegin() const
+{
+    switch (m_part) {
+    case Part::None:
+    case Part::Path:
+    case Part::Fragment:
+        return true;
+    case Part::Authority:
+        return m_hostOnly;
+    case Part::Query:
+        return !m_secretValue;
+    default:
+        // ":" has its own meaning there.
+        return false;
+    }
+}
+
+void UriScanner::beginAuthority(int at, bool special)
+{
+    m_part = Part::Authority;
+    m_colon = m_at = -1;
+    m_special = special;
+    m_hostSoFar = true;
+    m_afterColon = m_inBrackets = m_hostOnly = false;
+    m_hostStart = at;
+}
+
+void UriScanner::step(int at, char16_t c)
+{
+    switch (m_part) {
+    case Part::None:
+        break;
+    case Part::Authority:
+        stepAuthority(at, c);
+        break;
+    case Part::Path:
+        if (c == '?') {
+            m_part = Part::Query;
+            beginParameter(at + 1);
+        } else if (c == '#') {
+            m_part = Part::Fragment;
+        } else if (endsUri(QChar(c))) {
+            m_part = Part::None;
+        }
+        break;
+    case Part::Query:
+        if (c == '&' || c == '#' || endsUri(QChar(c))) {
+            endParameter(at);
+            if (c == '&')
+                beginParameter(at + 1);
+            else
+                m_part = c == '#' ? Part::Fragment : Part::None;
+        } else if (c == '=' && m_equals < 0) {
+            m_equals = at;
+            m_secretValue = isSecretKey(m_text.mid(m_parameter, at - m_parameter));
+        }
+        break;
+    case Part::Fragment:
+        if (endsUri(QChar(c)))
+            m_part = Part::None;
+        break;
+    case Part::SipUser:
+        // A user without a password, or no userinfo: nothing to withhold.
+        if (c == ':' && at > m_user) {
+            m_colon = at;
+            m_part = Part::SipPassword;
+        } else if (!isSipUserCharacter(c)) {
+            m_part = Part::None;
+        }
+        break;
+    case Part::SipPassword:
+        // An empty password withholds nothing ("sip:robot:@pbx" stays whole).
+        if (c == '@' && at > m_colon + 1)
+            drop(m_colon, at);
+        if (!isSipPasswordCharacter(c))
+            m_part = Part::None;
+        break;
+    }
+}
+
+/*
+ * The authority ends only at "/", "?", "#", a blank or a control character, and its userinfo
+ * is what stands before its last "@": a password holds any other character, as browsers read
+ * it. Where what stands in it so far reads as a host, or a host and a port, a character no
+ * host holds (one RFC 3986 leaves out, or "\" for the schemes browsers read so) ends it as a
+ * host, and so does a list's "," or ";" before its first ":": text after a host, as in
+ * "https://shop.example,09:00,info@shop.example", is the text's own.
+ */
+void UriScanner::stepAuthority(int at, char16_t c)
+{
+    if (c == '/' || c == '?' || c == '#' || isBlankOrControl(QChar(c))) {
+        endAuthority();
+        m_part = c == '/' ? Part::Path
+            : c == '?'    ? Part::Query
+            : c == '#'    ? Part::Fragment
+                          : Part::None;
+        if (m_part == Part::Query)
+            beginParameter(at + 1);
+        return;
+    }
+    if (m_hostOnly)
+        return;
+    if (c == '@') {
+        m_at = at;
+        m_hostStart = at + 1;
+    } else if (c == ':' && m_colon < 0) {
+        m_colon = at;
+    }
+    if (!m_hostSoFar)
+        return;
+    if (m_inBrackets) {
+        m_inBrackets = c != ']';
+    } else if (c == '[' && at == m_hostStart) {
+        m_inBrackets = true;
+    } else if (c == ':') {
+        // A second ":" stands in no host and port.
+        m_hostSoFar = !m_afterColon;
+        m_afterColon = true;
+    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || (!m_afterColon && separatesList(c))) {
+        m_hostOnly = true;
+    } else if (m_afterColon && !isDigit(c)) {
+        m_hostSoFar = false;
+    }
+}
+
+void UriScanner::end(int at)
+{
+    if (m_part == Part::Authority)
+        endAuthority();
+    else if (m_part == Part::Query)
+        endParameter(at);
+    m_part = Part::None;
+}
+
+void UriScanner::endAuthority()
+{
+    // The ":" and the password, when the userinfo has a password.
+    if (!m_hostOnly && m_at >= 0 && m_colon >= 0 && m_colon + 1 < m_at)
+        drop(m_colon, m_at);
+}
+
+void UriScanner::beginParameter(int at)
+{
+    m_parameter = at;
+    m_equals = -1;
+    m_secretValue = false;
+}
+
+void UriScanner::endParameter(int at)
+{
+    if (m_secretValue)
+        drop(m_equals + 1, at);
+}
+
+void UriScanner::drop(int first, int last)
+{
+    if (last > first)
+        m_ranges.emplace_back(first, last);
+}
+
+} // namespace
+
+TextRanges uriPasswords(QStringView text)
+{
+    return UriScanner(text).scan();
+}
+
+} // namespace kandril
