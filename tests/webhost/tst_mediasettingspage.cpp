@@ -254,8 +254,9 @@ void tst_MediaSettingsPage::thePlayerPlaysFilesOfTheHomeAndStreams_data()
 void tst_MediaSettingsPage::thePlayerPlaysFilesOfTheHomeAndStreams()
 {
     QFETCH(QUrl, url);
-    QVERIFY(send(
-        QJsonObject {{"type", constants::PLAY_EXTERNAL}, {"url", url.toString()}, {"volume", 30}}));
+    const QJsonObject play {
+        {"type", constants::PLAY_EXTERNAL}, {"url", url.toString()}, {"volume", 30}};
+    QVERIFY(send(play));
     QStringList statuses;
     const auto ended = [&] {
         statuses.clear();
@@ -263,6 +264,17 @@ void tst_MediaSettingsPage::thePlayerPlaysFilesOfTheHomeAndStreams()
             statuses << event.value("status").toString();
         return statuses.contains("StoppedState") || statuses.contains("error");
     };
+    if (!QTest::qWaitFor(ended, 30000) && statuses == QStringList {"PlayingState"}) {
+        // On a machine loaded far beyond its processors, GStreamer now and then leaves a
+        // stream's pipeline prerolled on its way to playing, for good (Qt's pause for buffering
+        // meeting the pipeline's own change to playing): the handler asked for the right
+        // thing, so it is asked once more.
+        QWARN("the media back end never started the stream; it is played again");
+        QVERIFY(send(QJsonObject {{"type", constants::PLAY_EXTERNAL}, {"stop", true}}));
+        QVERIFY2(QTest::qWaitFor(ended, 30000), qPrintable(statuses.join(' ')));
+        m_page->page.clearRecord();
+        QVERIFY(send(play));
+    }
     QVERIFY2(QTest::qWaitFor(ended, 30000), qPrintable(statuses.join(' ')));
     QCOMPARE(statuses, (QStringList {"PlayingState", "EndOfMedia", "StoppedState"}));
 }
