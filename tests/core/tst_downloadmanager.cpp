@@ -134,17 +134,11 @@ QString killMidBody(const QString &url, const QString &folder, bool named, int s
     if (!child.waitForStarted(60000))
         return QStringLiteral("The child did not start: ") + child.errorString();
     QByteArray output;
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.contains("receiving\n")) {
-        if (child.state() != QProcess::Running || waited.hasExpired(120000)) {
-            child.kill();
-            child.waitForFinished(10000);
-            return QStringLiteral("The child ended or hung before the body came: ")
-                + QString::fromLocal8Bit(output);
-        }
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
+    if (!velkaron::test::waitForOutput(child, "receiving\n", &output)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return QStringLiteral("The child ended or hung before the body came: ")
+            + QString::fromLocal8Bit(output);
     }
     ::kill(pid_t(child.processId()), signal);
     if (!child.waitForFinished(60000))
