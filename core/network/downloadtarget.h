@@ -17,12 +17,12 @@ class DownloadTargetPrivate;
  * outside the folder is written.
  *
  * The temporary file (velkaron::FolderTemporary) has no name until it is committed
- * (O_TMPFILE), so a process killed mid-download leaves nothing behind. Where the file system cannot make such a file, it is a
- * hidden file named ".download-" and 16 lower-case hexadecimal digits, locked with flock()
- * while its process lives. A target's first open in a folder removes from it the files of
- * exactly that name form that no live process holds (regular files of this user with a single
- * link, and nothing else, nor anything put in the place of one meanwhile); its later opens
- * there leave the folder alone.
+ * (O_TMPFILE), so a process killed mid-download leaves nothing behind. Where the file system
+ * cannot make such a file, it is a hidden file named ".download-" and 16 lower-case
+ * hexadecimal digits, locked with flock() while its process lives. A target's first open in a
+ * folder removes from it the files of exactly that name form that no live process holds
+ * (regular files of this user with a single link, and nothing else, nor anything put in the
+ * place of one meanwhile); its later opens there leave the folder alone.
  */
 class DownloadTarget
 {

@@ -4,6 +4,7 @@
 #include "filesizelimit.h"
 #include "localhttpserver.h"
 #include "messagecapture.h"
+#include "privatesmalldisk.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -26,20 +27,19 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 using velkaron::test::FileSizeLimit;
+using velkaron::test::freeBytes;
 using velkaron::test::HttpHeaders;
 using velkaron::test::HttpRequest;
 using velkaron::test::HttpResponse;
 using velkaron::test::LocalHttpServer;
 using velkaron::test::MessageCapture;
+using velkaron::test::privateSmallDisk;
 
 Q_DECLARE_METATYPE(HttpResponse)
 
@@ -114,14 +114,6 @@ QStringList folderEntries(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-qint64 freeBytes(const QString &dir)
-{
-    struct statvfs disk;
-    if (statvfs(QFile::encodeName(dir).constData(), &disk) != 0)
-        return -1;
-    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
-}
-
 constexpr int mebibyte = 1024 * 1024;
 
 /*
@@ -142,17 +134,11 @@ QString killMidBody(const QString &url, const QString &folder, bool named, int s
     if (!child.waitForStarted(60000))
         return QStringLiteral("The child did not start: ") + child.errorString();
     QByteArray output;
-    QElapsedTimer waited;
-    waited.start();
-    while (!output.contains("receiving\n")) {
-        if (child.state() != QProcess::Running || waited.hasExpired(120000)) {
-            child.kill();
-            child.waitForFinished(10000);
-            return QStringLiteral("The child ended or hung before the body came: ")
-                + QString::fromLocal8Bit(output);
-        }
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
+    if (!velkaron::test::waitForOutput(child, "receiving\n", &output)) {
+        child.kill();
+        child.waitForFinished(10000);
+        return QStringLiteral("The child ended or hung before the body came: ")
+            + QString::fromLocal8Bit(output);
     }
     ::kill(pid_t(child.processId()), signal);
     if (!child.waitForFinished(60000))
@@ -160,53 +146,6 @@ QString killMidBody(const QString &url, const QString &folder, bool named, int s
     if (child.exitStatus() != QProcess::CrashExit)
         return QStringLiteral("The child ended by itself");
     return QString();
-}
-
-bool writeProcFile(const char *path, const QByteArray &text)
-{
-    QFile file(QString::fromLatin1(path));
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-// A file system of its own at folder, of the given size, seen by this process and its
-// children only: a mount namespace whose mounts reach no other, or where that takes a
-// privilege this process lacks, a user namespace of its own as well. Where "/" is no mount
-// point (a chroot into a plain folder) no mount can be made private, and a mount made here
-// could reach the system's namespace: none is made.
-bool privateSmallDisk(const QString &folder, int megabytes, QString *error)
-{
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot make %1").arg(folder);
-        return false;
-    }
-    bool isolated = ::unshare(CLONE_NEWNS) == 0;
-    if (isolated && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *error = errno == EINVAL
-            ? QStringLiteral("no private mount namespace: \"/\" is no mount point (a chroot "
-                             "into a plain folder), so its mounts cannot be made private")
-            : QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
-        return false;
-    }
-    if (!isolated) {
-        const QByteArray user = "0 " + QByteArray::number(geteuid()) + " 1";
-        const QByteArray group = "0 " + QByteArray::number(getegid()) + " 1";
-        isolated = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
-            && writeProcFile("/proc/self/setgroups", "deny")
-            && writeProcFile("/proc/self/uid_map", user)
-            && writeProcFile("/proc/self/gid_map", group);
-    }
-    if (!isolated) {
-        *error = QStringLiteral("no private mount namespace: %1").arg(qt_error_string(errno));
-        return false;
-    }
-    const QByteArray options = "size=" + QByteArray::number(megabytes) + "m,mode=0700";
-    if (::mount("velkaron-small-disk", QFile::encodeName(folder).constData(), "tmpfs",
-            MS_NOSUID | MS_NODEV, options.constData())
-        != 0) {
-        *error = QStringLiteral("tmpfs on %1: %2").arg(folder, qt_error_string(errno));
-        return false;
-    }
-    return true;
 }
 
 DownloadManagerPrivate::Limits shortStallWindow()

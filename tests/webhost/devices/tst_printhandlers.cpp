@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "devicebench.h"
+#include "filesizelimit.h"
 #include "jobgate.h"
 #include "kandrilconstants.h"
 #include "locations.h"
@@ -8,6 +9,7 @@
 #include "objectthread.h"
 #include "printhandler.h"
 #include "printstatehandler.h"
+#include "privatesmalldisk.h"
 #include "recordingbroker.h"
 #include "standinprinter.h"
 #include "testfiles.h"
@@ -18,6 +20,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace constants = kandril::constants;
@@ -94,6 +100,14 @@ int namelessHeld()
         held += path.startsWith(home) && path.endsWith(" (deleted)");
     }
     return held;
+}
+
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
 }
 
 // A PNG ticket at the bound, as the page sends it.
@@ -213,6 +227,56 @@ VELKARON_TEST_CHILD(ticketWrittenUntilKilled)
         QThread::sleep(60);
 }
 
+// A ticket at the bound printed where it cannot be written whole: beyond a file-size limit of
+// 1 MiB, SIGXFSZ at its default action (argument 1 "limit"), or into a home folder on a disk
+// of 2 MiB of its own ("disk"); on a file system without unnamed files when argument 2 is
+// "named". The old ticket is a small one. Prints JSON: the "topics" published, whether the
+// old ticket was "kept", the "temporaries" left, the files of the home "held" open without a
+// name, the "printed" calls, and on the disk its free bytes "before" and "after". Exits with
+// 77 and the reason when the system gives no such disk.
+VELKARON_TEST_CHILD(ticketNotWrittenWhole)
+{
+    const bool disk = qstrcmp(argv[1], "disk") == 0;
+    velkaron::test::noUnnamedFiles = qstrcmp(argv[2], "named") == 0;
+    const QString home = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/small-disk");
+    if (disk) {
+        QString error;
+        if (!velkaron::test::privateSmallDisk(home, 2, &error)) {
+            std::printf("%s\n", qPrintable(error));
+            return 77;
+        }
+        // Read by the folder table at its first use.
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    QCoreApplication application(argc, argv);
+    const QByteArray old = pngOf(Qt::black, Qt::white);
+    const QString ticket = ticketAtTheBound();
+    if (!velkaron::test::writeFile(ticketPath("talonchik.png"), old))
+        return 4;
+    QJsonObject report;
+    report["before"] = double(velkaron::test::freeBytes(home));
+    {
+        std::unique_ptr<velkaron::test::FileSizeLimit> limit;
+        if (!disk) {
+            limit = std::make_unique<velkaron::test::FileSizeLimit>(1024 * 1024);
+            if (!limit->isSet())
+                return 5;
+        }
+        PrintBench bench;
+        bench.broker.request(constants::PRINT, {{"data", ticket}});
+        if (!bench.waitForAnswers(1))
+            return 6;
+        report["topics"] = QJsonArray::fromStringList(bench.broker.topics());
+        report["printed"] = bench.printer->calls().count(QStringLiteral("startPrint"));
+        report["kept"] = contentOf(ticketPath("talonchik.png")) == old;
+        report["temporaries"] = QJsonArray::fromStringList(temporaries());
+        report["held"] = namelessHeld();
+    }
+    report["after"] = double(velkaron::test::freeBytes(home));
+    std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
 /*
  * The print and print-state handlers on the real broker with the stand-in printer behind
  * the plugin's proxy: the print decisions and the tickets they write, the state reports,
@@ -234,16 +298,22 @@ private slots:
     void ticketsAtTheBound_data();
     void ticketsAtTheBound();
     void requestsWaitTheirTurn();
+    void aFloodOfRequestsHoldsOneTicket_data();
+    void aFloodOfRequestsHoldsOneTicket();
     void aTicketForAHandlerGone_data();
     void aTicketForAHandlerGone();
     void aTicketWhosePlaceIsTakenMeanwhile_data();
     void aTicketWhosePlaceIsTakenMeanwhile();
+    void aLinkOrPipeInTheTicketsPlaceMeanwhile_data();
+    void aLinkOrPipeInTheTicketsPlaceMeanwhile();
     void theHandlerGoesWhileThePrinterAnswers_data();
     void theHandlerGoesWhileThePrinterAnswers();
     void theProcessEndsWithATicketUnderWay_data();
     void theProcessEndsWithATicketUnderWay();
     void aKilledPrintLeavesNoTemporary_data();
     void aKilledPrintLeavesNoTemporary();
+    void aTicketNotWrittenWhole_data();
+    void aTicketNotWrittenWhole();
     void ticketLinkedOutOfTheHome();
     void spoolerGetsItsOwnTicket();
     void stateReports_data();
@@ -253,6 +323,8 @@ private slots:
     void nothingAfterTheHandlersAreGone();
 
 private:
+    // The steps of the job of that ticket, counted on one that runs to its end.
+    int ticketSteps(const QString &data);
     // A ticket's job held at that step, or ended with its answer not yet taken
     // (JobGate::nowhere), when its handler is deleted.
     void deleteTheHandlerAt(int step, const QString &picture, const QByteArray &old);
@@ -564,6 +636,56 @@ void tst_PrintHandlers::requestsWaitTheirTurn()
     QCOMPARE(bench.broker.topics().last(), constants::PRINT_SUCCESS);
 }
 
+void tst_PrintHandlers::aFloodOfRequestsHoldsOneTicket_data()
+{
+    QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
+
+    QTest::newRow("without a name until put in place") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// The same request sent 2000 times at once: those beyond the ones that may wait are refused
+// at once, holding nothing, and the tickets taken are written one at a time: while the first,
+// written, waits for the handler's thread to put it in place, the process holds its file and
+// its folder and no other, named or not. Those taken print in turn, and then nothing is held.
+void tst_PrintHandlers::aFloodOfRequestsHoldsOneTicket()
+{
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
+    const QVariantMap request {{"data", "<p>again</p>"}, {"mime_type", "text/html"}};
+    const int requests = 2000;
+    const int taken = kandril::maximumWaitingTickets + 1;
+    PrintBench bench;
+    velkaron::test::MessageCapture log("kandril");
+    // The jobs' threads and whatever a refusal's warning opens are there before the count.
+    for (int i = 0; i < taken + 1; ++i)
+        bench.broker.request(constants::PRINT, request);
+    QVERIFY(bench.waitForAnswers(taken + 1));
+    bench.broker.clear();
+    bench.printer->calls().clear();
+    const int before = openDescriptors();
+
+    for (int i = 0; i < requests; ++i)
+        bench.broker.request(constants::PRINT, request);
+    QCOMPARE(bench.broker.topics(),
+        QStringList(QVector<QString>(requests - taken, constants::PRINT_ERROR).toList()));
+    // The first ticket's job has ended; its result waits for this thread.
+    QVERIFY(JobGate::waitForJobs());
+    QCOMPARE(temporaries().size() + namelessHeld(), 1);
+    QCOMPARE(temporaries().size(), named ? 1 : 0);
+    QVERIFY2(
+        openDescriptors() <= before + 2, qPrintable(QString::number(openDescriptors() - before)));
+
+    QVERIFY(bench.waitForAnswers(requests));
+    QCOMPARE(bench.broker.topics().mid(requests - taken),
+        QStringList(QVector<QString>(taken, constants::PRINT_SUCCESS).toList()));
+    QCOMPARE(bench.printer->calls().count(QStringLiteral("startPrint")), taken);
+    QCOMPARE(temporaries(), QStringList());
+    QCOMPARE(namelessHeld(), 0);
+    QCOMPARE(openDescriptors(), before);
+}
+
 void tst_PrintHandlers::aTicketForAHandlerGone_data()
 {
     QTest::addColumn<bool>("named"); // temporary files, as where the system has no others
@@ -602,6 +724,16 @@ void tst_PrintHandlers::aTicketForAHandlerGone()
             return;
         }
     }
+}
+
+int tst_PrintHandlers::ticketSteps(const QString &data)
+{
+    PrintBench bench;
+    const JobGate counter(QStringLiteral("PrintHandler"), JobGate::nowhere);
+    bench.printTicket({{"data", data}});
+    if (bench.broker.topics() != QStringList {constants::PRINT_SUCCESS} || !JobGate::waitForJobs())
+        return 0;
+    return counter.steps();
 }
 
 void tst_PrintHandlers::deleteTheHandlerAt(int step, const QString &picture, const QByteArray &old)
@@ -678,6 +810,59 @@ void tst_PrintHandlers::aTicketWhosePlaceIsTakenMeanwhile()
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY2(log.warnings().first().contains(ticketPath("talonchik.png")),
         qPrintable(log.warnings().first()));
+}
+
+void tst_PrintHandlers::aLinkOrPipeInTheTicketsPlaceMeanwhile_data()
+{
+    QTest::addColumn<QString>("taker"); // "link": a link out of the home; "pipe"
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("a link out of the home") << "link" << false;
+    QTest::newRow("a link out of the home, named temporary files") << "link" << true;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("a pipe, named temporary files") << "pipe" << true;
+}
+
+// A link out of the home or a pipe put in the ticket's place while the ticket is written beside
+// it: the ticket takes that place, the link or pipe itself replaced and never followed or
+// opened, so what the link leads to stays as it was and nothing waits for a reader of the pipe.
+void tst_PrintHandlers::aLinkOrPipeInTheTicketsPlaceMeanwhile()
+{
+    QFETCH(QString, taker);
+    QFETCH(bool, named);
+    velkaron::test::noUnnamedFiles = named;
+    const auto restore = qScopeGuard([] { velkaron::test::noUnnamedFiles = false; });
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("target.png"));
+    QVERIFY(velkaron::test::writeFile(target, "outside"));
+    const QByteArray picture = pngOf(Qt::red, Qt::blue);
+    const int steps = ticketSteps(dataUrl(picture));
+    QVERIFY2(steps >= 4, qPrintable(QString::number(steps)));
+    QVERIFY(QFile::remove(ticketPath("talonchik.png")));
+
+    PrintBench bench;
+    {
+        // Held at its last step, its ticket written beside the file.
+        JobGate gate(QStringLiteral("PrintHandler"), steps - 1);
+        bench.broker.request(constants::PRINT, {{"data", dataUrl(picture)}});
+        QVERIFY(gate.waitUntilHeld());
+        const QByteArray place = QFile::encodeName(ticketPath("talonchik.png"));
+        if (taker == QLatin1String("link"))
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), place.constData()), 0);
+        else
+            QCOMPARE(::mkfifo(place.constData(), 0600), 0);
+        gate.letGo();
+        QVERIFY(bench.waitForAnswers(1));
+    }
+    QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
+    QCOMPARE(bench.printer->printedContents(), QByteArrayList {picture});
+    const QFileInfo ticket(ticketPath("talonchik.png"));
+    QVERIFY(ticket.isFile() && !ticket.isSymLink());
+    QCOMPARE(contentOf(ticket.filePath()), picture);
+    QCOMPARE(contentOf(target), QByteArray("outside"));
+    QCOMPARE(temporaries(), QStringList());
+    QCOMPARE(namelessHeld(), 0);
 }
 
 void tst_PrintHandlers::theHandlerGoesWhileThePrinterAnswers_data()
@@ -825,6 +1010,47 @@ void tst_PrintHandlers::aKilledPrintLeavesNoTemporary()
     QCOMPARE(bench.broker.topics(), QStringList {constants::PRINT_SUCCESS});
     QCOMPARE(contentOf(ticketPath("talonchik.png")), next);
     QCOMPARE(temporaries(), QStringList());
+}
+
+void tst_PrintHandlers::aTicketNotWrittenWhole_data()
+{
+    QTest::addColumn<QString>("where"); // of the child ticketNotWrittenWhole
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("beyond the file-size limit") << "limit" << false;
+    QTest::newRow("beyond the file-size limit, named temporary files") << "limit" << true;
+    QTest::newRow("on a full disk") << "disk" << false;
+    QTest::newRow("on a full disk, named temporary files") << "disk" << true;
+}
+
+// A ticket whose writing fails midway, beyond the file-size limit (the process lives on) or on
+// a full disk: "printer.error" and nothing printed, the old ticket whole, no temporary file
+// left or held open, and the disk's space free again. The disk is one of the child's own, on
+// systems that give a process a mount namespace.
+void tst_PrintHandlers::aTicketNotWrittenWhole()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, named);
+    const velkaron::test::ChildResult child
+        = velkaron::test::runChild(QStringLiteral("ticketNotWrittenWhole"),
+            {where, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
+    QDir(Locations::path(Locations::Home)).rmdir(QStringLiteral("small-disk"));
+    QVERIFY(child.finished);
+    QVERIFY2(child.exitStatus == QProcess::NormalExit, child.standardError.right(4000).constData());
+    if (child.exitCode == 77)
+        QSKIP(child.standardOutput.trimmed().constData());
+    QVERIFY2(child.exitCode == 0, child.standardError.right(4000).constData());
+    const QJsonObject report = QJsonDocument::fromJson(child.standardOutput).object();
+    QCOMPARE(
+        report.value("topics").toVariant().toStringList(), QStringList {constants::PRINT_ERROR});
+    QCOMPARE(report.value("printed").toInt(-1), 0);
+    QVERIFY(report.value("kept").toBool());
+    QCOMPARE(report.value("temporaries").toArray(), QJsonArray());
+    QCOMPARE(report.value("held").toInt(-1), 0);
+    if (where == QLatin1String("disk")) {
+        QVERIFY(report.value("before").toDouble() > 0);
+        QCOMPARE(report.value("after").toDouble(), report.value("before").toDouble());
+    }
 }
 
 // The ticket's name is followed as a page's names are: not through a link out of the home.

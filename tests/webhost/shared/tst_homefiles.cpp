@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -57,6 +58,7 @@ private slots:
     void aFailedSaveKeepsTheOldFile();
     void aSaveInTwoSteps_data();
     void aSaveInTwoSteps();
+    void aSaveRemovesDeadTemporaries();
     void swappedEntriesStayInTheHome();
 
 private:
@@ -336,6 +338,47 @@ void tst_HomeFiles::aSaveInTwoSteps()
     QCOMPARE(save->replace(&reason), kandril::HomeSave::Failed);
     QCOMPARE(reason, QStringLiteral("\"pictures/photo.png\": saved already"));
     QCOMPARE(fileContent(photo), QByteArray("newer"));
+}
+
+// The first save of the process into a folder removes the temporaries that saves of processes
+// killed before left there, where the file system had no unnamed files: those no live process
+// holds. The temporary of a save under way stays, and is put in place afterwards, and so does a
+// user's file of a like name.
+void tst_HomeFiles::aSaveRemovesDeadTemporaries()
+{
+    // A folder this process has not saved into.
+    const QTemporaryDir folder(m_home + QStringLiteral("/sweep-XXXXXX"));
+    QVERIFY(folder.isValid());
+    const QString name = QFileInfo(folder.path()).fileName();
+    const auto entries = [&folder] {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    write(folder.filePath(QStringLiteral(".velkaron-save-00000000000000d1")), "dead");
+    write(folder.filePath(QStringLiteral(".velkaron-save-cafe")), "a user's");
+    const QStringList before = entries();
+    kandril::HomeSave result = kandril::HomeSave::Refused;
+    // Made in this process, without a record: it leaves the folder as it is.
+    velkaron::test::noUnnamedFiles = true;
+    const auto underWay = kandril::prepareHomeFile(
+        name + QStringLiteral("/ticket.txt"), "under way", nullptr, &result);
+    velkaron::test::noUnnamedFiles = false;
+    QVERIFY(underWay);
+    QStringList live = entries();
+    for (const QString &entry : before)
+        live.removeOne(entry);
+    QCOMPARE(live.size(), 1);
+
+    QCOMPARE(kandril::saveHomeFile(name + QStringLiteral("/photo.png"), "saved"),
+        kandril::HomeSave::Saved);
+    QStringList left {
+        QStringLiteral(".velkaron-save-cafe"), live.first(), QStringLiteral("photo.png")};
+    left.sort();
+    QCOMPARE(entries(), left);
+    QCOMPARE(underWay->replace(), kandril::HomeSave::Saved);
+    QCOMPARE(fileContent(folder.filePath(QStringLiteral("ticket.txt"))), QByteArray("under way"));
+    QCOMPARE(fileContent(folder.filePath(QStringLiteral(".velkaron-save-cafe"))),
+        QByteArray("a user's"));
 }
 
 // While another thread swaps a folder and two files for links out of the home, what is
