@@ -113,13 +113,13 @@ PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(const QString &dat
     } else if (mimeType == htmlType) {
         content = data.toUtf8();
         if (content.size() > maximumTicketBytes)
-            return {QString(), notWritten(mimeType, tooLarge("a page", content.size()))};
+            return {QString(), notWritten(mimeType, tooLarge("a page", content.size())), nullptr};
     }
     if (content.isEmpty() || gone)
         return {};
     QString reason;
     if (mimeType == pngType && !mayPrint(content, &reason))
-        return {QString(), notWritten(mimeType, reason)};
+        return {QString(), notWritten(mimeType, reason), nullptr};
     if (gone)
         return {};
     // Written and synced here, put in place where the result is taken: a handler gone before
@@ -129,7 +129,7 @@ PrintHandlerPrivate::Written PrintHandlerPrivate::writeTicket(const QString &dat
     std::shared_ptr<HomeFileSave> save
         = prepareHomeFile(ticketName(mimeType), content, swept, &result, &reason);
     if (!save)
-        return {QString(), notWritten(mimeType, reason)};
+        return {QString(), notWritten(mimeType, reason), nullptr};
     return {ticketPath(mimeType), QString(), std::move(save)};
 }
 
@@ -139,7 +139,7 @@ void PrintHandlerPrivate::replaceTicket(const QString &mimeType, Written *ticket
         return;
     QString reason;
     if (ticket->save->replace(&reason) != HomeSave::Saved)
-        *ticket = {QString(), notWritten(mimeType, reason)};
+        *ticket = {QString(), notWritten(mimeType, reason), nullptr};
     ticket->save.reset();
 }
 
