@@ -131,11 +131,11 @@ private:
     enum class Part { None, Authority, Path, Query, Fragment, SipUser, SipPassword };
 
     // Begins a new URI at the scheme's ":" when one begins there; the position after it.
-    int begin(int colon, int scheme, bool wholeScheme);
+    int begin(int colon, int scheme);
     void step(int at, char16_t c);
     void stepAuthority(int at, char16_t c);
-    // Whether a scheme may begin a new URI in the part being read.
-    bool mayBegin() const;
+    // Whether a scheme, followed by "//" or not, may begin a new URI in the part being read.
+    bool mayBegin(bool slashes) const;
     void beginAuthority(int at, bool special);
     // Ends the URI being read at the position.
     void end(int at);
@@ -175,26 +175,27 @@ private:
 TextRanges UriScanner::scan()
 {
     const int size = int(m_text.size());
-    // The run of scheme characters before the position, and its first letter.
+    // The run of scheme characters before the position, and whether it holds a letter.
     int run = -1;
-    int letter = -1;
+    bool letter = false;
     for (int i = 0; i < size; ++i) {
         const char16_t c = m_text.at(i).unicode();
-        if (c == ':' && letter >= 0) {
-            const int next = begin(i, run, run == letter);
+        if (c == ':' && letter) {
+            const int next = begin(i, run);
             if (next > i) {
                 i = next - 1;
-                run = letter = -1;
+                run = -1;
+                letter = false;
                 continue;
             }
         }
         if (isSchemeCharacter(c)) {
             if (run < 0)
                 run = i;
-            if (letter < 0 && isAsciiLetter(c))
-                letter = i;
+            letter = letter || isAsciiLetter(c);
         } else {
-            run = letter = -1;
+            run = -1;
+            letter = false;
         }
         if (m_part != Part::None)
             step(i, c);
@@ -203,19 +204,17 @@ TextRanges UriScanner::scan()
     return std::move(m_ranges);
 }
 
-int UriScanner::begin(int colon, int scheme, bool wholeScheme)
+int UriScanner::begin(int colon, int scheme)
 {
     const int size = int(m_text.size());
     const auto isSlash = [this](int at) { return m_text.at(at) == QLatin1Char('/'); };
     const bool slashes = colon + 2 < size && isSlash(colon + 1) && isSlash(colon + 2);
-    // No authority holds "//": a scheme and "//" in one end it and begin another URI (a list
-    // of URIs).
-    if (m_part == Part::Authority && !m_hostOnly ? !slashes : !mayBegin())
+    if (!mayBegin(slashes))
         return colon;
     const QStringView name = m_text.mid(scheme, colon - scheme);
     // The schemes named below have two to five letters.
-    wholeScheme = wholeScheme && name.size() >= 2 && name.size() <= 5;
-    if (wholeScheme && isSlashFreeScheme(name)) {
+    const bool named = name.size() >= 2 && name.size() <= 5;
+    if (named && isSlashFreeScheme(name)) {
         int at = colon + 1;
         while (at < size && (isSlash(at) || m_text.at(at) == QLatin1Char('\\')))
             ++at;
@@ -225,10 +224,10 @@ int UriScanner::begin(int colon, int scheme, bool wholeScheme)
     }
     if (slashes) {
         end(scheme);
-        beginAuthority(colon + 3, wholeScheme && isScheme(name, "file"));
+        beginAuthority(colon + 3, named && isScheme(name, "file"));
         return colon + 3;
     }
-    if (wholeScheme && isSipScheme(name)) {
+    if (named && isSipScheme(name)) {
         end(scheme);
         m_part = Part::SipUser;
         m_user = colon + 1;
@@ -237,7 +236,7 @@ int UriScanner::begin(int colon, int scheme, bool wholeScheme)
     return colon;
 }
 
-bool UriScanner::mayBegin() const
+bool UriScanner::mayBegin(bool slashes) const
 {
     switch (m_part) {
     case Part::None:
@@ -245,7 +244,9 @@ bool UriScanner::mayBegin() const
     case Part::Fragment:
         return true;
     case Part::Authority:
-        return m_hostOnly;
+        // No authority holds "//": a scheme and "//" in one end it and begin another URI (a
+        // list of URIs). After a host, the text is the text's own.
+        return slashes || m_hostOnly;
     case Part::Query:
         return !m_secretValue;
     default:
