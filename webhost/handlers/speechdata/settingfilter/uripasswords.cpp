@@ -92,16 +92,10 @@ bool isSipPasswordCharacter(char16_t c)
     return isSipUnreserved(c) || isOneOf(c, "&=+$,");
 }
 
-// Whether the scheme is the name, in any case. A scheme holds letters, digits, "+", "-" and
-// "." only, which folding the case bit leaves apart from the name's small letters.
+// Whether the scheme is the name, in any case.
 bool isScheme(QStringView scheme, const char *name)
 {
-    int i = 0;
-    for (; name[i]; ++i) {
-        if (i == scheme.size() || (scheme.at(i).unicode() | 0x20) != char16_t(name[i]))
-            return false;
-    }
-    return i == scheme.size();
+    return scheme.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 bool isSipScheme(QStringView scheme)
