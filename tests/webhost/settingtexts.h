@@ -88,6 +88,13 @@ inline QList<SettingText> ordinary()
     add("labels after a URL", "Web:https://shop.example,Mail:info@shop.example");
     add("a full-width comma after a URL",
         QStringLiteral("官网https://shop.example，邮箱:help@shop.example"));
+    add("a full-width semicolon after a URL",
+        QStringLiteral("Web:https://shop.example；Mail:info@shop.example"));
+    add("an ideographic comma after a URL",
+        QStringLiteral("官网https://shop.example、邮箱:help@shop.example"));
+    // A Windows-1252 dash read as Latin-1: a control character.
+    add("a dash read as a control character after a URL",
+        QStringLiteral("https://shop.example\u0096Kontakt:help@shop.example"));
     add("a link in HTML", "<a href=\"http://shop.example:8080\">help@shop.example</a>");
     add("a line break in HTML", "https://shop.example<br>Mail:help@shop.example");
     add("a port and markup", "http://shop.example:8080<br>help:desk@shop.example");
@@ -301,6 +308,11 @@ inline QList<SettingText> secret()
             text},
         {"brackets before the last @", "http://[2001:db8::7]:hush-86@kiosk/", "http://[2001@kiosk/",
             text},
+        // Digits after the ":" read as a port only up to a character no port holds.
+        {"a password of digits, then brackets", "redis://:2024[hush]^88@cache.example/0",
+            "redis://@cache.example/0", text},
+        {"a password of digits and colons", "ftp://robot:12:34^hush-89@host.example/",
+            "ftp://robot@host.example/", text},
         // The schemes browsers read with any number of "/" or "\" after the ":".
         {"http without slashes", "http:a:hush-59@www.example.com", "http:a@www.example.com", text},
         {"http with one slash", "http:/a:hush-60@www.example.com", "http:/a@www.example.com", text},
@@ -316,6 +328,9 @@ inline QList<SettingText> secret()
             "https://shop.example;sip:robot@pbx.example", text},
         {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
             "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
+        // Only a scheme and "//" begin another URI inside an authority.
+        {"a password holding a scheme", "amqp://robot:hush;http:90@mq.example/",
+            "amqp://robot@mq.example/", text},
         // Keys that are, or end in, a secret's word or its plural.
         {"plural and compound keys in JSON",
             "{\"passwords\":[\"hush-69\"],\"dbpassword\":\"hush-70\",\"rootsecret\":\"hush-"
