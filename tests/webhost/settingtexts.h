@@ -83,8 +83,12 @@ inline QList<SettingText> ordinary()
     add("lone signs", "a:@b @ :@ //@ x://@ @@@@");
     // Text right after a host is the text's own: a list's "," or ";", markup, a backslash.
     add("a shop's line", "Shop,https://shop.example,09:00,info@shop.example");
+    add("a shop's line with a port", "Shop,https://shop.example:8443,09:00,info@shop.example");
     add("pairs parted by ;",
         "homepage=https://shop.example;hours=9:00-18:00;mail=info@shop.example");
+    add("pairs parted by ; after a port",
+        "homepage=https://shop.example:8443;hours=9:00-18:00;mail=info@shop.example");
+    add("an IPv6 host and a port in a list", "http://[::1]:8080,help@shop.example");
     add("labels after a URL", "Web:https://shop.example,Mail:info@shop.example");
     add("a full-width comma after a URL",
         QStringLiteral("官网https://shop.example，邮箱:help@shop.example"));
@@ -326,6 +330,9 @@ inline QList<SettingText> secret()
             "redis://@r1.example:6379;redis://@r2.example:6379", text},
         {"a SIP URI after a list's ;", "https://shop.example;sip:robot:hush-87@pbx.example",
             "https://shop.example;sip:robot@pbx.example", text},
+        {"a SIP URI after a port and a list's ;",
+            "https://shop.example:8443;sip:robot:hush-91@pbx.example",
+            "https://shop.example:8443;sip:robot@pbx.example", text},
         {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
             "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
         // Only a scheme and "//" begin another URI inside an authority.

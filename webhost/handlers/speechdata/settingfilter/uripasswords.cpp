@@ -317,8 +317,8 @@ void UriScanner::step(int at, char16_t c)
  * is what stands before its last "@": a password holds any other character, as browsers read
  * it. Where what stands in it so far reads as a host, or a host and a port, a character no
  * host holds (one RFC 3986 leaves out, or "\" for the schemes browsers read so) ends it as a
- * host, and so does a list's "," or ";" before its first ":": text after a host, as in
- * "https://shop.example,09:00,info@shop.example", is the text's own.
+ * host, and so does a list's "," or ";": text after a host, as in
+ * "https://shop.example:8443,09:00,info@shop.example", is the text's own.
  */
 void UriScanner::stepAuthority(int at, char16_t c)
 {
@@ -350,7 +350,7 @@ void UriScanner::stepAuthority(int at, char16_t c)
         // A second ":" stands in no host and port.
         m_hostSoFar = !m_afterColon;
         m_afterColon = true;
-    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || (!m_afterColon && separatesList(c))) {
+    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || separatesList(c)) {
         m_hostOnly = true;
     } else if (m_afterColon && !isDigit(c)) {
         m_hostSoFar = false;
