@@ -311,11 +311,6 @@ bool withhold(QJsonValue *value, const SecretPlace &place, WithheldSecrets *with
 
 } // namespace
 
-bool isSecretKey(const QString &key)
-{
-    return isSecretKey(QStringView(key));
-}
-
 bool isSecretKey(QStringView key)
 {
     if (namesSecret(key))
