@@ -96,6 +96,10 @@ std::vector<Shape> shapes()
         {"http:a repeated", repeated(QStringLiteral("http:a")), QString()},
         {"a list of URIs", repeated(QStringLiteral("a://u:p@h,")),
             repeated(QStringLiteral("a://u@h,"), size / 10 * 8)},
+        {"a list of hosts and ports", repeated(QStringLiteral("a://h:1,")), QString()},
+        {", and ; run in an authority",
+            QStringLiteral("s://a") + repeated(QStringLiteral(",;")) + QStringLiteral(":p@c"),
+            QString()},
         {"secret query parameters",
             QStringLiteral("x://h/?") + QStringLiteral("token=hush&").repeated(tokens),
             QStringLiteral("x://h/?") + QStringLiteral("token=&").repeated(tokens)},
@@ -108,7 +112,12 @@ std::vector<Shape> shapes()
         {"JSON, a key of words",
             QStringLiteral("{\"") + repeated(QStringLiteral("Secretary")) + QStringLiteral("\":1}"),
             QString()},
+        {"JSON, a key of acronyms",
+            QStringLiteral("{\"") + repeated(QStringLiteral("HTTPServer"))
+                + QStringLiteral("\":1}"),
+            QString()},
         {"JSON nested 1023 deep", deep, deepSent},
+        {"JSON 1023 deep after a BOM", QChar(0xfeff) + deep, QChar(0xfeff) + deepSent},
         {"JSON in strings, 6 levels", jsonInStrings(6), QString()},
     };
 }

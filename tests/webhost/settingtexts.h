@@ -83,11 +83,22 @@ inline QList<SettingText> ordinary()
     add("lone signs", "a:@b @ :@ //@ x://@ @@@@");
     // Text right after a host is the text's own: a list's "," or ";", markup, a backslash.
     add("a shop's line", "Shop,https://shop.example,09:00,info@shop.example");
+    add("a shop's line with a port", "Shop,https://shop.example:8443,09:00,info@shop.example");
     add("pairs parted by ;",
         "homepage=https://shop.example;hours=9:00-18:00;mail=info@shop.example");
+    add("pairs parted by ; after a port",
+        "homepage=https://shop.example:8443;hours=9:00-18:00;mail=info@shop.example");
+    add("an IPv6 host and a port in a list", "http://[::1]:8080,help@shop.example");
     add("labels after a URL", "Web:https://shop.example,Mail:info@shop.example");
     add("a full-width comma after a URL",
         QStringLiteral("官网https://shop.example，邮箱:help@shop.example"));
+    add("a full-width semicolon after a URL",
+        QStringLiteral("Web:https://shop.example；Mail:info@shop.example"));
+    add("an ideographic comma after a URL",
+        QStringLiteral("官网https://shop.example、邮箱:help@shop.example"));
+    // A Windows-1252 dash read as Latin-1: a control character.
+    add("a dash read as a control character after a URL",
+        QStringLiteral("https://shop.example\u0096Kontakt:help@shop.example"));
     add("a link in HTML", "<a href=\"http://shop.example:8080\">help@shop.example</a>");
     add("a line break in HTML", "https://shop.example<br>Mail:help@shop.example");
     add("a port and markup", "http://shop.example:8080<br>help:desk@shop.example");
@@ -301,6 +312,11 @@ inline QList<SettingText> secret()
             text},
         {"brackets before the last @", "http://[2001:db8::7]:hush-86@kiosk/", "http://[2001@kiosk/",
             text},
+        // Digits after the ":" read as a port only up to a character no port holds.
+        {"a password of digits, then brackets", "redis://:2024[hush]^88@cache.example/0",
+            "redis://@cache.example/0", text},
+        {"a password of digits and colons", "ftp://robot:12:34^hush-89@host.example/",
+            "ftp://robot@host.example/", text},
         // The schemes browsers read with any number of "/" or "\" after the ":".
         {"http without slashes", "http:a:hush-59@www.example.com", "http:a@www.example.com", text},
         {"http with one slash", "http:/a:hush-60@www.example.com", "http:/a@www.example.com", text},
@@ -314,8 +330,14 @@ inline QList<SettingText> secret()
             "redis://@r1.example:6379;redis://@r2.example:6379", text},
         {"a SIP URI after a list's ;", "https://shop.example;sip:robot:hush-87@pbx.example",
             "https://shop.example;sip:robot@pbx.example", text},
+        {"a SIP URI after a port and a list's ;",
+            "https://shop.example:8443;sip:robot:hush-91@pbx.example",
+            "https://shop.example:8443;sip:robot@pbx.example", text},
         {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
             "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
+        // Only a scheme and "//" begin another URI inside an authority.
+        {"a password holding a scheme", "amqp://robot:hush;http:90@mq.example/",
+            "amqp://robot@mq.example/", text},
         // Keys that are, or end in, a secret's word or its plural.
         {"plural and compound keys in JSON",
             "{\"passwords\":[\"hush-69\"],\"dbpassword\":\"hush-70\",\"rootsecret\":\"hush-"

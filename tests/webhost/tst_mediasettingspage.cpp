@@ -2,6 +2,7 @@
 #include "eventloopwatch.h"
 #include "formchecks.h"
 #include "handlerbench.h"
+#include "heapinuse.h"
 #include "kandrilconstants.h"
 #include "localhttpserver.h"
 #include "mediahome.h"
@@ -103,7 +104,7 @@ QString text(const QJsonObject &object)
  * of the robot's home, the player also http(s) streams; a FIFO never opened), the robot's
  * parameters (secrets kept back whatever their spelling) and the environment (the host name
  * read without a process). A sound's name swapped for a FIFO by a local process never holds
- * the host.
+ * the host, nor does a flood of one settings request, which leaves no memory behind.
  */
 class tst_MediaSettingsPage : public QObject
 {
@@ -127,6 +128,7 @@ private slots:
     void textsReachThePageByTheirGrammar_data();
     void textsReachThePageByTheirGrammar();
     void theEnvironmentNamesTheHostWithoutAProcess();
+    void aFloodOfSettingsRequestsKeepsNothing();
 
 private:
     // Sends from the page and waits for the call to return; false when it did not.
@@ -486,6 +488,100 @@ void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()
     QCOMPARE(environment.value("id").toString(), QSysInfo::machineHostName());
     QCOMPARE(environment.keys(),
         (QStringList {"date_of_creation", "id", "name", "uuid_owner", "uuid_robot"}));
+}
+
+// A page sends one request 2000 times at once and logs each reply it gets with log_json, as a
+// page that logs what it receives does: every request is answered alike and logged, with the
+// same warnings each, and neither the replies nor the page's log lines hold a secret. The
+// event loop is never held much longer than by one request alone, and what the process's
+// allocations hold comes back to where it was.
+void tst_MediaSettingsPage::aFloodOfSettingsRequestsKeepsNothing()
+{
+    const int requests = 2000;
+    const QJsonObject request {
+        {"type", constants::SETTINGS_GET}, {"settings_type", "system"}, {"group", "relay"}};
+    QVERIFY(m_page->page
+                .evaluate(QStringLiteral(R"(
+        (function () {
+            window.flood = {replies: new Set(), loads: 0, returned: 0};
+            window.flood.logReply = function (message) {
+                if (message.type !== "system.settings.load")
+                    return;
+                ++window.flood.loads;
+                const entries = Object.values(message.settings);
+                entries.sort((a, b) => a.name < b.name ? -1 : 1);
+                window.flood.replies.add(JSON.stringify(entries));
+                window.bridge.log_json("settings", message);
+            };
+            window.bridge.message.connect(window.flood.logReply);
+            return true;
+        })())"))
+                .toBool());
+    const auto disconnect = qScopeGuard([&] {
+        m_page->page.evaluate("window.bridge.message.disconnect(window.flood.logReply); true");
+    });
+    const auto flood = [&](const char *expression) {
+        return m_page->page.evaluate(QStringLiteral("window.flood.%1").arg(expression));
+    };
+    // The page's log lines, among the dialogue module's own lines of that category.
+    const auto pageLog = [](const MessageCapture &log) {
+        return log.texts("default").filter(QRegularExpression(QStringLiteral("^\"settings\" ")));
+    };
+
+    MessageCapture log;
+    velkaron::test::EventLoopWatch watch;
+    QVERIFY(send(request));
+    QVERIFY(PageDriver::waitFor([&] { return pageLog(log).size() == 1; }, 60000));
+    const qint64 alone = watch.longestHold();
+    const QStringList warnings = log.warnings();
+    QVERIFY(!warnings.isEmpty());
+    m_page->page.clearRecord();
+    log.clear();
+    const qint64 heapBefore = velkaron::test::heapInUse();
+
+    watch.restart();
+    QVERIFY(m_page->page
+                .evaluate(QStringLiteral(R"(
+        (function () {
+            for (let i = 0; i < %1; ++i)
+                window.bridge.sendMessage(%2, function () { ++window.flood.returned; });
+            return true;
+        })())")
+                              .arg(requests)
+                              .arg(text(request)))
+                .toBool());
+    QVERIFY2(PageDriver::waitFor(
+                 [&] {
+                     return flood("returned").toInt() == requests
+                         && pageLog(log).size() == requests;
+                 },
+                 240000),
+        qPrintable(QStringLiteral("%1 returned, %2 logged")
+                       .arg(flood("returned").toInt())
+                       .arg(pageLog(log).size())));
+    const qint64 longestHold = watch.longestHold();
+
+    QCOMPARE(flood("loads").toInt(), requests + 1);
+    QCOMPARE(flood("replies.size").toInt(), 1);
+    const QString reply = flood("replies.values().next().value").toString();
+    QVERIFY(reply.contains("smtp://robot@127.0.0.1:25/"));
+    QCOMPARE(log.warnings().size(), requests * warnings.size());
+    for (const QString &warning : warnings)
+        QCOMPARE(log.count(warning), requests);
+    // The random ids and keys may hold the digits of the PIN.
+    static const QRegularExpression uuid(QStringLiteral("\\{[-0-9a-f]{36}\\}"));
+    for (QString line : pageLog(log) + QStringList {reply}) {
+        line.remove(uuid);
+        for (const QString &secret : secretValues)
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+    QVERIFY2(longestHold < 2 * alone + 1000,
+        qPrintable(QStringLiteral("%1 ms, one request alone %2 ms").arg(longestHold).arg(alone)));
+    log.clear();
+    m_page->page.clearRecord();
+    // A few hundred KiB stay in the engine's queues, grown for the flood and kept for the next.
+    const qint64 kept = velkaron::test::heapInUse() - heapBefore;
+    QVERIFY2(kept < 2 << 20, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
 }
 
 VELKARON_WEBENGINE_TEST_MAIN(tst_MediaSettingsPage, [] {})

@@ -415,7 +415,7 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
     // written.
     for (const char *name : {"passwords", "dbpassword", "rootsecret", "DBPASSWORDS", "apiTokens",
              "sessionCookies", "myCredentials", "clientSecretValue", "PASSword", "HMac",
-             "TOTPvalue", "re_signing", "mainSigningKeys", "x509certificates"})
+             "TOTPvalue", "TOTPValue", "re_signing", "mainSigningKeys", "x509certificates"})
         QTest::addRow("%s", name) << "general" << name << true;
     QTest::newRow("a group of secrets") << "auth"
                                         << "user" << true;

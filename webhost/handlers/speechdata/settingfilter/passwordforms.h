@@ -16,9 +16,9 @@ namespace kandril {
  *   "\" after the ":", none included ("http:robot:s3cret@host"). Where the authority so far
  *   reads as a host, or a host and a port, a character no host holds (one RFC 3986 leaves
  *   out, "\" only for those schemes and file) ends it as a host, and so does a "," or ";"
- *   (or a full-width one, or an ideographic comma) before its first ":": what follows is no
- *   userinfo, and another URI may begin there. A scheme and "//" within an authority end it
- *   and begin another URI ("amqp://a:pw@mq1,amqp://b:pw@mq2");
+ *   (or a full-width one, or an ideographic comma): what follows is no userinfo, and another
+ *   URI may begin there. A scheme and "//" within an authority end it and begin another URI
+ *   ("amqp://a:pw@mq1,amqp://b:pw@mq2");
  * - the query of such a URI: the value of each parameter whose name isSecretKey() takes for
  *   a secret ("?access_token=abc&lang=en" becomes "?access_token=&lang=en");
  * - a SIP or SIPS URI, "sip:user:password@host" (RFC 3261: user and password of the

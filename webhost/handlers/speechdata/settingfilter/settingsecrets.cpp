@@ -89,28 +89,10 @@ private:
     std::bitset<128> m_set;
 };
 
-// Whether the text, in lower case, ends in the word (or is it).
-bool endsWith(QStringView text, QLatin1String word)
-{
-    if (text.size() < word.size())
-        return false;
-    const QChar *tail = text.data() + (text.size() - word.size());
-    for (int i = 0; i < word.size(); ++i) {
-        if (tail[i] != word.at(i))
-            return false;
-    }
-    return true;
-}
-
-bool isWord(QStringView text, QLatin1String word)
-{
-    return text.size() == word.size() && endsWith(text, word);
-}
-
 template<std::size_t count> bool isOneOf(QStringView text, const QLatin1String (&words)[count])
 {
     return std::any_of(std::begin(words), std::end(words),
-        [text](const QLatin1String word) { return isWord(text, word); });
+        [text](const QLatin1String word) { return text == word; });
 }
 
 // A one-piece key often ends in its secret word ("rootpw", "sshkey"); these ordinary words end
@@ -133,19 +115,19 @@ bool endsInSecretWord(QStringView word)
         return false;
     switch (word.back().unicode()) {
     case 's':
-        if (endsWith(word, QLatin1String("pass")))
+        if (word.endsWith(QLatin1String("pass")))
             return !isOneOf(word, pass);
-        return endsWith(word, QLatin1String("keys")) && !isOneOf(word, keys);
+        return word.endsWith(QLatin1String("keys")) && !isOneOf(word, keys);
     case 'd':
-        return endsWith(word, QLatin1String("pwd"));
+        return word.endsWith(QLatin1String("pwd"));
     case 'w':
-        return endsWith(word, QLatin1String("pw"));
+        return word.endsWith(QLatin1String("pw"));
     case 'n':
-        return endsWith(word, QLatin1String("pin")) && !isOneOf(word, pin);
+        return word.endsWith(QLatin1String("pin")) && !isOneOf(word, pin);
     case 'y':
-        return endsWith(word, QLatin1String("key")) && !isOneOf(word, key);
+        return word.endsWith(QLatin1String("key")) && !isOneOf(word, key);
     case 'k':
-        return endsWith(word, QLatin1String("psk"));
+        return word.endsWith(QLatin1String("psk"));
     default:
         return false;
     }
@@ -163,14 +145,14 @@ bool holdsSecretRun(const KeyWords &keyWords)
     static const QLatin1String afterId[] {
         QLatin1String("rsa"), QLatin1String("dsa"), QLatin1String("ecdsa")};
     const auto word = [&keyWords](int i, const char *text) {
-        return i < keyWords.size() && isWord(keyWords.at(i), QLatin1String(text));
+        return i < keyWords.size() && keyWords.at(i) == QLatin1String(text);
     };
     for (int i = 0; i < keyWords.size(); ++i) {
         const QStringView current = keyWords.at(i);
-        if (isWord(current, QLatin1String("ha"))) {
+        if (current == QLatin1String("ha")) {
             if (word(i + 1, "1"))
                 return true;
-        } else if (isWord(current, QLatin1String("id"))) {
+        } else if (current == QLatin1String("id")) {
             if (i + 1 < keyWords.size() && isOneOf(keyWords.at(i + 1), afterId))
                 return true;
             if (word(i + 1, "ed") && word(i + 2, "25519"))
@@ -328,11 +310,6 @@ bool withhold(QJsonValue *value, const SecretPlace &place, WithheldSecrets *with
 }
 
 } // namespace
-
-bool isSecretKey(const QString &key)
-{
-    return isSecretKey(QStringView(key));
-}
 
 bool isSecretKey(QStringView key)
 {

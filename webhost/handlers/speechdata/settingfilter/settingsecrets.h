@@ -27,7 +27,6 @@ namespace kandril {
  *   "oauth", "otp", "creds", "jwt", "salt", "cert", "certs", "ha 1" ("sip_ha1"), "id rsa",
  *   "id dsa", "id ecdsa", "id ed 25519" ("id_rsa").
  */
-KANDRIL_EXPORT bool isSecretKey(const QString &key);
 KANDRIL_EXPORT bool isSecretKey(QStringView key);
 
 /*

@@ -92,16 +92,10 @@ bool isSipPasswordCharacter(char16_t c)
     return isSipUnreserved(c) || isOneOf(c, "&=+$,");
 }
 
-// Whether the scheme is the name, in any case. A scheme holds letters, digits, "+", "-" and
-// "." only, which folding the case bit leaves apart from the name's small letters.
+// Whether the scheme is the name, in any case.
 bool isScheme(QStringView scheme, const char *name)
 {
-    int i = 0;
-    for (; name[i]; ++i) {
-        if (i == scheme.size() || (scheme.at(i).unicode() | 0x20) != char16_t(name[i]))
-            return false;
-    }
-    return i == scheme.size();
+    return scheme.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 bool isSipScheme(QStringView scheme)
@@ -131,11 +125,11 @@ private:
     enum class Part { None, Authority, Path, Query, Fragment, SipUser, SipPassword };
 
     // Begins a new URI at the scheme's ":" when one begins there; the position after it.
-    int begin(int colon, int scheme, bool wholeScheme);
+    int begin(int colon, int scheme);
     void step(int at, char16_t c);
     void stepAuthority(int at, char16_t c);
-    // Whether a scheme may begin a new URI in the part being read.
-    bool mayBegin() const;
+    // Whether a scheme, followed by "//" or not, may begin a new URI in the part being read.
+    bool mayBegin(bool slashes) const;
     void beginAuthority(int at, bool special);
     // Ends the URI being read at the position.
     void end(int at);
@@ -175,26 +169,27 @@ private:
 TextRanges UriScanner::scan()
 {
     const int size = int(m_text.size());
-    // The run of scheme characters before the position, and its first letter.
+    // The run of scheme characters before the position, and whether it holds a letter.
     int run = -1;
-    int letter = -1;
+    bool letter = false;
     for (int i = 0; i < size; ++i) {
         const char16_t c = m_text.at(i).unicode();
-        if (c == ':' && letter >= 0) {
-            const int next = begin(i, run, run == letter);
+        if (c == ':' && letter) {
+            const int next = begin(i, run);
             if (next > i) {
                 i = next - 1;
-                run = letter = -1;
+                run = -1;
+                letter = false;
                 continue;
             }
         }
         if (isSchemeCharacter(c)) {
             if (run < 0)
                 run = i;
-            if (letter < 0 && isAsciiLetter(c))
-                letter = i;
+            letter = letter || isAsciiLetter(c);
         } else {
-            run = letter = -1;
+            run = -1;
+            letter = false;
         }
         if (m_part != Part::None)
             step(i, c);
@@ -203,19 +198,17 @@ TextRanges UriScanner::scan()
     return std::move(m_ranges);
 }
 
-int UriScanner::begin(int colon, int scheme, bool wholeScheme)
+int UriScanner::begin(int colon, int scheme)
 {
     const int size = int(m_text.size());
     const auto isSlash = [this](int at) { return m_text.at(at) == QLatin1Char('/'); };
     const bool slashes = colon + 2 < size && isSlash(colon + 1) && isSlash(colon + 2);
-    // No authority holds "//": a scheme and "//" in one end it and begin another URI (a list
-    // of URIs).
-    if (m_part == Part::Authority && !m_hostOnly ? !slashes : !mayBegin())
+    if (!mayBegin(slashes))
         return colon;
     const QStringView name = m_text.mid(scheme, colon - scheme);
     // The schemes named below have two to five letters.
-    wholeScheme = wholeScheme && name.size() >= 2 && name.size() <= 5;
-    if (wholeScheme && isSlashFreeScheme(name)) {
+    const bool named = name.size() >= 2 && name.size() <= 5;
+    if (named && isSlashFreeScheme(name)) {
         int at = colon + 1;
         while (at < size && (isSlash(at) || m_text.at(at) == QLatin1Char('\\')))
             ++at;
@@ -225,10 +218,10 @@ int UriScanner::begin(int colon, int scheme, bool wholeScheme)
     }
     if (slashes) {
         end(scheme);
-        beginAuthority(colon + 3, wholeScheme && isScheme(name, "file"));
+        beginAuthority(colon + 3, named && isScheme(name, "file"));
         return colon + 3;
     }
-    if (wholeScheme && isSipScheme(name)) {
+    if (named && isSipScheme(name)) {
         end(scheme);
         m_part = Part::SipUser;
         m_user = colon + 1;
@@ -237,7 +230,7 @@ int UriScanner::begin(int colon, int scheme, bool wholeScheme)
     return colon;
 }
 
-bool UriScanner::mayBegin() const
+bool UriScanner::mayBegin(bool slashes) const
 {
     switch (m_part) {
     case Part::None:
@@ -245,7 +238,9 @@ bool UriScanner::mayBegin() const
     case Part::Fragment:
         return true;
     case Part::Authority:
-        return m_hostOnly;
+        // No authority holds "//": a scheme and "//" in one end it and begin another URI (a
+        // list of URIs). After a host, the text is the text's own.
+        return slashes || m_hostOnly;
     case Part::Query:
         return !m_secretValue;
     default:
@@ -322,8 +317,8 @@ void UriScanner::step(int at, char16_t c)
  * is what stands before its last "@": a password holds any other character, as browsers read
  * it. Where what stands in it so far reads as a host, or a host and a port, a character no
  * host holds (one RFC 3986 leaves out, or "\" for the schemes browsers read so) ends it as a
- * host, and so does a list's "," or ";" before its first ":": text after a host, as in
- * "https://shop.example,09:00,info@shop.example", is the text's own.
+ * host, and so does a list's "," or ";": text after a host, as in
+ * "https://shop.example:8443,09:00,info@shop.example", is the text's own.
  */
 void UriScanner::stepAuthority(int at, char16_t c)
 {
@@ -355,7 +350,7 @@ void UriScanner::stepAuthority(int at, char16_t c)
         // A second ":" stands in no host and port.
         m_hostSoFar = !m_afterColon;
         m_afterColon = true;
-    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || (!m_afterColon && separatesList(c))) {
+    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || separatesList(c)) {
         m_hostOnly = true;
     } else if (m_afterColon && !isDigit(c)) {
         m_hostSoFar = false;

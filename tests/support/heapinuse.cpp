@@ -1,0 +1,26 @@
+#include "heapinuse.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKARON_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKARON_TEST_ADDRESS_SANITIZER
+#endif
+
+#ifdef VELKARON_TEST_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+qint64 velkaron::test::heapInUse()
+{
+#ifdef VELKARON_TEST_ADDRESS_SANITIZER
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
+#endif
+}
