@@ -4,6 +4,10 @@
 // handler's tests and the real page's: everyday texts that hold no secret and reach the page
 // byte for byte, and the secret forms of each grammar the filter reads.
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +24,50 @@ struct SettingText
     // value ("entry /password", "text /url"; "text" alone for the value itself).
     QStringList keptBack;
 };
+
+// A value of the tables written from outside the project (tests/webhost/data/settingtexts):
+// an everyday text, to reach the page byte for byte, or a text holding a credential, whose
+// secret is to appear neither on the page nor in the log, the rest of the text staying as it
+// was (the page gets the text with parts left out, and nothing else changed).
+struct TableText
+{
+    QString tag;
+    QString text;
+    // Empty for an everyday text.
+    QString secret;
+};
+
+// The table "everyday" or "secrets"; empty (and a warning) when it cannot be read.
+inline QList<TableText> table(const char *name)
+{
+    QFile file(qEnvironmentVariable("VELKARON_TEST_SOURCE_DIR")
+        + QStringLiteral("/tests/webhost/data/settingtexts/%1.json").arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("cannot read %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+        return {};
+    }
+    QList<TableText> texts;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject object = entry.toObject();
+        texts.append({object.value("tag").toString(), object.value("text").toString(),
+            object.value("secret").toString()});
+    }
+    return texts;
+}
+
+// Whether sent is text with some of its parts left out and nothing else changed.
+inline bool isTextWithPartsLeftOut(const QString &text, const QString &sent)
+{
+    int at = 0;
+    for (const QChar c : sent) {
+        while (at < text.size() && text.at(at) != c)
+            ++at;
+        if (at == text.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
 
 // Kiosk texts that look like the secret forms in part (":", "@", "=", "//", JSON) and hold no
 // secret: each reaches the page exactly as stored.
@@ -109,6 +157,13 @@ inline QList<SettingText> ordinary()
     add("no-break spaces after a URL",
         QStringLiteral("https://shop.example\u00a0Kontakt:help@shop.example"));
     add("a list of URIs with users", "amqp://a@mq1.example,amqp://b@mq2.example");
+    add("an IPv6 host after a user, then a list's ,", "http://robot@[::1]:8080,help@shop.example");
+    add("an IPv6 host and a port before an @", "http://[::1]:8080@ops:desk@x.example");
+    add("a port before an exclamation mark", "http://10.0.0.5:8080![Mail](mailto:ops@x.example)");
+    add("a host before a +, then a link", "https://shop.example+[Mail](mailto:ops@x.example)");
+    add("a pair whose key only begins with a secret's word", "password_min_length=8;pwd_hint=a:b");
+    add("a public key's block",
+        "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU=\n-----END CERTIFICATE-----");
     add("hosts of a replica set",
         "mongodb://db1.example:27017,db2.example:27017/kiosk?replicaSet=rs0");
     // Keys that hold a secret's word at the start or in the middle of a longer word, or end
@@ -335,6 +390,14 @@ inline QList<SettingText> secret()
             "https://shop.example:8443;sip:robot@pbx.example", text},
         {"a list of cluster nodes", "SASL_SSL://u:hush-67@b1:9093,SASL_SSL://u:hush-68@b2:9093",
             "SASL_SSL://u@b1:9093,SASL_SSL://u@b2:9093", text},
+        // A password that begins with a list's separator or a character RFC 3986 leaves out,
+        // holds them, or has more digits than a port.
+        {"a password holding , and ;", "amqp://robot:hush,92;x@mq.example/",
+            "amqp://robot@mq.example/", text},
+        {"a password beginning with [", "ftp://robot:[hush-93]@files.example/",
+            "ftp://robot@files.example/", text},
+        {"a password beginning with digits beyond a port", "redis://robot:123456,hush-94@cache/0",
+            "redis://robot@cache/0", text},
         // Only a scheme and "//" begin another URI inside an authority.
         {"a password holding a scheme", "amqp://robot:hush;http:90@mq.example/",
             "amqp://robot@mq.example/", text},
@@ -369,8 +432,86 @@ inline QList<SettingText> secret()
             "sip:robot@pbx.example", text},
         {"a URI as a password pair's value", "password=s3://robot:hush-84@hush-85.example/x",
             "password=", text},
+        // Pairs whose key ends in a secret's word, and quoted texts of their own.
+        {"keys ending in a secret's word",
+            "DB_PASSWORD=hush-95 api.token=hush-96;OLDPWD=hush-97;sshKey=hush-98",
+            "DB_PASSWORD= api.token=;OLDPWD=;sshKey=", text},
+        {"a connection string in a quoted value",
+            "<add connectionString=\"Server=db;Pwd=hush-99;\" name='a=\"b\" password=hush-100'/>",
+            "<add connectionString=\"Server=db;Pwd=;\" name='a=\"b\" password='/>", text},
+        {"a quoted connection string as a word", "psql \"host=db password=hush-101\" -c 1",
+            "psql \"host=db password=\" -c 1", text},
+        // Private keys.
+        {"a private key with CR LF",
+            "-----BEGIN RSA PRIVATE KEY-----\r\nMIIEhush102\r\n-----END RSA PRIVATE KEY-----\r\nx",
+            "-----BEGIN RSA PRIVATE KEY-----\r\n-----END RSA PRIVATE KEY-----\r\nx", text},
+        {"a private key cut off", "key:\n-----BEGIN PRIVATE KEY-----\nMIIhush103\nMII",
+            "key:\n-----BEGIN PRIVATE KEY-----\n", text},
     };
     return forms + urlsWithPasswords();
+}
+
+/*
+ * Running text right after a link: each form of URL, each punctuation character after it
+ * (ASCII, and the common ones of other scripts), alone and before texts with ":" and "@".
+ * Each text comes whole where the character cannot continue a host (a character RFC 3986
+ * leaves out, a bracket, a list's separator, a parenthesis, "&", "'", punctuation beyond ASCII,
+ * or what ends an authority), and after a port or an IPv6 literal any ASCII punctuation but
+ * ":" and "@" too; a path or query takes every character. The other texts read as a userinfo
+ * ("https://shop.example+ops:desk@x.example") and are not in the table.
+ */
+inline QList<SettingText> textAfterHosts()
+{
+    struct Form
+    {
+        const char *url;
+        // Ends in a port or an IPv6 literal; in a path or query.
+        bool port;
+        bool path;
+        // Its scheme is one whose authority browsers end at "\".
+        bool special;
+    };
+    const Form forms[] {{"https://shop.example", false, false, true},
+        {"https://shop.example:8443", true, false, true},
+        {"http://10.0.0.5:8080", true, false, true}, {"http://[::1]:8080", true, false, true},
+        {"http://[2001:db8::7]", true, false, true},
+        {"https://user@shop.example", false, false, true},
+        {"https://user@shop.example:8443", true, false, true},
+        {"http://robot@[::1]:8080", true, false, true},
+        {"https://shop.example/", false, true, true},
+        {"https://shop.example/path?x=1", false, true, true},
+        {"amqp://mq.example:5672", true, false, false},
+        {"redis://cache.example", false, false, false}, {"https:shop.example", false, false, true},
+        {"ws://live.example:9000", true, false, true}};
+    const QString text = QStringLiteral("\"<>^`{|}[](),;&'/?#");
+    const QString port = QStringLiteral("!$%*+-.=_~");
+    const QString other = QStringLiteral(
+        "，。、；：！？（）「」『』《》【】〈〉،؛؟«»„“”‘’‚–—…・·¡¿•→€\u00a0\u3000\u200b");
+    const QStringList tails {QString(), QStringLiteral("ops:desk@x.example"),
+        QStringLiteral("Mail:info@shop.example"), QStringLiteral("[Mail](mailto:ops@x.example)"),
+        QStringLiteral("mailto:ops@x.example"), QStringLiteral("09:00,info@shop.example")};
+    QList<SettingText> texts;
+    for (const Form &form : forms) {
+        QStringList after;
+        for (const QChar c : text + other)
+            after << QString(c);
+        after << QStringLiteral("\U0001F4E7");
+        if (form.special)
+            after << QStringLiteral("\\");
+        if (form.port || form.path) {
+            for (const QChar c : port)
+                after << QString(c);
+        }
+        if (form.path)
+            after << QStringLiteral(":") << QStringLiteral("@");
+        for (const QString &punctuation : qAsConst(after)) {
+            for (const QString &tail : tails) {
+                const QString whole = QLatin1String(form.url) + punctuation + tail;
+                texts.append({"text after a host", whole, whole, {}});
+            }
+        }
+    }
+    return texts;
 }
 
 } // namespace velkaron::test::settingtexts

@@ -79,12 +79,27 @@ QString textName(int index)
     return QStringLiteral("text%1").arg(index);
 }
 
+// The tables written from outside the project, under the names "table0", "table1", ...
+QList<velkaron::test::settingtexts::TableText> tableTexts()
+{
+    namespace settingtexts = velkaron::test::settingtexts;
+    return settingtexts::table("everyday") + settingtexts::table("secrets");
+}
+
+QString tableName(int index)
+{
+    return QStringLiteral("table%1").arg(index);
+}
+
 QVariantMap textGroup()
 {
     QVariantMap group;
     const auto texts = settingTexts();
     for (int i = 0; i < texts.size(); ++i)
         group.insert(textName(i), texts.at(i).stored);
+    const auto tables = tableTexts();
+    for (int i = 0; i < tables.size(); ++i)
+        group.insert(tableName(i), tables.at(i).text);
     return group;
 }
 
@@ -446,18 +461,38 @@ void tst_MediaSettingsPage::settingsKeepSecretsBack()
 void tst_MediaSettingsPage::textsReachThePageByTheirGrammar_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    // The text the page is to get; null where only the secret's parts are to be left out.
     QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("secret");
     const auto texts = settingTexts();
-    for (int i = 0; i < texts.size(); ++i)
-        QTest::addRow("%s", texts.at(i).tag) << textName(i) << texts.at(i).sent;
+    for (int i = 0; i < texts.size(); ++i) {
+        QTest::addRow("%s", texts.at(i).tag)
+            << textName(i) << texts.at(i).stored << texts.at(i).sent << QStringLiteral("hush");
+    }
+    const auto tables = tableTexts();
+    QVERIFY(tables.size() > 200);
+    for (int i = 0; i < tables.size(); ++i) {
+        const auto &entry = tables.at(i);
+        QTest::addRow("table %s", qPrintable(entry.tag))
+            << tableName(i) << entry.text << (entry.secret.isEmpty() ? entry.text : QString())
+            << entry.secret;
+    }
 }
 
 // Everyday texts reach the page byte for byte; the secret forms without their secret parts,
-// and nothing else of them changed.
+// and nothing else of them changed. No secret reaches the page, nor the robot's log, whose
+// lines of the page's messages are on here.
 void tst_MediaSettingsPage::textsReachThePageByTheirGrammar()
 {
     QFETCH(QString, name);
+    QFETCH(QString, stored);
     QFETCH(QString, sent);
+    QFETCH(QString, secret);
+    QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=true"));
+    const auto debugOff = qScopeGuard(
+        [] { QLoggingCategory::setFilterRules(QStringLiteral("kandril.debug=false")); });
+    MessageCapture log;
     QVERIFY(send(QJsonObject {{"type", constants::SETTINGS_GET}, {"settings_type", "system"},
         {"group", "texts"}, {"name", name}}));
     const QList<QJsonObject> replies = received(constants::SETTINGS_LOAD);
@@ -465,11 +500,19 @@ void tst_MediaSettingsPage::textsReachThePageByTheirGrammar()
     const QJsonObject settings = replies.first().value("settings").toObject();
     QCOMPARE(settings.size(), 1);
     const QString value = settings.begin()->toObject().value("value").toString();
-    if (sent.size() > 1000)
+    if (sent.isNull())
+        QVERIFY2(
+            velkaron::test::settingtexts::isTextWithPartsLeftOut(stored, value), qPrintable(value));
+    else if (sent.size() > 1000)
         QVERIFY2(value == sent, qPrintable(QStringLiteral("%1 characters").arg(value.size())));
     else
         QCOMPARE(value, sent);
-    QVERIFY2(!text(replies.first()).contains("hush"), qPrintable(text(replies.first()).left(1000)));
+    if (secret.isEmpty())
+        return;
+    QVERIFY2(!text(replies.first()).contains(secret), qPrintable(text(replies.first()).left(1000)));
+    QVERIFY(!log.texts().isEmpty());
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(secret), qPrintable(line.left(1000)));
 }
 
 void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()

@@ -110,6 +110,9 @@ private slots:
     void secretsInsideValues();
     void textsOfEveryShape_data();
     void textsOfEveryShape();
+    void textsOfTheOutsideTables_data();
+    void textsOfTheOutsideTables();
+    void textAfterAHostIsTheTextsOwn();
     void environment();
 
 private:
@@ -370,6 +373,9 @@ void tst_SettingsHandlers::secretWordsOfAKey_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("secret");
 
+    // A run of capitals before a short secret word ends a word of its own.
+    for (const char *name : {"SSLCert", "OTPCode", "AWSAuth", "JWTSecret"})
+        QTest::addRow("%s", name) << "general" << name << true;
     // What the sample data, the sample pages and the dialogue module read stays readable.
     for (const char *name : {"login", "host", "port", "sender", "sequrity", "user", "username",
              "greeting", "rounds", "topics", "closing", "print", "paper", "service", "points",
@@ -746,6 +752,74 @@ void tst_SettingsHandlers::textsOfEveryShape()
     QVERIFY2(value == (sent.isNull() ? stored : sent),
         qPrintable(QStringLiteral("%1 characters: %2...").arg(value.size()).arg(value.left(60))));
     QCOMPARE(log.warnings(), warnings);
+}
+
+void tst_SettingsHandlers::textsOfTheOutsideTables_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("secret");
+    for (const char *name : {"everyday", "secrets"}) {
+        const QList<settingtexts::TableText> table = settingtexts::table(name);
+        QVERIFY2(table.size() > 100, name);
+        for (const settingtexts::TableText &entry : table)
+            QTest::addRow("%s %s", name, qPrintable(entry.tag)) << entry.text << entry.secret;
+    }
+}
+
+// The tables written from outside: everyday texts reach the page byte for byte, without a
+// warning; a credential reaches neither the page nor the log, and only parts of its text are
+// left out.
+void tst_SettingsHandlers::textsOfTheOutsideTables()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, secret);
+    m_serviceValue = text;
+    m_valueBroker->clear();
+    MessageCapture log;
+    m_valueBroker->request(constants::SETTINGS_GET,
+        {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
+    const QList<Message> replies = m_valueBroker->published();
+    QCOMPARE(replies.size(), 1);
+    const QVariantMap settings = replies.first().attributes().value("settings").toMap();
+    QCOMPARE(settings.size(), 1);
+    const QString sent
+        = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
+    if (secret.isEmpty()) {
+        QCOMPARE(sent, text);
+        QCOMPARE(log.warnings(), QStringList());
+        return;
+    }
+    QVERIFY2(!sent.contains(secret), qPrintable(sent));
+    QVERIFY2(settingtexts::isTextWithPartsLeftOut(text, sent), qPrintable(sent));
+    QVERIFY(!log.warnings().isEmpty());
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(secret), qPrintable(line));
+}
+
+// Running text after a link is the text's own, whatever punctuation parts the two: each text
+// of the generated table comes whole.
+void tst_SettingsHandlers::textAfterAHostIsTheTextsOwn()
+{
+    const QList<settingtexts::SettingText> texts = settingtexts::textAfterHosts();
+    QVERIFY(texts.size() > 5000);
+    QStringList cut;
+    // The handler's lines, not shown.
+    MessageCapture log;
+    for (const settingtexts::SettingText &text : texts) {
+        log.clear();
+        m_serviceValue = text.stored;
+        m_valueBroker->clear();
+        m_valueBroker->request(constants::SETTINGS_GET,
+            {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
+        const QList<Message> replies = m_valueBroker->published();
+        QCOMPARE(replies.size(), 1);
+        const QVariant value
+            = replies.first().attributes().value("settings").toMap().first().toMap().value("value");
+        if (value != QVariant(text.stored))
+            cut << text.stored + QStringLiteral(" -> ") + value.toString();
+    }
+    QVERIFY2(cut.isEmpty(),
+        qPrintable(QStringLiteral("%1 cut: %2").arg(cut.size()).arg(cut.mid(0, 10).join("; "))));
 }
 
 void tst_SettingsHandlers::environment()

@@ -1,7 +1,10 @@
 #include "passwordforms.h"
 
+#include "settingsecrets.h"
 #include "uripasswords.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace kandril {
@@ -15,58 +18,83 @@ bool isInlineBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// Where a pair's value that begins at the position ends.
-int valueEnd(QStringView text, int value)
+// Where a quoted ('...' or "...", a backslash escaping the next character and a doubled
+// quote standing for one) or braced ({...}, "}}" standing for "}") run that begins at the
+// position ends: after its closing quote or brace, or at last when it has none; -1 when none
+// begins there.
+int quotedEnd(QStringView text, int at, int last)
 {
-    const int size = int(text.size());
-    if (value == size)
-        return value;
-    const QChar first = text.at(value);
-    if (first == QLatin1Char('"') || first == QLatin1Char('\'')) {
-        for (int i = value + 1; i < size; ++i) {
-            if (text.at(i) == QLatin1Char('\\')) {
+    const QChar first = text.at(at);
+    const bool braced = first == QLatin1Char('{');
+    if (!braced && first != QLatin1Char('"') && first != QLatin1Char('\''))
+        return -1;
+    const QChar closing = braced ? QChar(QLatin1Char('}')) : first;
+    for (int i = at + 1; i < last; ++i) {
+        if (!braced && text.at(i) == QLatin1Char('\\')) {
+            ++i;
+        } else if (text.at(i) == closing) {
+            if (i + 1 < last && text.at(i + 1) == closing)
                 ++i;
-            } else if (text.at(i) == first) {
-                if (i + 1 < size && text.at(i + 1) == first)
-                    ++i;
-                else
-                    return i + 1;
-            }
+            else
+                return i + 1;
         }
-        return size;
     }
-    if (first == QLatin1Char('{')) {
-        for (int i = value + 1; i < size; ++i) {
-            if (text.at(i) == QLatin1Char('}')) {
-                if (i + 1 < size && text.at(i + 1) == QLatin1Char('}'))
-                    ++i;
-                else
-                    return i + 1;
-            }
-        }
-        return size;
-    }
-    int end = value;
-    while (end < size && text.at(end) != QLatin1Char(';') && !text.at(end).isSpace())
-        ++end;
-    return end;
+    return last;
 }
 
-bool isKey(QStringView key, const char *name)
+// Where a word or an unquoted value that begins at the position ends: at the next ";" or blank.
+int wordEnd(QStringView text, int at, int last)
 {
-    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    while (at < last && text.at(at) != QLatin1Char(';') && !text.at(at).isSpace())
+        ++at;
+    return at;
 }
 
-// The values of the password pairs of connection strings, read forwards once, pair by pair.
-Ranges pairPasswords(QStringView text)
+/*
+ * The values of the password pairs of a text, read forwards once, pair by pair. A quoted run
+ * that is no password's value, a pair's ("connectionString="...;Password=...;"") or a word's
+ * ('psql "host=db password=..."'), is read as a text of its own, once: what stands quoted
+ * within it is not read again.
+ */
+class PairScanner
 {
-    Ranges ranges;
-    const int size = int(text.size());
+public:
+    explicit PairScanner(QStringView text)
+        : m_text(text)
+    { }
+
+    Ranges scan()
+    {
+        read(0, int(m_text.size()), false);
+        return std::move(m_ranges);
+    }
+
+private:
+    void read(int first, int last, bool quoted);
+    // Reads a quoted run from the position, ending at end, as a text of its own.
+    void readQuoted(int at, int end, bool quoted);
+
+    const QStringView m_text;
+    Ranges m_ranges;
+};
+
+void PairScanner::readQuoted(int at, int end, bool quoted)
+{
+    if (quoted)
+        return;
+    const QChar opening = m_text.at(at);
+    const bool closed = end - at >= 2
+        && m_text.at(end - 1) == (opening == QLatin1Char('{') ? QChar(QLatin1Char('}')) : opening);
+    read(at + 1, closed ? end - 1 : end, true);
+}
+
+void PairScanner::read(int first, int last, bool quoted)
+{
     // Whether the last character that is no blank before the key is a ";".
     bool afterSemicolon = false;
-    int i = 0;
-    while (i < size) {
-        const QChar c = text.at(i);
+    int i = first;
+    while (i < last) {
+        const QChar c = m_text.at(i);
         if (c == QLatin1Char(';')) {
             afterSemicolon = true;
             ++i;
@@ -76,43 +104,99 @@ Ranges pairPasswords(QStringView text)
             ++i;
             continue;
         }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            // A quoted word.
+            const int end = quotedEnd(m_text, i, last);
+            readQuoted(i, end, quoted);
+            afterSemicolon = false;
+            i = wordEnd(m_text, end, last);
+            continue;
+        }
         int keyEnd = i;
-        while (keyEnd < size && text.at(keyEnd) != QLatin1Char('=')
-            && text.at(keyEnd) != QLatin1Char(';') && !text.at(keyEnd).isSpace())
+        while (keyEnd < last && m_text.at(keyEnd) != QLatin1Char('=')
+            && m_text.at(keyEnd) != QLatin1Char(';') && !m_text.at(keyEnd).isSpace())
             ++keyEnd;
         int equals = keyEnd;
-        while (equals < size && isInlineBlank(text.at(equals)))
+        while (equals < last && isInlineBlank(m_text.at(equals)))
             ++equals;
-        if (keyEnd == i || equals == size || text.at(equals) != QLatin1Char('=')) {
+        if (keyEnd == i || equals == last || m_text.at(equals) != QLatin1Char('=')) {
             // No pair: a word, or the rest of one, up to the next blank or ";".
-            if (keyEnd == i) {
-                while (keyEnd < size && text.at(keyEnd) != QLatin1Char(';')
-                    && !text.at(keyEnd).isSpace())
-                    ++keyEnd;
-            }
             afterSemicolon = false;
-            i = keyEnd;
+            i = keyEnd == i ? wordEnd(m_text, keyEnd, last) : keyEnd;
             continue;
         }
         int value = equals + 1;
-        while (value < size && isInlineBlank(text.at(value)))
+        while (value < last && isInlineBlank(m_text.at(value)))
             ++value;
-        const int end = valueEnd(text, value);
-        const QStringView key = text.mid(i, keyEnd - i);
-        bool secret = isKey(key, "password") || isKey(key, "passwd");
-        if (!secret && isKey(key, "pwd")) {
+        const int quotedValue = value < last ? quotedEnd(m_text, value, last) : -1;
+        const int end = quotedValue >= 0 ? quotedValue : wordEnd(m_text, value, last);
+        const QStringView key = m_text.mid(i, keyEnd - i);
+        bool secret = false;
+        // A query's name is read with its URI ("https://api.example/?token=..."): its value
+        // ends at "&".
+        const bool inUri = std::any_of(key.cbegin(), key.cend(), [](QChar k) {
+            return k == QLatin1Char('?') || k == QLatin1Char('&') || k == QLatin1Char('/');
+        });
+        switch (inUri ? KeyEnd::Ordinary : secretAtEnd(key)) {
+        case KeyEnd::Ordinary:
+            break;
+        case KeyEnd::Secret:
+            secret = true;
+            break;
+        case KeyEnd::WorkingDirectory: {
+            // Among pairs separated by ";" only: "PWD=/home/robot HOME=/home/robot" is the
+            // shell's.
             int next = end;
-            while (next < size && isInlineBlank(text.at(next)))
+            while (next < last && isInlineBlank(m_text.at(next)))
                 ++next;
-            secret = afterSemicolon || (next < size && text.at(next) == QLatin1Char(';'));
+            secret = afterSemicolon || (next < last && m_text.at(next) == QLatin1Char(';'));
+            break;
+        }
         }
         if (secret && end > value)
-            ranges.emplace_back(value, end);
+            m_ranges.emplace_back(value, end);
+        else if (quotedValue >= 0)
+            readQuoted(value, end, quoted);
         afterSemicolon = false;
         // What follows a closing quote up to the next blank or ";" is no key.
-        i = end;
-        while (i < size && text.at(i) != QLatin1Char(';') && !text.at(i).isSpace())
-            ++i;
+        i = wordEnd(m_text, end, last);
+    }
+}
+
+/*
+ * The bodies of the PEM private keys of a text (RFC 7468): what stands between a line
+ * "-----BEGIN ... PRIVATE KEY-----" ("RSA PRIVATE KEY", "OPENSSH PRIVATE KEY"...) and its
+ * "-----END ...-----" line, or the text's end where none follows. The two lines stay.
+ */
+Ranges privateKeyBodies(QStringView text)
+{
+    static const QLatin1String begin("-----BEGIN ");
+    static const QLatin1String end("-----END ");
+    static const QLatin1String dashes("-----");
+    static const QLatin1String privateKey("PRIVATE KEY");
+    Ranges ranges;
+    int at = 0;
+    while ((at = int(text.indexOf(begin, at))) >= 0) {
+        const int label = at + int(begin.size());
+        int close = label;
+        while (close < text.size() && text.at(close) != QLatin1Char('\n')
+            && text.at(close) != QLatin1Char('-'))
+            ++close;
+        at = close;
+        if (!text.mid(close).startsWith(dashes)
+            || !text.mid(label, close - label).endsWith(privateKey))
+            continue;
+        // The line break after the BEGIN line stays with it.
+        int body = close + int(dashes.size());
+        if (body < text.size() && text.at(body) == QLatin1Char('\r'))
+            ++body;
+        if (body < text.size() && text.at(body) == QLatin1Char('\n'))
+            ++body;
+        const int bodyEnd = int(text.indexOf(end, body));
+        ranges.emplace_back(body, bodyEnd < 0 ? int(text.size()) : bodyEnd);
+        if (bodyEnd < 0)
+            break;
+        at = bodyEnd + int(end.size());
     }
     return ranges;
 }
@@ -122,20 +206,20 @@ Ranges pairPasswords(QStringView text)
 bool withholdPasswords(QString *text)
 {
     const Ranges uris = uriPasswords(*text);
-    const Ranges pairs = pairPasswords(*text);
-    if (uris.empty() && pairs.empty())
+    const Ranges pairs = PairScanner(*text).scan();
+    const Ranges keys = privateKeyBodies(*text);
+    if (uris.empty() && pairs.empty() && keys.empty())
         return false;
 
-    // The two lists merged in order; where they overlap, the union goes.
+    // The lists merged in order; where places overlap, their union goes.
+    Ranges some;
+    std::merge(uris.cbegin(), uris.cend(), pairs.cbegin(), pairs.cend(), std::back_inserter(some));
+    Ranges all;
+    std::merge(some.cbegin(), some.cend(), keys.cbegin(), keys.cend(), std::back_inserter(all));
     QString kept;
     kept.reserve(text->size());
     int copied = 0;
-    auto uri = uris.cbegin();
-    auto pair = pairs.cbegin();
-    while (uri != uris.cend() || pair != pairs.cend()) {
-        const bool takeUri
-            = pair == pairs.cend() || (uri != uris.cend() && uri->first < pair->first);
-        const std::pair<int, int> range = takeUri ? *uri++ : *pair++;
+    for (const std::pair<int, int> &range : all) {
         if (range.first > copied)
             kept += QStringView(*text).mid(copied, range.first - copied);
         copied = qMax(copied, range.second);

@@ -8,8 +8,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
@@ -28,49 +26,60 @@ QChar lowerCase(QChar c)
     return unit < 0x80 ? c : c.toLower();
 }
 
-// The words of a key in lower case: runs of letters or of digits, split at every other
-// character and where the case changes ("smtpAPIKey": "smtp", "api", "key"). They stand one
-// after another in one text, so that reading a key costs no allocation per word.
-class KeyWords
+// A word of a key, as [first, last) of the key.
+struct KeyWord
 {
-public:
-    explicit KeyWords(QStringView key)
-    {
-        m_text.reserve(int(key.size()));
-        int start = 0;
-        const auto endWord = [&] {
-            if (m_text.size() > start)
-                m_words.append({start, int(m_text.size()) - start});
-            start = int(m_text.size());
-        };
-        for (int i = 0; i < key.size(); ++i) {
-            const QChar c = key.at(i);
-            if (!c.isLetterOrNumber()) {
-                endWord();
-                continue;
-            }
-            if (m_text.size() > start) {
-                const QChar previous = key.at(i - 1);
-                const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
-                if (previous.isLetter() != c.isLetter()
-                    || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next))))
-                    endWord();
-            }
-            m_text.append(lowerCase(c));
-        }
-        endWord();
-    }
+    int first = 0;
+    int last = 0;
 
-    int size() const { return m_words.size(); }
-    QStringView at(int i) const
-    {
-        return QStringView(m_text.constData() + m_words.at(i).first, m_words.at(i).second);
-    }
-
-private:
-    QVarLengthArray<QChar, 64> m_text;
-    QVarLengthArray<std::pair<int, int>, 16> m_words;
+    bool isEmpty() const { return last == first; }
 };
+
+/*
+ * Calls take(word) for each word of the key in turn: runs of letters or of digits, split at
+ * every other character and where the case changes ("smtpAPIKey": "smtp", "API", "Key"),
+ * until take returns true; whether one did. Nothing is stored, so that a key of millions of
+ * one-letter words costs what a plain text of its length costs.
+ */
+template<typename Take> bool forEachWord(QStringView key, Take take)
+{
+    int start = 0;
+    const int size = int(key.size());
+    for (int i = 0; i < size; ++i) {
+        const QChar c = key.at(i);
+        if (!c.isLetterOrNumber()) {
+            if (i > start && take(KeyWord {start, i}))
+                return true;
+            start = i + 1;
+            continue;
+        }
+        if (i > start) {
+            const QChar previous = key.at(i - 1);
+            const bool next = i + 1 < size && key.at(i + 1).isLower();
+            if (previous.isLetter() != c.isLetter()
+                || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next)))) {
+                if (take(KeyWord {start, i}))
+                    return true;
+                start = i;
+            }
+        }
+    }
+    return size > start && take(KeyWord {start, size});
+}
+
+// Whether the word of the key is the text, in any case.
+bool wordIs(QStringView key, KeyWord word, QLatin1String text)
+{
+    return word.last - word.first == text.size() && lowerCase(key.at(word.first)) == text.front()
+        && key.mid(word.first, word.last - word.first).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the word of the key ends in the text, in any case.
+bool wordEndsWith(QStringView key, KeyWord word, QLatin1String text)
+{
+    return word.last - word.first >= text.size() && lowerCase(key.at(word.last - 1)) == text.back()
+        && key.mid(word.last - text.size(), text.size()).compare(text, Qt::CaseInsensitive) == 0;
+}
 
 // The characters that begin (or end) one of the words: a quick test before the words'.
 class CharacterSet
@@ -89,15 +98,16 @@ private:
     std::bitset<128> m_set;
 };
 
-template<std::size_t count> bool isOneOf(QStringView text, const QLatin1String (&words)[count])
+template<std::size_t count>
+bool isOneOf(QStringView key, KeyWord word, const QLatin1String (&words)[count])
 {
     return std::any_of(std::begin(words), std::end(words),
-        [text](const QLatin1String word) { return text == word; });
+        [&](const QLatin1String text) { return wordIs(key, word, text); });
 }
 
 // A one-piece key often ends in its secret word ("rootpw", "sshkey"); these ordinary words end
 // so too and stay readable.
-bool endsInSecretWord(QStringView word)
+bool endsInSecretWord(QStringView key, KeyWord word)
 {
     static const QLatin1String pass[] {QLatin1String("bypass"), QLatin1String("compass"),
         QLatin1String("encompass"), QLatin1String("overpass"), QLatin1String("underpass"),
@@ -106,67 +116,62 @@ bool endsInSecretWord(QStringView word)
     static const QLatin1String pin[] {QLatin1String("spin"), QLatin1String("backspin"),
         QLatin1String("topspin"), QLatin1String("tailspin"), QLatin1String("hairpin"),
         QLatin1String("kingpin"), QLatin1String("linchpin"), QLatin1String("pushpin")};
-    static const QLatin1String key[] {QLatin1String("monkey"), QLatin1String("donkey"),
+    static const QLatin1String keyWords[] {QLatin1String("monkey"), QLatin1String("donkey"),
         QLatin1String("turkey"), QLatin1String("hockey"), QLatin1String("jockey"),
         QLatin1String("whiskey"), QLatin1String("turnkey"), QLatin1String("hotkey")};
     static const QLatin1String keys[] {
         QLatin1String("monkeys"), QLatin1String("donkeys"), QLatin1String("hotkeys")};
-    if (word.isEmpty())
-        return false;
-    switch (word.back().unicode()) {
+    const auto endsWith
+        = [&](const char *text) { return wordEndsWith(key, word, QLatin1String(text)); };
+    switch (lowerCase(key.at(word.last - 1)).unicode()) {
     case 's':
-        if (word.endsWith(QLatin1String("pass")))
-            return !isOneOf(word, pass);
-        return word.endsWith(QLatin1String("keys")) && !isOneOf(word, keys);
+        if (endsWith("pass"))
+            return !isOneOf(key, word, pass);
+        return endsWith("keys") && !isOneOf(key, word, keys);
     case 'd':
-        return word.endsWith(QLatin1String("pwd"));
+        return endsWith("pwd");
     case 'w':
-        return word.endsWith(QLatin1String("pw"));
+        return endsWith("pw");
     case 'n':
-        return word.endsWith(QLatin1String("pin")) && !isOneOf(word, pin);
+        return endsWith("pin") && !isOneOf(key, word, pin);
     case 'y':
-        return word.endsWith(QLatin1String("key")) && !isOneOf(word, key);
+        return endsWith("key") && !isOneOf(key, word, keyWords);
     case 'k':
-        return word.endsWith(QLatin1String("psk"));
+        return endsWith("psk");
     default:
         return false;
     }
 }
 
-// Whether the key has one of these words, or runs of words, as they are: "auth",
-// "authorization", "oauth", "otp", "creds", "jwt", "salt", "cert", "certs", "ha 1", "id rsa",
-// "id dsa", "id ecdsa", "id ed 25519".
-bool holdsSecretRun(const KeyWords &keyWords)
+// Whether a run of words that names a secret ends with the word, given the two words before
+// it (empty where there are none): "auth", "authorization", "oauth", "otp", "creds", "jwt",
+// "salt", "cert", "certs" alone, "ha 1", "id rsa", "id dsa", "id ecdsa", "id ed 25519".
+bool endsSecretRun(QStringView key, KeyWord word, KeyWord previous, KeyWord beforePrevious)
 {
     static const QLatin1String alone[] {QLatin1String("auth"), QLatin1String("authorization"),
         QLatin1String("oauth"), QLatin1String("otp"), QLatin1String("creds"), QLatin1String("jwt"),
         QLatin1String("salt"), QLatin1String("cert"), QLatin1String("certs")};
-    static const CharacterSet firsts(alone, false);
     static const QLatin1String afterId[] {
         QLatin1String("rsa"), QLatin1String("dsa"), QLatin1String("ecdsa")};
-    const auto word = [&keyWords](int i, const char *text) {
-        return i < keyWords.size() && keyWords.at(i) == QLatin1String(text);
-    };
-    for (int i = 0; i < keyWords.size(); ++i) {
-        const QStringView current = keyWords.at(i);
-        if (current == QLatin1String("ha")) {
-            if (word(i + 1, "1"))
-                return true;
-        } else if (current == QLatin1String("id")) {
-            if (i + 1 < keyWords.size() && isOneOf(keyWords.at(i + 1), afterId))
-                return true;
-            if (word(i + 1, "ed") && word(i + 2, "25519"))
-                return true;
-        } else if (!current.isEmpty() && firsts.contains(current.front())
-            && isOneOf(current, alone)) {
-            return true;
-        }
+    const int length = word.last - word.first;
+    if (length == 1)
+        return wordIs(key, word, QLatin1String("1")) && wordIs(key, previous, QLatin1String("ha"));
+    if (length == 5 && key.at(word.first).isDigit()) {
+        return wordIs(key, word, QLatin1String("25519"))
+            && wordIs(key, previous, QLatin1String("ed"))
+            && wordIs(key, beforePrevious, QLatin1String("id"));
     }
-    return false;
+    if (length < 3 || length > 13)
+        return false;
+    static const CharacterSet firsts(alone, false);
+    if (firsts.contains(lowerCase(key.at(word.first))) && isOneOf(key, word, alone))
+        return true;
+    return previous.last - previous.first == 2 && wordIs(key, previous, QLatin1String("id"))
+        && isOneOf(key, word, afterId);
 }
 
 // Whether a word of the key may end after its letter at the position: where its run of
-// letters ends, where the case changes as KeyWords splits, and after a run of capitals before
+// letters ends, where the case changes as forEachWord() splits, and after a run of capitals before
 // small letters ("TOTPvalue", "PASSword").
 bool wordEndsAfter(QStringView key, int at)
 {
@@ -315,12 +320,37 @@ bool isSecretKey(QStringView key)
 {
     if (namesSecret(key))
         return true;
-    const KeyWords keyWords(key);
-    for (int i = 0; i < keyWords.size(); ++i) {
-        if (endsInSecretWord(keyWords.at(i)))
+    KeyWord previous;
+    KeyWord beforePrevious;
+    return forEachWord(key, [&](KeyWord word) {
+        if (endsInSecretWord(key, word) || endsSecretRun(key, word, previous, beforePrevious))
             return true;
-    }
-    return holdsSecretRun(keyWords);
+        beforePrevious = previous;
+        previous = word;
+        return false;
+    });
+}
+
+KeyEnd secretAtEnd(QStringView key)
+{
+    KeyWord last;
+    KeyWord previous;
+    KeyWord beforePrevious;
+    forEachWord(key, [&](KeyWord word) {
+        beforePrevious = previous;
+        previous = last;
+        last = word;
+        return false;
+    });
+    if (last.isEmpty())
+        return KeyEnd::Ordinary;
+    if (namesSecret(key.mid(last.first, last.last - last.first))
+        || endsSecretRun(key, last, previous, beforePrevious))
+        return KeyEnd::Secret;
+    if (!endsInSecretWord(key, last))
+        return KeyEnd::Ordinary;
+    return wordEndsWith(key, last, QLatin1String("pwd")) ? KeyEnd::WorkingDirectory
+                                                         : KeyEnd::Secret;
 }
 
 QVariant withoutSecrets(const QVariant &value, const QString &path, WithheldSecrets *withheld)

@@ -29,6 +29,13 @@ namespace kandril {
  */
 KANDRIL_EXPORT bool isSecretKey(QStringView key);
 
+// How a key ends: in a word (or run of words) that names a secret by the rules of
+// isSecretKey() ("DB_PASSWORD", "spring.datasource.password", "PGPASSWORD"), in one that is or
+// ends in "pwd", which also names the shell's working directory ("PWD", "OLDPWD"), or in
+// another ("password_min_length", "passwordHint").
+enum class KeyEnd { Ordinary, Secret, WorkingDirectory };
+KeyEnd secretAtEnd(QStringView key);
+
 /*
  * A parameter's value as the page may see it, in its page JSON form, each place withheld
  * named in withheld by its path (the parameter's key given as path, then the key of each map

@@ -12,10 +12,12 @@ namespace kandril {
 bool withholdInText(
     QString *text, const SecretPlace &place, WithheldSecrets *withheld, TextNesting nesting)
 {
-    // Every form has a ":" or a "=" (a JSON member's ":" too), unless escaped in JSON.
+    // Every form has a ":" or a "=" (a JSON member's ":" too), unless escaped in JSON, but a
+    // private key's lines of "-".
     const auto holdsNone = [](const QString &value) {
         return std::none_of(value.cbegin(), value.cend(), [](QChar c) {
-            return c == QLatin1Char(':') || c == QLatin1Char('=') || c == QLatin1Char('\\');
+            return c == QLatin1Char(':') || c == QLatin1Char('=') || c == QLatin1Char('\\')
+                || c == QLatin1Char('-');
         });
     };
     if (holdsNone(*text))

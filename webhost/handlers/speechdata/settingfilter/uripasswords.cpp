@@ -69,12 +69,36 @@ bool endsUri(QChar c)
     return isBlankOrControl(c) || isLeftOut(c.unicode());
 }
 
-// A "," or ";", or a full-width comma or semicolon, or an ideographic comma: right after a
-// host in running text, the text's own.
-bool separatesList(char16_t c)
+// A letter, digit or mark, beyond ASCII too; the second half of a surrogate pair counts as its
+// first.
+bool isWordCharacter(QStringView text, int at)
 {
-    return c == ',' || c == ';' || c == 0xff0c || c == 0xff1b || c == 0x3001;
+    const char16_t c = text.at(at).unicode();
+    uint character = c;
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        character = QChar::surrogateToUcs4(c, text.at(at + 1).unicode());
+    else if (QChar::isLowSurrogate(c) && at > 0 && text.at(at - 1).isHighSurrogate())
+        character = QChar::surrogateToUcs4(text.at(at - 1).unicode(), c);
+    return QChar::isLetterOrNumber(character) || QChar::isMark(character);
 }
+
+/*
+ * Punctuation that running text puts right after a link, and no host holds: a character RFC
+ * 3986 leaves out ("\" only where browsers end a host at it), a bracket outside an IPv6
+ * literal, a list's "," or ";", parentheses, "&" and "'", and any character beyond ASCII that
+ * is no letter, digit or mark ("，", "。", "）", "،", a symbol). "+", "=", "$", "!", "*", "~"
+ * and "%" stay: a user name holds them ("john+kiosk", "HOST$").
+ */
+bool isTextPunctuation(QStringView text, int at, bool special)
+{
+    const char16_t c = text.at(at).unicode();
+    if (c < 0x80)
+        return c == '\\' ? special : isLeftOut(c) || isOneOf(c, "[](),;&'");
+    return !isWordCharacter(text, at);
+}
+
+// The highest port a URL may name.
+constexpr int highestPort = 65535;
 
 // RFC 3261: unreserved, escaped ("%"), and what each part allows besides.
 bool isSipUnreserved(char16_t c)
@@ -131,6 +155,11 @@ private:
     // Whether a scheme, followed by "//" or not, may begin a new URI in the part being read.
     bool mayBegin(bool slashes) const;
     void beginAuthority(int at, bool special);
+    // Ends the authority as a host where one stands before the character read; else what was
+    // read is a userinfo's.
+    void endHost(bool hostBefore);
+    // Reads the character as a host would have it.
+    void readHost(int at, char16_t c);
     // Ends the URI being read at the position.
     void end(int at);
     void endAuthority();
@@ -147,13 +176,16 @@ private:
     int m_at = -1;
     // http, https, ftp, ws, wss or file, whose authority "\" ends as it ends a host.
     bool m_special = false;
-    // Read so far as a host, or a host and a port: no ":" yet (but in an IPv6 literal's
-    // brackets), or only digits after it.
-    bool m_hostSoFar = true;
-    bool m_afterColon = false;
-    bool m_inBrackets = false;
+    // How what stands in it from m_hostStart on reads: as a host (a name or address, an IPv6
+    // literal in brackets, or such a literal and what follows it) and a port, or not.
+    enum class HostPart { Name, Literal, AfterLiteral, Port, None };
+    HostPart m_hostPart = HostPart::Name;
+    bool m_literal = false;
     // Where a host would begin: the authority's start, or just after an "@".
     int m_hostStart = 0;
+    // Where the port begins, and its number so far.
+    int m_port = 0;
+    int m_portNumber = 0;
     // Ended as a host: what follows is no userinfo, and a URI may begin in it.
     bool m_hostOnly = false;
 
@@ -254,9 +286,10 @@ void UriScanner::beginAuthority(int at, bool special)
     m_part = Part::Authority;
     m_colon = m_at = -1;
     m_special = special;
-    m_hostSoFar = true;
-    m_afterColon = m_inBrackets = m_hostOnly = false;
+    m_hostPart = HostPart::Name;
+    m_hostOnly = m_literal = false;
     m_hostStart = at;
+    m_port = m_portNumber = 0;
 }
 
 void UriScanner::step(int at, char16_t c)
@@ -315,10 +348,12 @@ void UriScanner::step(int at, char16_t c)
 /*
  * The authority ends only at "/", "?", "#", a blank or a control character, and its userinfo
  * is what stands before its last "@": a password holds any other character, as browsers read
- * it. Where what stands in it so far reads as a host, or a host and a port, a character no
- * host holds (one RFC 3986 leaves out, or "\" for the schemes browsers read so) ends it as a
- * host, and so does a list's "," or ";": text after a host, as in
- * "https://shop.example:8443,09:00,info@shop.example", is the text's own.
+ * it. Where what stands in it so far reads as a host, a host and a port, or an IPv6 literal
+ * and a port, punctuation that no host holds ends it as a host: text after a host, as in
+ * "https://shop.example:8443,09:00,info@shop.example" or "[Cam](http://10.0.0.5:8080)[Mail]
+ * (mailto:ops@x.example)", is the text's own. Right after the ":", where the port would have
+ * its digits, or where no host stands before it, the same character begins a password or a
+ * user name ("amqp://robot:,s3cret@mq", "redis://:^s3cret@cache").
  */
 void UriScanner::stepAuthority(int at, char16_t c)
 {
@@ -334,27 +369,71 @@ void UriScanner::stepAuthority(int at, char16_t c)
     }
     if (m_hostOnly)
         return;
-    if (c == '@') {
+    if (c == '@')
         m_at = at;
-        m_hostStart = at + 1;
-    } else if (c == ':' && m_colon < 0) {
+    else if (c == ':' && m_colon < 0)
         m_colon = at;
+    readHost(at, c);
+    // A host begins anew after an "@", unless the authority ended as one there.
+    if (c == '@')
+        m_hostStart = at + 1;
+}
+
+void UriScanner::readHost(int at, char16_t c)
+{
+    switch (m_hostPart) {
+    case HostPart::Name:
+        if (c == '[' && at == m_hostStart) {
+            m_hostPart = HostPart::Literal;
+            m_literal = true;
+        } else if (c == ':') {
+            m_hostPart = HostPart::Port;
+            m_port = at + 1;
+        } else if (isTextPunctuation(m_text, at, m_special)) {
+            endHost(at > m_hostStart);
+        }
+        break;
+    case HostPart::Literal:
+        if (c == ']')
+            m_hostPart = HostPart::AfterLiteral;
+        break;
+    case HostPart::AfterLiteral:
+        // Only a port follows a literal in a host; no user name is one.
+        if (c == ':') {
+            m_hostPart = HostPart::Port;
+            m_port = at + 1;
+        } else {
+            endHost(true);
+        }
+        break;
+    case HostPart::Port:
+        if (isDigit(c)) {
+            m_portNumber = qMin(m_portNumber * 10 + (c - '0'), highestPort + 1);
+            if (m_portNumber > highestPort)
+                m_hostPart = HostPart::None;
+        } else if (at == m_port) {
+            // Where the digits would be, a character begins a password; but "\" ends an
+            // authority where browsers end it ("file://C:\Data").
+            endHost(c == '\\' && m_special && m_port - 1 > m_hostStart);
+        } else if (isWordCharacter(m_text, at) || ((c == '@' || c == ':') && !m_literal)) {
+            // A userinfo's: "robot:2024x@", "robot:12:34@"; no user name is an IPv6
+            // literal and port.
+            m_hostPart = HostPart::None;
+        } else {
+            endHost(m_port - 1 > m_hostStart);
+        }
+        break;
+    case HostPart::None:
+        break;
     }
-    if (!m_hostSoFar)
-        return;
-    if (m_inBrackets) {
-        m_inBrackets = c != ']';
-    } else if (c == '[' && at == m_hostStart) {
-        m_inBrackets = true;
-    } else if (c == ':') {
-        // A second ":" stands in no host and port.
-        m_hostSoFar = !m_afterColon;
-        m_afterColon = true;
-    } else if ((isLeftOut(c) && (c != '\\' || m_special)) || separatesList(c)) {
+}
+
+void UriScanner::endHost(bool hostBefore)
+{
+    if (hostBefore)
         m_hostOnly = true;
-    } else if (m_afterColon && !isDigit(c)) {
-        m_hostSoFar = false;
-    }
+    else
+        m_hostPart = HostPart::None;
 }
 
 void UriScanner::end(int at)
