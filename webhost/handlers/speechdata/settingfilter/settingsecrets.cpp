@@ -154,8 +154,9 @@ bool endsSecretRun(QStringView key, KeyWord word, KeyWord previous, KeyWord befo
     static const QLatin1String afterId[] {
         QLatin1String("rsa"), QLatin1String("dsa"), QLatin1String("ecdsa")};
     const int length = word.last - word.first;
-    if (length == 1)
-        return wordIs(key, word, QLatin1String("1")) && wordIs(key, previous, QLatin1String("ha"));
+    if (length == 1) {
+        return key.at(word.first) == QLatin1Char('1') && wordIs(key, previous, QLatin1String("ha"));
+    }
     if (length == 5 && key.at(word.first).isDigit()) {
         return wordIs(key, word, QLatin1String("25519"))
             && wordIs(key, previous, QLatin1String("ed"))
