@@ -70,11 +70,19 @@ bool openWithLookUpBound(
         return false;
     }
 
+    // A port list goes in step with the hosts; a single port serves them all. libpq refuses
+    // any other list, which must not come to match the entries that the look-ups leave.
+    const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
+    if (ports.size() > 1 && ports.size() != hosts.size()) {
+        *failure = QStringLiteral("could not match %1 port numbers to %2 hosts")
+                       .arg(ports.size())
+                       .arg(hosts.size());
+        return false;
+    }
+    const bool portList = ports.size() > 1;
+
     // An entry that needs no look-up has its address already: the names get the short wait.
     const QVector<LookedUpName> found = lookUpNames(names, lookUpDue, addressed);
-    // A port list goes in step with the hosts; a single port serves them all.
-    const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
-    const bool portList = ports.size() == hosts.size() && hosts.size() > 1;
     QStringList hostEntries;
     QStringList addressEntries;
     QStringList portEntries;

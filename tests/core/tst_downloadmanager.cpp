@@ -108,6 +108,37 @@ void openAnotherTarget()
     s_hiddenAfter = hiddenTemporaries(s_folder);
 }
 
+// Another process's sweep that takes a new named temporary file between its making and its
+// lock: it locks the file and removes its name, then holds the lock or lets it go. Armed for
+// the first lock of a ".download-" file of a single name; the file taken stays open here, so
+// that what was written to it can be seen.
+enum class SweepTakes { Never, HoldingTheLock, LettingTheLockGo };
+std::atomic<SweepTakes> s_sweepTakesTheNew {SweepTakes::Never};
+int s_taken = -1;
+int s_takenLocked = -1;
+
+void takeAsASweep(int descriptor)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    struct stat own;
+    if (!QFileInfo(path).fileName().startsWith(QLatin1String(".download-"))
+        || fstat(descriptor, &own) != 0 || own.st_nlink != 1) {
+        return;
+    }
+    const SweepTakes how = s_sweepTakesTheNew.exchange(SweepTakes::Never);
+    if (how == SweepTakes::Never)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    s_taken = int(syscall(SYS_openat, AT_FDCWD, name.constData(), O_RDONLY | O_CLOEXEC, 0));
+    s_takenLocked = int(syscall(SYS_openat, AT_FDCWD, name.constData(), O_RDONLY | O_CLOEXEC, 0));
+    if (s_takenLocked >= 0 && syscall(SYS_flock, s_takenLocked, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(name.constData());
+    if (how == SweepTakes::LettingTheLockGo) {
+        ::close(s_takenLocked);
+        s_takenLocked = -1;
+    }
+}
+
 QStringList folderEntries(const QString &dir)
 {
     return QDir(dir).entryList(
@@ -187,6 +218,8 @@ extern "C" int openat(int folder, const char *path, int flags, ...)
 
 extern "C" int flock(int descriptor, int operation)
 {
+    if ((operation & LOCK_EX) != 0 && s_sweepTakesTheNew.load() != SweepTakes::Never)
+        takeAsASweep(descriptor);
     const int result = int(syscall(SYS_flock, descriptor, operation));
     struct stat locked;
     if (result == 0 && (operation & LOCK_EX) != 0 && s_replaceAfterLocking.load()
@@ -321,6 +354,8 @@ private slots:
     void onlyAWhole200IsAFile();
     void anUnsavedReplyClosesItsConnection_data();
     void anUnsavedReplyClosesItsConnection();
+    void bytesAfterASavedAnswerGoToTheNextDownload_data();
+    void bytesAfterASavedAnswerGoToTheNextDownload();
     void unopenableTargets_data();
     void unopenableTargets();
     void linkInPlaceOfTheTarget_data();
@@ -351,6 +386,8 @@ private slots:
     void theSweepRemovesOnlyTheFileItJudged();
     void aTemporaryOnItsWayInIsNotDead_data();
     void aTemporaryOnItsWayInIsNotDead();
+    void aNewTemporaryTakenByASweepIsNotUsed_data();
+    void aNewTemporaryTakenByASweepIsNotUsed();
     void aBodyTheDiskDidNotKeepReplacesNothing_data();
     void aBodyTheDiskDidNotKeepReplacesNothing();
     void folderReplacedDuringTheDownload_data();
@@ -966,6 +1003,64 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection()
                                .arg(requests.at(j).path())));
         }
     }
+}
+
+void TestDownloadManager::bytesAfterASavedAnswerGoToTheNextDownload_data()
+{
+    QTest::addColumn<QByteArray>("afterwards"); // sent on a's connection after a was saved
+    QTest::addColumn<QByteArray>("content"); // of b.bin afterwards
+    QTest::addColumn<int>("failures"); // of b
+    QTest::addColumn<int>("requests"); // of b
+
+    QTest::newRow("a whole answer")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nstray bytes\n")
+        << QByteArray("stray bytes\n") << 0 << 1;
+    QTest::newRow("a refused answer")
+        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")
+        << QByteArray("b's own body\n") << 1 << 2;
+    // Qt takes them for a connection that broke and sends the request again.
+    QTest::newRow("no answer") << QByteArray("stray bytes\r\n\r\n") << QByteArray("b's own body\n")
+                               << 0 << 2;
+}
+
+// What a server sends on a connection after an answer that was saved whole is no part of that
+// file, and the connection is kept: Qt reads those bytes as the answer to the next request on
+// it, b's. A whole answer among them is saved as b's file, a refused one fails b, which is
+// tried again on a new connection, and bytes that begin no answer have Qt send b's request
+// again on a new connection. The bytes come 2 s after a's answer, long after Qt has read it to
+// its end (bytes that come before that end make Qt close the connection).
+void TestDownloadManager::bytesAfterASavedAnswerGoToTheNextDownload()
+{
+    QFETCH(QByteArray, afterwards);
+    QFETCH(QByteArray, content);
+    QFETCH(int, failures);
+    QFETCH(int, requests);
+    HttpResponse a = HttpResponse::ok(m_data.left(1000));
+    a.keepAlive = true;
+    a.afterwards = afterwards;
+    a.afterwardsDelayMs = 2000;
+    m_server.route("/files/a.bin", a);
+    HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
+    b.keepAlive = true;
+    m_server.route("/files/b.bin", b);
+
+    DownloadManager manager;
+    manager.setOutputDir(m_out);
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/a.bin"));
+    manager.append(m_server.url("/files/b.bin"));
+    QVERIFY(spies.finished.wait(60000));
+
+    QCOMPARE(readFile(m_out + "/a.bin"), m_data.left(1000));
+    QCOMPARE(readFile(m_out + "/b.bin"), content);
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), failures);
+    QCOMPARE(spies.countList().last(), qMakePair(2, 2));
+    const QList<HttpRequest> received = m_server.requests();
+    QCOMPARE(received.size(), 1 + requests);
+    QCOMPARE(received.at(1).path(), QStringLiteral("/files/b.bin"));
+    QCOMPARE(received.at(1).connection, received.at(0).connection);
+    if (requests > 1)
+        QVERIFY(received.last().connection != received.at(0).connection);
 }
 
 void TestDownloadManager::unopenableTargets_data()
@@ -1909,6 +2004,48 @@ void TestDownloadManager::aTemporaryOnItsWayInIsNotDead()
     QCOMPARE(s_hiddenBefore.size(), 1);
     QCOMPARE(s_hiddenAfter, s_hiddenBefore);
     QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(readFile(m_out + "/one.bin"), m_data.left(1000));
+    QCOMPARE(entries(m_out), QStringList {"one.bin"});
+}
+
+void TestDownloadManager::aNewTemporaryTakenByASweepIsNotUsed_data()
+{
+    QTest::addColumn<bool>("holding"); // the sweep still holds the file's lock, or let it go
+
+    QTest::newRow("the sweep holds the lock") << true;
+    QTest::newRow("the sweep has let the lock go") << false;
+}
+
+// Where temporary files have names, another process's sweep may take a new one for a dead one
+// between its making and its lock, and remove its name: the download makes another and writes
+// nothing to the file without a name, which no commit could name.
+void TestDownloadManager::aNewTemporaryTakenByASweepIsNotUsed()
+{
+    QFETCH(bool, holding);
+    LimitedDownloadManager manager(DownloadManagerPrivate::Limits(), true);
+    manager.setOutputDir(m_out);
+    const auto closeTaken = qScopeGuard([] {
+        s_sweepTakesTheNew = SweepTakes::Never;
+        for (int *descriptor : {&s_taken, &s_takenLocked}) {
+            if (*descriptor >= 0)
+                ::close(*descriptor);
+            *descriptor = -1;
+        }
+    });
+    s_sweepTakesTheNew = holding ? SweepTakes::HoldingTheLock : SweepTakes::LettingTheLockGo;
+    Signals spies(&manager);
+    manager.append(m_server.url("/files/one.bin"));
+    QVERIFY(spies.finished.wait(20000));
+
+    QVERIFY2(s_sweepTakesTheNew.load() == SweepTakes::Never, "no sweep took the temporary file");
+    QVERIFY(s_taken >= 0);
+    QCOMPARE(s_takenLocked >= 0, holding);
+    struct stat taken;
+    QCOMPARE(fstat(s_taken, &taken), 0);
+    QCOMPARE(qint64(taken.st_nlink), qint64(0));
+    QCOMPARE(qint64(taken.st_size), qint64(0));
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 1}, {1, 1}}));
     QCOMPARE(readFile(m_out + "/one.bin"), m_data.left(1000));
     QCOMPARE(entries(m_out), QStringList {"one.bin"});
 }

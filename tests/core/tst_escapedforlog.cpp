@@ -224,6 +224,20 @@ void tst_EscapedForLog::debugFormsOfLargeValuesAreBounded_data()
         << QVariant(QVector<QVariant>(8000, longNumber).toList())
         << QStringList {"QVariant(QVariantList, (QVariant(double, -1.23457e+300), ",
                "QVariant(QString, \"... (8000 entries)\")))"};
+    // A whole number counts by its digits and its sign: a list of -1 keeps as many entries as
+    // one of 10, 2667 of three each (with the comma) in the 8000 of the bound.
+    const auto kept = [](const QString &number) {
+        QString list;
+        for (int n = 0; n < 2667; ++n)
+            list += number + ',';
+        return "QJsonArray([" + list + "\"... (100000 entries)\"])";
+    };
+    QTest::newRow("a JSON list of whole numbers")
+        << QVariant(QJsonArray::fromVariantList(QVector<QVariant>(100000, 10).toList()))
+        << QStringList {kept("10")};
+    QTest::newRow("a JSON list of negative whole numbers")
+        << QVariant(QJsonArray::fromVariantList(QVector<QVariant>(100000, -1).toList()))
+        << QStringList {kept("-1")};
     // "й" is two bytes in UTF-8: the cut goes before the one whose second byte it would take.
     QTest::newRow("bytes") << QVariant(
         QByteArray(999, 'b') + QString("йй").toUtf8() + QByteArray(4000, 'b'))

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "foldertemporary.h"
 #include "messagecapture.h"
 #include "openinfolder.h"
 #include "velkaronhelpers.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -210,6 +212,8 @@ private slots:
     void writeSignalGuard();
     void openInFolder_data();
     void openInFolder();
+    void hiddenTemporaryNamesHaveSixteenDigits_data();
+    void hiddenTemporaryNamesHaveSixteenDigits();
 
     void logMessagesCarryNoSourceLocation();
 
@@ -631,6 +635,49 @@ void TestHelpers::openInFolder()
     QCOMPARE(outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
         QStringList {QStringLiteral("target")});
     QCOMPARE(readFile(outside.filePath(QStringLiteral("target"))), QByteArray("outside\n"));
+}
+
+void TestHelpers::hiddenTemporaryNamesHaveSixteenDigits_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+
+    QTest::newRow("downloads") << QByteArrayLiteral(".download-");
+    QTest::newRow("files saved by pages") << QByteArrayLiteral(".velkaron-save-");
+}
+
+// Every hidden name of a temporary file is its prefix and exactly 16 lower-case hexadecimal
+// digits, leading zeros written: the sweep removes only names of that exact form, so a name one
+// digit short would outlive its dead process. One random number in 16 has a zero for its first
+// digit; among 2000 names some have one (the chance that none has is below 1e-50).
+void TestHelpers::hiddenTemporaryNamesHaveSixteenDigits()
+{
+    QFETCH(QByteArray, prefix);
+    const QTemporaryDir dir;
+    const int folder
+        = open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const auto closeFolder = qScopeGuard([folder] { close(folder); });
+    const QRegularExpression form(QLatin1Char('^')
+        + QRegularExpression::escape(QString::fromLatin1(prefix))
+        + QStringLiteral("[0-9a-f]{16}$"));
+    velkaron::FolderTemporary temporary(prefix);
+    temporary.setUnnamedAllowed(false);
+    int zeroLed = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const int descriptor = temporary.create(folder, nullptr);
+        QVERIFY2(descriptor >= 0, std::strerror(errno));
+        const QString name
+            = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor)))
+                  .fileName();
+        temporary.discard();
+        close(descriptor);
+        QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+        if (name.at(prefix.size()) == QLatin1Char('0'))
+            ++zeroLed;
+    }
+    QVERIFY(zeroLed > 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 void TestHelpers::logMessagesCarryNoSourceLocation()

@@ -25,16 +25,20 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using velkaron::test::MessageCapture;
@@ -184,6 +188,74 @@ bool replaceFile(const QString &path, const QByteArray &text, QString *error)
     return mounted;
 }
 
+// Passes bytes both ways between a client of the relay and the server's socket until either
+// side closes.
+void relayConnection(int client, const QByteArray &target)
+{
+    sockaddr_un to {};
+    to.sun_family = AF_UNIX;
+    std::strncpy(to.sun_path, target.constData(), sizeof to.sun_path - 1);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server >= 0 && ::connect(server, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0) {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[16384];
+        for (bool open = true; open;) {
+            if (::poll(ends, 2, -1) < 0) {
+                open = errno == EINTR;
+                continue;
+            }
+            for (int i = 0; i < 2 && open; ++i) {
+                if (ends[i].revents == 0)
+                    continue;
+                const ssize_t size = ::read(ends[i].fd, buffer, sizeof buffer);
+                for (ssize_t sent = 0; open && sent < size;) {
+                    const ssize_t n
+                        = ::send(ends[1 - i].fd, buffer + sent, size_t(size - sent), MSG_NOSIGNAL);
+                    open = n > 0;
+                    sent += std::max<ssize_t>(n, 0);
+                }
+                open = open && size > 0;
+            }
+        }
+    }
+    if (server >= 0)
+        ::close(server);
+    ::close(client);
+}
+
+/*
+ * Takes connections at an abstract socket address, written as libpq writes one ("@" and the
+ * name, which it puts after a NUL, without one after it), and relays each to the socket of
+ * that path: the server's socket, reached by a socket of no folder. For as long as the process
+ * lives.
+ */
+bool relayAbstractSocket(const QByteArray &name, const QByteArray &target, QString *error)
+{
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    if (!name.startsWith('@') || size_t(name.size()) > sizeof where.sun_path) {
+        *error = QStringLiteral("no abstract socket address: %1").arg(QString::fromUtf8(name));
+        return false;
+    }
+    std::memcpy(where.sun_path + 1, name.constData() + 1, size_t(name.size() - 1));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr *>(&where), length) != 0
+        || ::listen(listener, 16) != 0) {
+        *error = QStringLiteral("abstract socket %1: %2")
+                     .arg(QString::fromUtf8(name), std::strerror(errno));
+        return false;
+    }
+    std::thread([listener, target] {
+        for (;;) {
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                std::thread(relayConnection, client, target).detach();
+        }
+    }).detach();
+    return true;
+}
+
 /*
  * A mount namespace of this process's own, whose mounts reach no other namespace. False with
  * the reason; `unavailable` tells that the system gives none: without the right to make one,
@@ -242,13 +314,18 @@ QMap<QString, QStringList> addressesOfNames(const QJsonObject &names, QString *e
     return addresses;
 }
 
+// The folder libpq takes for an empty host entry (DEFAULT_PGSOCKET_DIR of Debian's build).
+const char defaultSocketFolder[] = "/var/run/postgresql";
+
 /*
  * The names of this process only, as the setup asks: its "nameServers" in that order
  * ("silent": takes the questions and answers none; "answering": a PrivateNameServer with the
  * "records", which leaves the names "unanswered" unanswered and answers the names "delayed"
  * "delayMs" after their questions; "answeringNoAAAA": one that
  * drops the AAAA questions), the resolver "options" and the "search" domains given, and a
- * hosts file with the "hosts" added.
+ * hosts file with the "hosts" added. The server's socket folder given as "defaultSocketFolder"
+ * is put in place of libpq's default one, and the "abstractSocket" {"name", "folder"} relays
+ * that socket name to the one in the folder.
  */
 bool privateNames(const QJsonObject &setup,
     std::vector<std::unique_ptr<PrivateNameServer>> *servers, QString *error)
@@ -306,8 +383,27 @@ bool privateNames(const QJsonObject &setup,
         for (const QString &address : name.value())
             hosts += address.toLatin1() + ' ' + name.key().toLatin1() + '\n';
     }
-    return replaceFile(QStringLiteral("/etc/resolv.conf"), resolver, error)
-        && replaceFile(QStringLiteral("/etc/hosts"), hosts, error);
+    if (!replaceFile(QStringLiteral("/etc/resolv.conf"), resolver, error)
+        || !replaceFile(QStringLiteral("/etc/hosts"), hosts, error)) {
+        return false;
+    }
+    // libpq's default socket folder, where an empty entry of a host list leads.
+    const QString folder = setup.value("defaultSocketFolder").toString();
+    if (!folder.isEmpty()
+        && ::mount(QFile::encodeName(folder).constData(), defaultSocketFolder, nullptr, MS_BIND,
+               nullptr)
+            != 0) {
+        *error
+            = QStringLiteral("bind mount on %1: %2").arg(defaultSocketFolder, std::strerror(errno));
+        return false;
+    }
+    const QJsonObject abstract = setup.value("abstractSocket").toObject();
+    return abstract.isEmpty()
+        || relayAbstractSocket(abstract.value("name").toString().toUtf8()
+                + QByteArrayLiteral("/.s.PGSQL.") + qgetenv("PGPORT"),
+            QFile::encodeName(abstract.value("folder").toString()) + QByteArrayLiteral("/.s.PGSQL.")
+                + qgetenv("PGPORT"),
+            error);
 }
 
 // The threads of this process that look a name up.
@@ -506,6 +602,8 @@ private slots:
     void aSilentNameBesideOneWithAddresses();
     void anAddressLibpqCannotReadIsAName_data();
     void anAddressLibpqCannotReadIsAName();
+    void aPortListGoesInStepWithTheHosts_data();
+    void aPortListGoesInStepWithTheHosts();
     void anAnswerOfNoAddressDropsTheKeptOnes();
     void theLastAddressesDroppedLetTheOthersBeWaitedFor();
     void aReopeningCallCountsItsWaitFromItsStart();
@@ -785,9 +883,10 @@ void TestInterviewServiceNames::knownAddressesWhenALookUpHangs()
 void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses_data()
 {
     // The entry with addresses: a name from the hosts file or answered by the name server, or
-    // one that needs no look-up (the server's address, written as IPv4 or as IPv6, or its
-    // socket folder); first in the host list or second. The other is a standby whose name no
-    // name server answers.
+    // one that needs no look-up (the server's address, written as IPv4 or as IPv6, its socket
+    // folder, an empty entry, which libpq takes for its default socket folder, here the
+    // server's, or an abstract socket relayed to the server's); first in the host list or
+    // second. The other is a standby whose name no name server answers.
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("first");
     QTest::newRow("from the hosts file, first") << "hosts" << true;
@@ -799,12 +898,16 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses_data()
     QTest::newRow("an IPv6 address, first") << "IPv6" << true;
     QTest::newRow("the socket folder, first") << "socket folder" << true;
     QTest::newRow("the socket folder, second") << "socket folder" << false;
+    QTest::newRow("an empty entry, first") << "default socket folder" << true;
+    QTest::newRow("an empty entry, second") << "default socket folder" << false;
+    QTest::newRow("an abstract socket, first") << "abstract socket" << true;
+    QTest::newRow("an abstract socket, second") << "abstract socket" << false;
 }
 
 // A host list whose standby's name goes unanswered: once the other entry has addresses (an
 // entry that needs no look-up has them from the start), the standby is waited for the short
 // wait only, at the construction and at a call that opens the connection again, and the
-// answers are stored through the other.
+// answers are stored through the other, which stays in the list whatever its form.
 void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
 {
     QFETCH(QString, source);
@@ -816,6 +919,18 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
         found = source == "hosts" ? QStringLiteral("interviewdb.hosts") : QString(servedName);
         setup.insert(source, QJsonObject {{found, QJsonArray {"server"}}});
         setup.insert("nameServers", QJsonArray {source == "hosts" ? "silent" : "answering"});
+    } else if (source == "default socket folder" || source == "abstract socket") {
+        const QString folder = serverSocketFolder();
+        QVERIFY2(!folder.isEmpty(), "the test's database server has no socket folder");
+        if (source == "abstract socket") {
+            found = QStringLiteral("@velkaron-%1-%2")
+                        .arg(::getpid())
+                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            setup.insert("abstractSocket", QJsonObject {{"name", found}, {"folder", folder}});
+        } else {
+            setup.insert("defaultSocketFolder", folder);
+        }
+        setup.insert("nameServers", QJsonArray {"silent"});
     } else {
         const QString server = qEnvironmentVariable("PGHOST");
         in_addr numeric {};
@@ -883,6 +998,68 @@ void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName()
     QVERIFY(allStored(steps));
     for (const QJsonValue &step : steps)
         QCOMPARE(step.toObject().value("warnings").toArray(), QJsonArray());
+}
+
+void TestInterviewServiceNames::aPortListGoesInStepWithTheHosts_data()
+{
+    // The host list: names of the hosts file with the server's address ("a.hosts", "b.hosts"),
+    // one with a silent address before it ("two.hosts"), and names the silent name server
+    // leaves unanswered ("*.test"). The ports, "P" for the server's, and libpq's refusal of
+    // them, or nothing where the answer is stored.
+    QTest::addColumn<QString>("hosts");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("refusal");
+
+    // Without its look-ups, which would leave two entries for the two ports.
+    QTest::newRow("three hosts, two ports, one unanswered")
+        << "a.hosts,b.hosts,standby.test"
+        << "P,P"
+        << "could not match 2 port numbers to 3 hosts";
+    QTest::newRow("three hosts, two ports, all unanswered")
+        << "one.test,two.test,three.test"
+        << "P,P"
+        << "could not match 2 port numbers to 3 hosts";
+    // Nor do a name's two addresses make two hosts.
+    QTest::newRow("one host of two addresses, two ports")
+        << "two.hosts"
+        << "P,P"
+        << "could not match 2 port numbers to 1 hosts";
+    QTest::newRow("one port for three hosts") << "standby.test,a.hosts,b.hosts"
+                                              << "P" << QString();
+    // The unanswered name is left out with its port.
+    QTest::newRow("ports in step, one unanswered") << "standby.test,a.hosts"
+                                                   << "1,P" << QString();
+}
+
+// A port list goes in step with the host list and a single port serves every host; libpq
+// refuses a list of another length, and so does the set-up, before any look-up and with
+// libpq's reason, rather than fitting the list to the entries its look-ups leave.
+void TestInterviewServiceNames::aPortListGoesInStepWithTheHosts()
+{
+    QFETCH(QString, hosts);
+    QFETCH(QString, ports);
+    QFETCH(QString, refusal);
+    hosts.replace(QStringLiteral(".hosts"), QStringLiteral(".interviewdb.hosts"));
+    ports.replace(QLatin1Char('P'), qEnvironmentVariable("PGPORT"));
+    const QJsonObject seen = run({{"nameServers", QJsonArray {"silent"}},
+        {"hosts",
+            QJsonObject {{"a.interviewdb.hosts", QJsonArray {"server"}},
+                {"b.interviewdb.hosts", QJsonArray {"server"}},
+                {"two.interviewdb.hosts", QJsonArray {"silent", "server"}}}},
+        {"furtherAddresses", 1}, {"connectOptions", "port=" + ports},
+        {"steps", QJsonArray {QJsonObject {{"store", hosts}}, QJsonObject {{"calls", 1}}}}});
+    QVERIFY(!seen.isEmpty());
+    const QJsonArray steps = seen.value("steps").toArray();
+    const QJsonArray warnings = steps.at(0).toObject().value("warnings").toArray();
+    if (refusal.isEmpty()) {
+        QVERIFY(allStored(steps));
+        QCOMPARE(warnings, QJsonArray());
+        return;
+    }
+    QVERIFY(!firstCallStored(steps, 1));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().toString().endsWith(refusal + QStringLiteral("\"")),
+        qPrintable(warnings.first().toString()));
 }
 
 // An answer that the name has no address drops the addresses kept for it: that set-up does not

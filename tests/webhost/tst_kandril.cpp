@@ -360,6 +360,12 @@ void tst_Kandril::aLoggedObjectLeavesItsTextRoom_data()
         << "{values: new Array(8000).fill(-1.2345678901234567e+300)}"
         << QStringList {
                "QJsonObject({\"values\":[-1.2345678901234567e+300,", ",\"... (8000 entries)\"]})"};
+    // A whole number counts by its digits and its sign: 2665 entries of -1, three each with the
+    // comma, in the 8000 of the bound that the key leaves.
+    QTest::newRow("100 000 negative whole numbers")
+        << "{values: new Array(100000).fill(-1)}"
+        << QStringList {"QJsonObject({\"values\":[" + QString("-1,").repeated(2665)
+               + "\"... (100000 entries)\"]})"};
     // Its characters written as six-character escapes, nested 900 deep with a count of what
     // was left out at each depth: longer than three quarters of the line.
     QTest::newRow("hidden characters nested deep")
