@@ -14,24 +14,30 @@ namespace kandril {
  *   "#", a blank or a control character, so that a password holds any other character
  *   ("^", "{", "|", "[", "<", '"'...); http, https, ftp, ws and wss take any number of "/" or
  *   "\" after the ":", none included ("http:robot:s3cret@host"). Where the authority so far
- *   reads as a host, or a host and a port, a character no host holds (one RFC 3986 leaves
- *   out, "\" only for those schemes and file) ends it as a host, and so does a "," or ";"
- *   (or a full-width one, or an ideographic comma): what follows is no userinfo, and another
- *   URI may begin there. A scheme and "//" within an authority end it and begin another URI
- *   ("amqp://a:pw@mq1,amqp://b:pw@mq2");
+ *   reads as a host, a host and a port (at most 65535), or an IPv6 literal and a port,
+ *   punctuation no host holds ends it as a host: one RFC 3986 leaves out ("\" only for those
+ *   schemes and file), a bracket, "," ";" "(" ")" "&" "'", and any character beyond ASCII
+ *   that is no letter, digit or mark; after a port or a literal any ASCII punctuation but ":"
+ *   and "@" (and after a literal "@" too). What follows is no userinfo, and another URI may
+ *   begin there. Right after the port's ":", or where no host stands before it, the same
+ *   character begins a password or a user name ("amqp://robot:,pw@mq"). A scheme and "//"
+ *   within an authority end it and begin another URI ("amqp://a:pw@mq1,amqp://b:pw@mq2");
  * - the query of such a URI: the value of each parameter whose name isSecretKey() takes for
  *   a secret ("?access_token=abc&lang=en" becomes "?access_token=&lang=en");
  * - a SIP or SIPS URI, "sip:user:password@host" (RFC 3261: user and password of the
  *   characters that grammar allows them, the userinfo ending at the first "@"): the ":" and the
  *   password go ("sip:robot:s3cret@pbx" becomes "sip:robot@pbx");
- * - a connection string's pair whose whole key is "password" or "passwd" (any case), separated
- *   from the pair before by blanks or ";", or "pwd" (any case) among pairs separated by ";"
- *   (ODBC's key; blank-separated, "PWD=/home/robot" is the shell's), blanks around its "="
- *   allowed as libpq allows them: its value goes, up to the next ";" or blank, or the whole of
- *   a quoted one ("..." or '...', a backslash escaping the next character and a doubled quote
- *   standing for one) or of a braced one ({...}, "}}" for "}"), up to its real closing quote
- *   or brace, or the text's end when it has none ("host=db password=s3cret" becomes
- *   "host=db password=").
+ * - a text's "key=value" pair whose key's last word names a secret (secretAtEnd()), or ends
+ *   in "pwd" and stands among pairs separated by ";" (blank-separated, "PWD=/home/robot" is the
+ *   shell's), blanks around its "=" allowed as libpq allows them; a key holding "?", "&" or "/"
+ *   is a URI's query. Its value goes, up to the next ";" or blank, or the whole of a quoted one
+ *   ("..." or '...', a backslash escaping the next character and a doubled quote standing for
+ *   one) or of a braced one ({...}, "}}" for "}"), up to its real closing quote or brace, or
+ *   the text's end when it has none ("host=db password=s3cret" becomes "host=db password=").
+ *   A quoted run that is no password's value, another pair's or a word's, is read as a text of
+ *   its own, once ('psql "host=db password=s3cret"' becomes 'psql "host=db password="');
+ * - a PEM private key (RFC 7468): what stands between its "-----BEGIN ... PRIVATE KEY-----"
+ *   line and its "-----END" line, or the text's end.
  * A path, query or fragment ends at a blank, a control character or one that no URI holds
  * ('"', "<", ">", "\", "^", "`", "{", "|", "}"). A URI that begins inside another's path,
  * query (but for a withheld value) or fragment starts anew there. A URI without a scheme

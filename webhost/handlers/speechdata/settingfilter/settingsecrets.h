@@ -51,9 +51,9 @@ KeyEnd secretAtEnd(QStringView key);
  *     ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/") and of each SIP or SIPS URI
  *     ("sip:robot:s3cret@pbx" becomes "sip:robot@pbx"), the value of each query parameter of a
  *     URI with an authority whose name names a secret ("?access_token=abc" becomes
- *     "?access_token="), and the value of each connection string's "password" or "passwd"
- *     pair, or "pwd" pair among pairs separated by ";" ("host=db password=s3cret" becomes
- *     "host=db password="), as passwordforms.h reads them. "user:pw@host" without a scheme,
+ *     "?access_token="), the value of each "key=value" pair whose key ends in a secret's
+ *     word ("host=db password=s3cret" becomes "host=db password="), and the body of a PEM
+ *     private key, as passwordforms.h reads them. "user:pw@host" without a scheme,
  *     and "//user:pw@host", are no such form and stay as they are.
  * A value with nothing to keep back is returned as it is. Every rule reads a text in one pass,
  * forwards, whatever its shape.

@@ -180,6 +180,7 @@ private:
     // literal in brackets, or such a literal and what follows it) and a port, or not.
     enum class HostPart { Name, Literal, AfterLiteral, Port, None };
     HostPart m_hostPart = HostPart::Name;
+    // The host began with an IPv6 literal.
     bool m_literal = false;
     // Where a host would begin: the authority's start, or just after an "@".
     int m_hostStart = 0;
