@@ -7,14 +7,19 @@
 // three rounds of the time until the page has it, against Qt decoding the same file alone in the
 // same run (the least a load does), the GUI thread's longest pause meanwhile (a timer's ticks), and
 // the process's peak resident memory above its level before, against the picture's decoded pixels.
-// Targets: at most 2 s, a pause of at most 1 s, at most 400 MiB. The "kandril" debug lines are off,
-// as on a robot.
+// Targets: at most 2 s, a pause of at most 1 s, at most 400 MiB. The pause against two baselines
+// of the same run, the same reply published again at once: its trip alone, the web channel
+// carrying the message to the page, which the GUI thread cannot leave to another; and that trip
+// with the message's page form made on the GUI thread too, as it was. The "kandril" debug lines
+// are off, as on a robot.
 
 #include "benchround.h"
 
 #include <kandril/filesystemcontrolhandler.h>
 #include <kandril/kandril.h>
 #include <kandril/kandrilconstants.h>
+#include <kandril/message.h>
+#include <kandril/messagequeuebrocker.h>
 #include <kandril/pagepicture.h>
 
 #include <QApplication>
@@ -34,12 +39,14 @@
 #include <memory>
 #include <optional>
 
+using kandril::Message;
 namespace constants = kandril::constants;
 
 namespace {
 
 // The page's script: show(name) loads the picture and leaves, once the page has decoded it,
-// the milliseconds since the request and its size in window.result.
+// the milliseconds since the request and its size in window.result; again(kind) asks the
+// bench for the last reply again, as the baselines publish it.
 const char script[] = R"(
     var started = 0;
     bridge.message.connect(function (message) {
@@ -64,26 +71,23 @@ const char script[] = R"(
         started = performance.now();
         bridge.sendMessage({type: "filesystem.control.request", load_file: true,
             filename: name}, function () { });
+    };
+    window.again = function (kind) {
+        window.result = null;
+        started = performance.now();
+        bridge.sendMessage({type: "system.custom.event.js", kind: kind}, function () { });
     };)";
 
-struct Round
+bench::PageRound show(QWebEnginePage *page, const QString &name)
 {
-    double milliseconds = 0;
-    QString shown;
-    qint64 longestPauseMs = 0;
-    double peakMiB = 0;
-};
+    return bench::measuredRound(page, QStringLiteral("show(\"%1\")").arg(name), 10);
+}
 
-Round show(QWebEnginePage *page, const QString &name)
+// The last reply published again at once: its page form made ahead ("trip") or on the GUI
+// thread ("form").
+bench::PageRound again(QWebEnginePage *page, const char *kind)
 {
-    const bench::PageRound measured
-        = bench::measuredRound(page, QStringLiteral("show(\"%1\")").arg(name), 10);
-    Round round;
-    round.longestPauseMs = measured.longestPauseMs;
-    round.peakMiB = measured.peakMiB;
-    round.milliseconds = measured.result.section(' ', 0, 0).toDouble();
-    round.shown = measured.result.section(' ', 1);
-    return round;
+    return bench::measuredRound(page, QStringLiteral("again(\"%1\")").arg(kind), 10);
 }
 
 // Qt's decoding of the file alone, the best of three, in milliseconds.
@@ -143,6 +147,16 @@ int main(int argc, char *argv[])
     kandril::Kandril host;
     host.registerEventHandler(constants::FILESYSTEM_CONTROL_REQUEST,
         new kandril::FilesystemControlHandler(host.brocker()));
+    // The last reply's attributes; the baselines publish them again at once, the page form
+    // made ahead ("trip") or on the GUI thread ("form").
+    QVariantMap lastReply;
+    host.registerEventHandler(constants::FILESYSTEM_CONTROL_RESPONSE,
+        [&](Message reply) { lastReply = reply.attributes(); });
+    host.registerEventHandler(constants::CUSTOM_EVENT_JS, [&](Message request) {
+        const Message reply(constants::FILESYSTEM_CONTROL_RESPONSE, lastReply);
+        const bool ahead = request.attributes().value(QStringLiteral("kind")) == "trip";
+        host.brocker()->publish(ahead ? reply.withJson() : reply);
+    });
     QWebEnginePage *view = bench::showBridgePage(host, home.path(), script);
     if (!view) {
         std::fprintf(stderr, "the page did not load\n");
@@ -156,24 +170,42 @@ int main(int argc, char *argv[])
     for (const char *name : {"black.png", "deep.png", "largest.png", "noise.png"}) {
         const QString path = folder.filePath(QString::fromLatin1(name));
         const double decoding = decodingMs(path);
-        Round best;
+        // Alternating, so that a busy machine disturbs each alike.
+        QList<bench::PageRound> loads;
+        QList<bench::PageRound> trips;
+        QList<bench::PageRound> forms;
         for (int i = 0; i < 3; ++i) {
-            const Round round = show(view, QString::fromLatin1(name));
-            if (i == 0 || round.milliseconds < best.milliseconds)
-                best.milliseconds = round.milliseconds;
-            best.shown = round.shown;
-            best.longestPauseMs = std::max(best.longestPauseMs, round.longestPauseMs);
-            best.peakMiB = std::max(best.peakMiB, round.peakMiB);
+            loads << show(view, QString::fromLatin1(name));
+            trips << again(view, "trip");
+            forms << again(view, "form");
         }
-        const bool roundMet
-            = best.milliseconds <= 2000 && best.longestPauseMs <= 1000 && best.peakMiB <= 400;
+        // The targets hold for every round: the fastest time, the longest pause, the highest
+        // peak.
+        double milliseconds = loads.first().milliseconds();
+        qint64 longestPauseMs = 0;
+        double peakMiB = 0;
+        for (const bench::PageRound &round : qAsConst(loads)) {
+            milliseconds = std::min(milliseconds, round.milliseconds());
+            longestPauseMs = std::max(longestPauseMs, round.longestPauseMs);
+            peakMiB = std::max(peakMiB, round.peakMiB);
+        }
+        const bool roundMet = milliseconds <= 2000 && longestPauseMs <= 1000 && peakMiB <= 400;
         met = met && roundMet;
         std::printf("%-11s (%5.1f MiB): %s in %6.0f ms (%.1f x Qt's decoding alone, "
                     "%.0f ms); GUI thread's longest pause %4lld ms; peak memory +%4.0f MiB "
                     "(%.1f x the pixels); targets 2 s, 1 s, 400 MiB: %s\n",
-            name, QFileInfo(path).size() / (1024.0 * 1024), qPrintable(best.shown),
-            best.milliseconds, best.milliseconds / decoding, decoding, qint64(best.longestPauseMs),
-            best.peakMiB, best.peakMiB / pixelsMiB, roundMet ? "met" : "NOT MET");
+            name, QFileInfo(path).size() / (1024.0 * 1024), qPrintable(loads.last().answer()),
+            milliseconds, milliseconds / decoding, decoding, qint64(longestPauseMs), peakMiB,
+            peakMiB / pixelsMiB, roundMet ? "met" : "NOT MET");
+        // Against the baselines, the least pause of each.
+        const qint64 load = bench::bestOf(loads).longestPauseMs;
+        const qint64 trip = bench::bestOf(trips).longestPauseMs;
+        const qint64 form = bench::bestOf(forms).longestPauseMs;
+        std::printf("%13s the least pause: the load's %4lld ms, the reply's trip alone %4lld ms "
+                    "(%.2f x), the trip with the page form made on the GUI thread %4lld ms "
+                    "(%.2f x)\n",
+            "", qint64(load), qint64(trip), double(load) / double(std::max<qint64>(trip, 1)),
+            qint64(form), double(form) / double(std::max<qint64>(trip, 1)));
     }
     return met ? 0 : 1;
 }

@@ -190,6 +190,8 @@ void tst_Message::toPage()
     QCOMPARE(pagejson::fromVariant(variant), expected);
     const QJsonObject map = pagejson::fromVariantMap({{"key", variant}});
     QCOMPARE(map.value("key"), expected);
+    const Message message(constants::LOG, {{"key", variant}});
+    QCOMPARE(message.withJson().toJson(), message.toJson());
 }
 
 void tst_Message::fromPage_data()
@@ -328,6 +330,12 @@ void tst_Message::toJsonWritesIdAndTypeOverAttributes()
     QCOMPARE(json.value("name").toString(), QStringLiteral("visitor"));
     QCOMPARE(json.value("user").toString(), someId.toString());
     QCOMPARE(json.size(), 4);
+    // Made ahead, the form is the same, and so is the message.
+    const Message ahead = message.withJson();
+    QCOMPARE(ahead.toJson(), json);
+    QCOMPARE(ahead.id(), message.id());
+    QCOMPARE(ahead.type(), message.type());
+    QCOMPARE(ahead.attributes(), message.attributes());
 
     QJsonObject log = velkaron::test::json(R"({"type":"system.log","level":"info","message":"m"})");
     QCOMPARE(Message::fromJson(log).toJson().value("id").toString(), nullIdText);

@@ -61,10 +61,19 @@ Message::Message(QString id, const QString &type, const QVariantMap &attributes)
 
 QJsonObject Message::toJson() const
 {
+    if (m_json)
+        return *m_json;
     QJsonObject json = pagejson::fromVariantMap(m_attributes);
     json.insert(idKey, m_id.toString());
     json.insert(typeKey, m_type);
     return json;
+}
+
+Message Message::withJson() const
+{
+    Message message = *this;
+    message.m_json = std::make_shared<const QJsonObject>(toJson());
+    return message;
 }
 
 Message Message::fromJson(QJsonObject &json)

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace kandril {
 
 /*
@@ -30,8 +32,12 @@ public:
     const QVariantMap &attributes() const { return m_attributes; }
 
     // The form sent to the page: the attributes, then "id" (braced) and "type" written over
-    // attributes of those names.
+    // attributes of those names. Made at each call, but for a message withJson() gave.
     QJsonObject toJson() const;
+    // The message with its page form made now, once, for toJson() and its copies to return:
+    // a reply of a large attribute (a picture's data URL) is made so in the thread that made
+    // the attribute, and the GUI thread that sends it to the page does not convert it again.
+    Message withJson() const;
     // The message a page's object stands for. "type" becomes the topic and leaves the
     // attributes; "id" stays among them as the page sent it (an invalid value when it sent
     // none) beside the parsed id. The object is not changed.
@@ -41,6 +47,8 @@ private:
     QUuid m_id;
     QString m_type;
     QVariantMap m_attributes;
+    // The page form made ahead; null when toJson() makes it.
+    std::shared_ptr<const QJsonObject> m_json;
 };
 
 } // namespace kandril

@@ -31,11 +31,11 @@ namespace kandril {
 constexpr qint64 maximumPicturePixels = 3840 * 2160;
 
 /*
- * The most bytes a picture the page loads may take as the PNG it gets back: the data URL goes
- * through JSON several times on its way to the page, on the GUI thread, at about 0.16 s a MiB
- * of PNG here: under a second for the largest. A photo of 1920 x 1080 takes 2.5 to 3.5 MiB (one
- * of 1280 x 720 under 2); noise, the worst a photo can be, fills it at about 1.4 million pixels
- * of 3 bytes.
+ * The most bytes a picture the page loads may take as the PNG it gets back: Qt's web channel
+ * carries the data URL to the page on the GUI thread, at about 0.2 s a MiB of PNG on a quiet
+ * machine here and several times that with every core busy (bench/bench_pictureload). A photo
+ * of 1920 x 1080 takes 2.5 to 3.5 MiB (one of 1280 x 720 under 2); noise, the worst a photo can
+ * be, fills it at about 1.4 million pixels of 3 bytes.
  */
 constexpr qint64 maximumLoadedPngBytes = 4 * 1024 * 1024;
 

@@ -94,10 +94,10 @@ void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes, bool s
     const QString name
         = attributes.value(QStringLiteral("filename"), QStringLiteral("file")).toString();
     if (waitingLoads >= FilesystemControlHandler::maximumWaitingLoads) {
-        answer({{},
+        answer(answerTo({{},
             QStringLiteral("\"%1\": %2 loads are waiting already")
                 .arg(velkaron::escapedForLog(name))
-                .arg(waitingLoads)});
+                .arg(waitingLoads)}));
         return;
     }
     ++waitingLoads;
@@ -114,20 +114,27 @@ void FilesystemControlHandlerPrivate::load(const QVariantMap &attributes, bool s
                 file = openHomeFileToLoad(name, &refusal);
             const Loaded loaded = file ? loadPicture(*file, name, gone) : Loaded {{}, refusal};
             file.reset();
-            return loaded;
+            return answerTo(loaded);
         },
-        [this](const Loaded &loaded) {
+        [this](const Answer &loaded) {
             --waitingLoads;
             answer(loaded);
         });
 }
 
-void FilesystemControlHandlerPrivate::answer(const Loaded &loaded)
+FilesystemControlHandlerPrivate::Answer FilesystemControlHandlerPrivate::answerTo(
+    const Loaded &loaded)
 {
-    if (!loaded.refusal.isEmpty())
+    return {
+        Message(constants::FILESYSTEM_CONTROL_RESPONSE, loaded.reply).withJson(), loaded.refusal};
+}
+
+void FilesystemControlHandlerPrivate::answer(const Answer &answer)
+{
+    if (!answer.refusal.isEmpty())
         qCWarning(kandril_debug).noquote()
-            << "FilesystemControlHandler: nothing loaded:" << loaded.refusal;
-    brocker->publish(Message(constants::FILESYSTEM_CONTROL_RESPONSE, loaded.reply));
+            << "FilesystemControlHandler: nothing loaded:" << answer.refusal;
+    brocker->publish(answer.reply);
 }
 
 void FilesystemControlHandlerPrivate::save(const QVariantMap &attributes)

@@ -4,6 +4,7 @@
 
 #include "filesystemcontrolhandler.h"
 #include "handlerjobs.h"
+#include "message.h"
 
 #include <QVariantMap>
 
@@ -23,6 +24,13 @@ public:
         QString refusal;
     };
 
+    // A load's reply as published, and the reason of a refusal to log.
+    struct Answer
+    {
+        Message reply;
+        QString refusal;
+    };
+
     virtual ~FilesystemControlHandlerPrivate();
 
     // The picture of the open file `name` as the reply's "file", in any thread; nothing once
@@ -30,7 +38,10 @@ public:
     static Loaded loadPicture(QFile &file, const QString &name, const HandlerJobs::Sign &gone);
     // `savesToo`: the request saves after the load, which must read the file as it was.
     void load(const QVariantMap &attributes, bool savesToo);
-    void answer(const Loaded &loaded);
+    // The reply's page form is made here, in the load's thread: for the largest picture,
+    // making it took the GUI thread about as long as the rest of its trip to the page.
+    static Answer answerTo(const Loaded &loaded);
+    void answer(const Answer &answer);
     void save(const QVariantMap &attributes);
 
     MessageQueueBrocker *brocker = nullptr;
