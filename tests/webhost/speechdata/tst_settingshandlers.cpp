@@ -120,6 +120,9 @@ private:
         const QString &type, const QString &value);
     // The entries of the only reply, as "settings_type group name = value (JSON)", sorted.
     QStringList entries() const;
+    // The page form of the value the page gets for the parameter "/service/config" holding
+    // the text; false when the handler did not reply with one entry.
+    bool sentText(const QString &stored, QString *sent);
 
     TestDatabase m_database;
     QSharedPointer<ApplicationManager> m_manager;
@@ -240,6 +243,22 @@ QStringList tst_SettingsHandlers::entries() const
     }
     result.sort();
     return result;
+}
+
+bool tst_SettingsHandlers::sentText(const QString &stored, QString *sent)
+{
+    m_serviceValue = stored;
+    m_valueBroker->clear();
+    m_valueBroker->request(constants::SETTINGS_GET,
+        {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
+    const QList<Message> replies = m_valueBroker->published();
+    if (replies.size() != 1)
+        return false;
+    const QVariantMap settings = replies.first().attributes().value("settings").toMap();
+    if (settings.size() != 1)
+        return false;
+    *sent = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
+    return true;
 }
 
 void tst_SettingsHandlers::settings_data()
@@ -738,17 +757,9 @@ void tst_SettingsHandlers::textsOfEveryShape()
     QFETCH(QString, stored);
     QFETCH(QString, sent);
     QFETCH(QStringList, warnings);
-    m_serviceValue = stored;
-    m_valueBroker->clear();
     MessageCapture log;
-    m_valueBroker->request(constants::SETTINGS_GET,
-        {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
-    const QList<Message> replies = m_valueBroker->published();
-    QCOMPARE(replies.size(), 1);
-    const QVariantMap settings = replies.first().attributes().value("settings").toMap();
-    QCOMPARE(settings.size(), 1);
-    const QString value
-        = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
+    QString value;
+    QVERIFY(sentText(stored, &value));
     QVERIFY2(value == (sent.isNull() ? stored : sent),
         qPrintable(QStringLiteral("%1 characters: %2...").arg(value.size()).arg(value.left(60))));
     QCOMPARE(log.warnings(), warnings);
@@ -773,17 +784,9 @@ void tst_SettingsHandlers::textsOfTheOutsideTables()
 {
     QFETCH(QString, text);
     QFETCH(QString, secret);
-    m_serviceValue = text;
-    m_valueBroker->clear();
     MessageCapture log;
-    m_valueBroker->request(constants::SETTINGS_GET,
-        {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
-    const QList<Message> replies = m_valueBroker->published();
-    QCOMPARE(replies.size(), 1);
-    const QVariantMap settings = replies.first().attributes().value("settings").toMap();
-    QCOMPARE(settings.size(), 1);
-    const QString sent
-        = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
+    QString sent;
+    QVERIFY(sentText(text, &sent));
     if (secret.isEmpty()) {
         QCOMPARE(sent, text);
         QCOMPARE(log.warnings(), QStringList());
@@ -807,16 +810,10 @@ void tst_SettingsHandlers::textAfterAHostIsTheTextsOwn()
     MessageCapture log;
     for (const settingtexts::SettingText &text : texts) {
         log.clear();
-        m_serviceValue = text.stored;
-        m_valueBroker->clear();
-        m_valueBroker->request(constants::SETTINGS_GET,
-            {{"settings_type", "system"}, {"group", "service"}, {"name", "config"}});
-        const QList<Message> replies = m_valueBroker->published();
-        QCOMPARE(replies.size(), 1);
-        const QVariant value
-            = replies.first().attributes().value("settings").toMap().first().toMap().value("value");
-        if (value != QVariant(text.stored))
-            cut << text.stored + QStringLiteral(" -> ") + value.toString();
+        QString sent;
+        QVERIFY(sentText(text.stored, &sent));
+        if (sent != text.stored)
+            cut << text.stored + QStringLiteral(" -> ") + sent;
     }
     QVERIFY2(cut.isEmpty(),
         qPrintable(QStringLiteral("%1 cut: %2").arg(cut.size()).arg(cut.mid(0, 10).join("; "))));
