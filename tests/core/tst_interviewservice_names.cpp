@@ -928,6 +928,9 @@ void TestInterviewServiceNames::aSilentNameBesideOneWithAddresses()
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             setup.insert("abstractSocket", QJsonObject {{"name", found}, {"folder", folder}});
         } else {
+            // The server's folder is mounted on libpq's own, which the server's package makes.
+            if (!QFileInfo(QString::fromLatin1(defaultSocketFolder)).isDir())
+                QSKIP("libpq's default socket folder is missing on this system");
             setup.insert("defaultSocketFolder", folder);
         }
         setup.insert("nameServers", QJsonArray {"silent"});
