@@ -1,7 +1,8 @@
 // The setting filter of "system.settings.get" on texts of about 1 MiB, each in the shape that
 // costs a rule most (a rule that reads the text again from every candidate takes minutes on
 // them), against 1 MiB of plain text measured in the same run. Prints the milliseconds of
-// each, its ratio to plain text and the difference (target: each within 50 ms of plain text).
+// each, its ratio to plain text and the difference (target: each within 20 ms of plain text,
+// as the README promises).
 // The best of several rounds counts, so that a busy machine disturbs the figures less. Fails
 // when a shape's result is not the one its grammar gives, so that a figure never comes from a
 // filter that stopped reading.
@@ -20,7 +21,7 @@ namespace {
 
 const int size = 1 << 20;
 const int rounds = 5;
-const double targetMs = 50;
+const double targetMs = 20;
 
 struct Shape
 {
@@ -66,6 +67,20 @@ QString jsonInStrings(int levels)
     return text;
 }
 
+// A JSON array of the short text, repeated up to about size characters; and the array of what
+// the page is to get of each.
+std::pair<QString, QString> jsonArrayOf(const QString &text, const QString &sent)
+{
+    const auto item
+        = [](const QString &value) { return QLatin1Char('"') + value + QLatin1Char('"'); };
+    const int count = size / int(text.size() + 3);
+    const auto array = [count](const QString &itemText) {
+        return QLatin1Char('[') + QStringList(QVector<QString>(count, itemText).toList()).join(',')
+            + QLatin1Char(']');
+    };
+    return {array(item(text)), text == sent ? QString() : array(item(sent))};
+}
+
 std::vector<Shape> shapes()
 {
     QString members;
@@ -79,6 +94,12 @@ std::vector<Shape> shapes()
     const int tokens = size / 11;
     // Qt's JSON reader takes 1024 levels.
     const auto [deep, deepSent] = deepJson(1023);
+    // Short texts, each read as a text of its own.
+    const auto [pairs, pairsSent] = jsonArrayOf(QStringLiteral("key=x"), QStringLiteral("key=x"));
+    const auto [passwords, passwordsSent]
+        = jsonArrayOf(QStringLiteral("password=x"), QStringLiteral("password="));
+    const auto [uris, urisSent]
+        = jsonArrayOf(QStringLiteral("a://u:p@h"), QStringLiteral("a://u@h"));
     return {
         // With ":" and "=", so that every rule reads it.
         {"plain text",
@@ -100,6 +121,10 @@ std::vector<Shape> shapes()
         {", and ; run in an authority",
             QStringLiteral("s://a") + repeated(QStringLiteral(",;")) + QStringLiteral(":p@c"),
             QString()},
+        {"pairs, everyday and secret",
+            repeated(QStringLiteral("sort_key=name DB_PASSWORD=s3cret ")),
+            QStringLiteral("sort_key=name DB_PASSWORD= ")
+                .repeated(size / int(QStringLiteral("sort_key=name DB_PASSWORD=s3cret ").size()))},
         {"secret query parameters",
             QStringLiteral("x://h/?") + QStringLiteral("token=hush&").repeated(tokens),
             QStringLiteral("x://h/?") + QStringLiteral("token=&").repeated(tokens)},
@@ -133,6 +158,9 @@ std::vector<Shape> shapes()
         {"JSON nested 1023 deep", deep, deepSent},
         {"JSON 1023 deep after a BOM", QChar(0xfeff) + deep, QChar(0xfeff) + deepSent},
         {"JSON in strings, 6 levels", jsonInStrings(6), QString()},
+        {"JSON array of \"key=x\"", pairs, pairsSent},
+        {"JSON array of \"password=x\"", passwords, passwordsSent},
+        {"JSON array of \"a://u:p@h\"", uris, urisSent},
     };
 }
 

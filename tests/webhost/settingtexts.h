@@ -159,9 +159,45 @@ inline QList<SettingText> ordinary()
     add("a list of URIs with users", "amqp://a@mq1.example,amqp://b@mq2.example");
     add("an IPv6 host after a user, then a list's ,", "http://robot@[::1]:8080,help@shop.example");
     add("an IPv6 host and a port before an @", "http://[::1]:8080@ops:desk@x.example");
-    add("a port before an exclamation mark", "http://10.0.0.5:8080![Mail](mailto:ops@x.example)");
+    // A port of five digits is a port, up to the highest; each URL's port counts on its own.
+    add("a port of five digits", "Shop,https://shop.example:27017,09:00,info@shop.example");
+    add("the highest port", "Shop,https://shop.example:65535,09:00,info@shop.example");
+    add("two URLs with ports",
+        "Web https://a.example:8443 and https://b.example:8443,09:00,info@shop.example");
+    add("two URLs with ports and paths",
+        "https://a.example:8443/x;https://b.example:8443,09:00,info@shop.example");
+    // Chinese, Japanese and Thai write no blank after a link.
+    add("Chinese right after a host",
+        QStringLiteral("官网https://shop.example.cn邮箱:info@shop.example.cn"));
+    add("Chinese right after a port",
+        QStringLiteral("详情请访https://shop.example.cn:8443或发邮件:info@shop.example.cn"));
+    add("Japanese right after a host",
+        QStringLiteral("サイトhttps://shop.example.jpメール:info@shop.example.jp"));
+    add("Thai right after a host", QStringLiteral("เว็บไซต์https://shop.co.thอีเมล:info@shop.co.th"));
+    add("Chinese right after an address", QStringLiteral("http://10.0.0.5邮箱:info@x.example"));
     add("a host before a +, then a link", "https://shop.example+[Mail](mailto:ops@x.example)");
     add("a pair whose key only begins with a secret's word", "password_min_length=8;pwd_hint=a:b");
+    // Pairs whose short words say what the thing is, code, SQL and markup.
+    add("a primary key", "primary_key=id");
+    add("a board's pins", "led_pin=13 gpio_pin=17");
+    add("a two-pass encoder", "two_pass=1");
+    add("a certificate's path", "ssl_cert=/etc/ssl/certs/kiosk.crt");
+    add("a count of tokens", "max_tokens=512");
+    add("a ticket kiosk's price list", "day_pass=12.50 week_pass=40.00");
+    add("a key in prose", "Press the key = F5 to reload");
+    add("keys in Python", "json.dumps(d, sort_keys=True)");
+    add("a key in SQL", "WHERE key = 'language'");
+    add("an access key in HTML", "<a href=\"/\" accesskey=\"h\">Home</a>");
+    add("a comparison", "if (key == value) return;");
+    add("a password compared", "if (password == input) return;");
+    add("passwords compared", "a != password; b >= pin; c <= key");
+    add("a PHP array of a password", "['user' => $user, 'password' => $password]");
+    add("a key alone in an HTML query", "<a href=\"/help\">key=F1</a>");
+    // The shell's working directories: "PWD" is ODBC's password among pairs parted by ";"
+    // only, and a key that only ends in "pwd" is the shell's.
+    add("the shell's directory after pairs parted by ;", "LANG=C.UTF-8;TZ=UTC PWD=/srv/kiosk");
+    add("the shell's directory after a command and ;", "cd /srv; env PWD=/srv/kiosk ./run");
+    add("the shell's old directory before ;", "OLDPWD=/tmp; cd -");
     add("a public key's block",
         "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU=\n-----END CERTIFICATE-----");
     add("hosts of a replica set",
@@ -434,8 +470,23 @@ inline QList<SettingText> secret()
             "password=", text},
         // Pairs whose key ends in a secret's word, and quoted texts of their own.
         {"keys ending in a secret's word",
-            "DB_PASSWORD=hush-95 api.token=hush-96;OLDPWD=hush-97;sshKey=hush-98",
-            "DB_PASSWORD= api.token=;OLDPWD=;sshKey=", text},
+            "DB_PASSWORD=hush-95 api.token=hush-96;PWD=hush-97;sshKey=hush-98",
+            "DB_PASSWORD= api.token=;PWD=;sshKey=", text},
+        {"short words after a word that says which secret",
+            "API_KEY=hush-104 STRIPE_SECRET_KEY=hush-105 DB_PASS=hush-106 ADMIN_PIN=hush-107",
+            "API_KEY= STRIPE_SECRET_KEY= DB_PASS= ADMIN_PIN=", text},
+        {"the runs of words that name a key's file",
+            "id_rsa=hush-108 id_ed25519=hush-109 sip_ha1=hush-110 sms_otp=hush-111",
+            "id_rsa= id_ed25519= sip_ha1= sms_otp=", text},
+        {"a password that begins with =", "password==hush-112 sslmode=require",
+            "password= sslmode=require", text},
+        {"a short word alone as a query's name",
+            "https://kiosk.example/login?user=robot&pwd=hush-113&key=hush-114",
+            "https://kiosk.example/login?user=robot&pwd=&key=", text},
+        {"an escaped query name", "https://api.example/?pass%77ord=hush-115&lang=en",
+            "https://api.example/?pass%77ord=&lang=en", text},
+        {"a pair in a quote never closed", "note='host=db password=hush-116",
+            "note='host=db password=", text},
         {"a connection string in a quoted value",
             "<add connectionString=\"Server=db;Pwd=hush-99;\" name='a=\"b\" password=hush-100'/>",
             "<add connectionString=\"Server=db;Pwd=;\" name='a=\"b\" password='/>", text},
@@ -447,17 +498,57 @@ inline QList<SettingText> secret()
             "-----BEGIN RSA PRIVATE KEY-----\r\n-----END RSA PRIVATE KEY-----\r\nx", text},
         {"a private key cut off", "key:\n-----BEGIN PRIVATE KEY-----\nMIIhush103\nMII",
             "key:\n-----BEGIN PRIVATE KEY-----\n", text},
+        {"a private key cut off after a longer label",
+            "ssh key:\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbhush117\nAAAA",
+            "ssh key:\n-----BEGIN OPENSSH PRIVATE KEY-----\n", text},
+        {"an OpenPGP private key",
+            "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQOYBhush118\n=hush\n"
+            "-----END PGP PRIVATE KEY BLOCK-----",
+            "-----BEGIN PGP PRIVATE KEY BLOCK-----\n-----END PGP PRIVATE KEY BLOCK-----", text},
+        // Digits after a user's ":" and then a password's mark, or more than a port holds, or
+        // letters, are a password's; so is a user name of marks or letters beyond the BMP.
+        {"a password of digits, then !", "postgres://app:2024!hush-119@db.example/app",
+            "postgres://app@db.example/app", text},
+        {"a password of digits, then -", "ftp://robot:99-hush-120@files.example/",
+            "ftp://robot@files.example/", text},
+        {"a password of digits, then .", "mysql://root:123.hush121@db.example/x",
+            "mysql://root@db.example/x", text},
+        {"a password of digits, then _", "amqp://robot:12345_hush122@mq.example",
+            "amqp://robot@mq.example", text},
+        {"a password of digits, then ~ $ * + = %",
+            "s://u:1~hush@h s://u:2$hush@h s://u:3*hush@h s://u:4+hush@h s://u:5=hush@h "
+            "s://u:6%hush@h",
+            "s://u@h s://u@h s://u@h s://u@h s://u@h s://u@h", text},
+        {"a port's digits then text before an @",
+            "http://10.0.0.5:8080!hush[Mail](mailto:ops@x.example)", "http://10.0.0.5@x.example)",
+            text},
+        {"digits beyond the highest port, then a list's ,",
+            "amqp://robot:65536,hush-123@mq.example", "amqp://robot@mq.example", text},
+        {"digits, then letters beyond ASCII",
+            QStringLiteral("redis://robot:2024парольhush124@cache/0"), "redis://robot@cache/0",
+            text},
+        {"a user name with marks", QStringLiteral("ftp://रोबोट:hush-125@files.example/"),
+            QStringLiteral("ftp://रोबोट@files.example/"), text},
+        {"a user name with a decomposed accent",
+            QStringLiteral("ftp://Jose\u0301:hush-126@files.example/"),
+            QStringLiteral("ftp://Jose\u0301@files.example/"), text},
+        {"a user name with a letter beyond the BMP",
+            QStringLiteral("ftp://yoshi\U00020BB7:hush-127@files.example/"),
+            QStringLiteral("ftp://yoshi\U00020BB7@files.example/"), text},
     };
     return forms + urlsWithPasswords();
 }
 
 /*
  * Running text right after a link: each form of URL, each punctuation character after it
- * (ASCII, and the common ones of other scripts), alone and before texts with ":" and "@".
- * Each text comes whole where the character cannot continue a host (a character RFC 3986
- * leaves out, a bracket, a list's separator, a parenthesis, "&", "'", punctuation beyond ASCII,
- * or what ends an authority), and after a port or an IPv6 literal any ASCII punctuation but
- * ":" and "@" too; a path or query takes every character. The other texts read as a userinfo
+ * (ASCII, and the common ones of other scripts), alone and before texts with ":" and "@", and
+ * words of scripts written without blanks (Han, Kana, Thai) right after it. Each text comes
+ * whole where the character cannot continue a host (a character RFC 3986 leaves out, a
+ * bracket, a list's separator, a parenthesis, "&", "'", punctuation beyond ASCII, or what ends
+ * an authority), and after a port or an IPv6 literal any ASCII punctuation but ":" and "@" too;
+ * a path or query takes every character. After a port's digits (not an IPv6 literal's) one of
+ * a password's marks ("!$%*+-.=_~") goes on with a password: such a text with an "@" after it
+ * loses the port and what follows up to the "@". The other texts read as a userinfo
  * ("https://shop.example+ops:desk@x.example") and are not in the table.
  */
 inline QList<SettingText> textAfterHosts()
@@ -470,19 +561,23 @@ inline QList<SettingText> textAfterHosts()
         bool path;
         // Its scheme is one whose authority browsers end at "\".
         bool special;
+        // Its host is an IPv6 literal.
+        bool literal;
     };
-    const Form forms[] {{"https://shop.example", false, false, true},
-        {"https://shop.example:8443", true, false, true},
-        {"http://10.0.0.5:8080", true, false, true}, {"http://[::1]:8080", true, false, true},
-        {"http://[2001:db8::7]", true, false, true},
-        {"https://user@shop.example", false, false, true},
-        {"https://user@shop.example:8443", true, false, true},
-        {"http://robot@[::1]:8080", true, false, true},
-        {"https://shop.example/", false, true, true},
-        {"https://shop.example/path?x=1", false, true, true},
-        {"amqp://mq.example:5672", true, false, false},
-        {"redis://cache.example", false, false, false}, {"https:shop.example", false, false, true},
-        {"ws://live.example:9000", true, false, true}};
+    const Form forms[] {{"https://shop.example", false, false, true, false},
+        {"https://shop.example:8443", true, false, true, false},
+        {"http://10.0.0.5:8080", true, false, true, false},
+        {"http://[::1]:8080", true, false, true, true},
+        {"http://[2001:db8::7]", true, false, true, true},
+        {"https://user@shop.example", false, false, true, false},
+        {"https://user@shop.example:8443", true, false, true, false},
+        {"http://robot@[::1]:8080", true, false, true, true},
+        {"https://shop.example/", false, true, true, false},
+        {"https://shop.example/path?x=1", false, true, true, false},
+        {"amqp://mq.example:5672", true, false, false, false},
+        {"redis://cache.example", false, false, false, false},
+        {"https:shop.example", false, false, true, false},
+        {"ws://live.example:9000", true, false, true, false}};
     const QString text = QStringLiteral("\"<>^`{|}[](),;&'/?#");
     const QString port = QStringLiteral("!$%*+-.=_~");
     const QString other = QStringLiteral(
@@ -490,8 +585,12 @@ inline QList<SettingText> textAfterHosts()
     const QStringList tails {QString(), QStringLiteral("ops:desk@x.example"),
         QStringLiteral("Mail:info@shop.example"), QStringLiteral("[Mail](mailto:ops@x.example)"),
         QStringLiteral("mailto:ops@x.example"), QStringLiteral("09:00,info@shop.example")};
+    const QStringList unspaced {QStringLiteral("邮箱:info@shop.example"),
+        QStringLiteral("或发邮件:ops@x.example"), QStringLiteral("メール:info@shop.example"),
+        QStringLiteral("お問い合わせ:ops@x.example"), QStringLiteral("อีเมล:info@shop.example")};
     QList<SettingText> texts;
     for (const Form &form : forms) {
+        const QString url = QLatin1String(form.url);
         QStringList after;
         for (const QChar c : text + other)
             after << QString(c);
@@ -505,11 +604,76 @@ inline QList<SettingText> textAfterHosts()
         if (form.path)
             after << QStringLiteral(":") << QStringLiteral("@");
         for (const QString &punctuation : qAsConst(after)) {
+            const bool password = form.port && !form.literal && port.contains(punctuation);
             for (const QString &tail : tails) {
-                const QString whole = QLatin1String(form.url) + punctuation + tail;
-                texts.append({"text after a host", whole, whole, {}});
+                const QString whole = url + punctuation + tail;
+                if (password && !tail.isEmpty()) {
+                    const QString sent = whole.left(url.lastIndexOf(QLatin1Char(':')))
+                        + whole.mid(whole.lastIndexOf(QLatin1Char('@')));
+                    texts.append({"a port's digits, a password's mark", whole, sent,
+                        {QStringLiteral("text")}});
+                } else {
+                    texts.append({"text after a host", whole, whole, {}});
+                }
             }
         }
+        for (const QString &word : unspaced)
+            texts.append({"a word right after a host", url + word, url + word, {}});
+    }
+    return texts;
+}
+
+/*
+ * Pairs of configuration names and short words, in the ways configurations write them: each
+ * name joined with each short word as "name_key=value", "NAME_KEY=value", 'nameKey="value"'
+ * and a query's "?name_key=value". Everyday names say what the thing is ("sort_key",
+ * "led_pin", "day_pass", "max_tokens"): each text comes whole. Secret names say which secret,
+ * or name one in every use ("API_KEY", "DB_PASS", "GITHUB_TOKEN"): each loses its value, in a
+ * pair and in a query.
+ */
+inline QList<SettingText> pairsOfShortWords()
+{
+    const QStringList everydayNames {"sort", "primary", "foreign", "partition", "routing", "cache",
+        "lookup", "group", "order", "index", "menu", "back", "home", "escape", "enter", "hot",
+        "shortcut", "media", "public", "host", "led", "gpio", "reset", "power", "button", "sensor",
+        "relay", "motor", "servo", "fan", "buzzer", "clock", "day", "week", "month", "season",
+        "guest", "visitor", "two", "multi", "render", "shadow", "ssl", "tls", "max", "prompt",
+        "output", "total", "queue", "ticket"};
+    const QStringList shortWords {
+        "key", "keys", "pin", "pass", "auth", "salt", "cert", "certs", "jwt", "otp", "tokens"};
+    QList<SettingText> texts;
+    const auto add = [&texts](const QString &stored, const QString &sent) {
+        texts.append({"a pair", stored, sent,
+            stored == sent ? QStringList() : QStringList {QStringLiteral("text")}});
+    };
+    for (const QString &name : everydayNames) {
+        for (const QString &word : shortWords) {
+            const QString snake = name + '_' + word;
+            for (const QString &text : {snake + "=value", snake.toUpper() + "=value",
+                     name + word.at(0).toUpper() + word.mid(1) + "=\"value\"",
+                     "https://shop.example/?" + snake + "=value&lang=en"})
+                add(text, text);
+        }
+    }
+    // A short word alone is a key of code and prose in a text, and a key by its place in a
+    // query.
+    for (const QString &word : shortWords) {
+        add(word + "=value", word + "=value");
+        add("https://shop.example/?" + word + "=hush&lang=en",
+            "https://shop.example/?" + word + "=&lang=en");
+    }
+    const QStringList secretNames {"DB_PASSWORD", "JWT_SECRET", "GITHUB_TOKEN", "WIFI_PSK",
+        "SMTP_PW", "spring.mail.password", "--db-password", "PGPASSWORD", "client_secret",
+        "API_KEY", "apiKey", "x-api-key", "sshKey", "sshkey", "STRIPE_SECRET_KEY",
+        "AWS_SECRET_ACCESS_KEY", "signing_key", "private_key", "SECRET_KEY", "encryption_key",
+        "SharedAccessKey", "DB_PASS", "REDIS_PASS", "dbpass", "ansible_become_pass", "ADMIN_PIN",
+        "SIM_PIN", "sms_otp", "password_salt", "refresh_jwt", "api_tokens", "db_credentials",
+        "id_rsa", "id_ed25519", "sip_ha1", "rootpw"};
+    for (const QString &name : secretNames) {
+        add(name + "=hush", name + "=");
+        add(name + "=\"hush value\" lang=en", name + "= lang=en");
+        add("https://shop.example/?" + name + "=hush&lang=en",
+            "https://shop.example/?" + name + "=&lang=en");
     }
     return texts;
 }

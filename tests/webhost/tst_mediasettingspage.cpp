@@ -14,6 +14,7 @@
 #include "webenginetestmain.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMediaPlayer>
 #include <QSysInfo>
@@ -72,6 +73,23 @@ QList<velkaron::test::settingtexts::SettingText> settingTexts()
             "host=db " + QStringLiteral("pwd=;").repeated(pairs) + " password=hush-long",
             "host=db " + QStringLiteral("pwd=;").repeated(pairs) + " password=",
             {QStringLiteral("text")}}};
+}
+
+/*
+ * The message without its random ids, either of which may hold the digits of the PIN: its
+ * own id, and the braced uuids that key its settings (the entries stay, in a list).
+ */
+QJsonObject withoutRandomIds(QJsonObject message)
+{
+    message.remove(QStringLiteral("id"));
+    const QJsonValue settings = message.value(QStringLiteral("settings"));
+    if (settings.isObject()) {
+        QJsonArray entries;
+        for (const QJsonValue &entry : settings.toObject())
+            entries.append(entry);
+        message.insert(QStringLiteral("settings"), entries);
+    }
+    return message;
 }
 
 QString textName(int index)
@@ -450,9 +468,8 @@ void tst_MediaSettingsPage::settingsKeepSecretsBack()
         given << setting.toObject().value("name").toString();
     given.sort();
     QCOMPARE(given, names);
-    for (QJsonObject message : m_page->page.received()) {
-        // A message's random id may hold the digits of the PIN.
-        message.remove(QStringLiteral("id"));
+    for (const QJsonObject &received : m_page->page.received()) {
+        const QJsonObject message = withoutRandomIds(received);
         for (const QString &secret : secretValues)
             QVERIFY2(!text(message).contains(secret), qPrintable(text(message)));
     }

@@ -29,6 +29,7 @@
 #include <QtTest>
 #include <qtvelkaron/boundedforlog.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using kandril::Message;
@@ -112,7 +113,8 @@ private slots:
     void textsOfEveryShape();
     void textsOfTheOutsideTables_data();
     void textsOfTheOutsideTables();
-    void textAfterAHostIsTheTextsOwn();
+    void textAfterAHost();
+    void pairsOfShortWords();
     void environment();
 
 private:
@@ -800,23 +802,48 @@ void tst_SettingsHandlers::textsOfTheOutsideTables()
 }
 
 // Running text after a link is the text's own, whatever punctuation parts the two: each text
-// of the generated table comes whole.
-void tst_SettingsHandlers::textAfterAHostIsTheTextsOwn()
+// of the generated table comes whole, but for the digits of a port that go on with a
+// password's mark up to an "@".
+void tst_SettingsHandlers::textAfterAHost()
 {
     const QList<settingtexts::SettingText> texts = settingtexts::textAfterHosts();
     QVERIFY(texts.size() > 5000);
-    QStringList cut;
+    QStringList wrong;
     // The handler's lines, not shown.
     MessageCapture log;
     for (const settingtexts::SettingText &text : texts) {
         log.clear();
         QString sent;
         QVERIFY(sentText(text.stored, &sent));
-        if (sent != text.stored)
-            cut << text.stored + QStringLiteral(" -> ") + sent;
+        if (sent != text.sent)
+            wrong << text.stored + QStringLiteral(" -> ") + sent;
     }
-    QVERIFY2(cut.isEmpty(),
-        qPrintable(QStringLiteral("%1 cut: %2").arg(cut.size()).arg(cut.mid(0, 10).join("; "))));
+    QVERIFY2(wrong.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 10).join("; "))));
+}
+
+// A short word names a secret in a text's pairs and a query's names only after a word that
+// says which secret: everyday names come whole, secret names lose their values, and no secret
+// reaches the log.
+void tst_SettingsHandlers::pairsOfShortWords()
+{
+    const QList<settingtexts::SettingText> texts = settingtexts::pairsOfShortWords();
+    QStringList wrong;
+    MessageCapture log;
+    for (const settingtexts::SettingText &text : texts) {
+        log.clear();
+        QString sent;
+        QVERIFY(sentText(text.stored, &sent));
+        const QStringList lines = log.texts();
+        const bool logged = std::any_of(lines.cbegin(), lines.cend(),
+            [](const QString &line) { return line.contains(QLatin1String("hush")); });
+        if (sent != text.sent || logged || log.warnings().isEmpty() != text.keptBack.isEmpty())
+            wrong << text.stored + QStringLiteral(" -> ") + sent;
+    }
+    QVERIFY2(wrong.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 10).join("; "))));
 }
 
 void tst_SettingsHandlers::environment()

@@ -1,5 +1,6 @@
 #include "jsontextsecrets.h"
 
+#include "passwordforms.h"
 #include "secretplace.h"
 #include "settingsecrets.h"
 #include "withheldsecrets.h"
@@ -31,14 +32,25 @@ QString escape(char16_t unit)
 }
 
 // A text as a JSON string: quotes, backslashes and control characters escaped, and a
-// surrogate without its pair, so that the page reads back the same text.
-QString jsonString(const QString &text)
+// surrogate without its pair, so that the page reads back the same text. Runs of characters
+// that need no escape are copied whole.
+QString jsonString(QStringView text)
 {
     QString json;
     json.reserve(text.size() + 2);
     json += QLatin1Char('"');
+    int run = 0;
     for (int i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
+        if (unit >= 0x20 && unit != '"' && unit != '\\' && !QChar::isSurrogate(unit))
+            continue;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        json += text.mid(run, i - run);
+        run = i + 1;
         switch (unit) {
         case '"':
             json += QLatin1String("\\\"");
@@ -62,19 +74,11 @@ QString jsonString(const QString &text)
             json += QLatin1String("\\t");
             break;
         default:
-            if (unit < 0x20) {
-                json += escape(unit);
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-                && text.at(i + 1).isLowSurrogate()) {
-                json += text.at(i);
-                json += text.at(++i);
-            } else if (QChar::isSurrogate(unit)) {
-                json += escape(unit);
-            } else {
-                json += text.at(i);
-            }
+            // Another control character, or a surrogate without its pair.
+            json += escape(unit);
         }
     }
+    json += text.mid(run);
     json += QLatin1Char('"');
     return json;
 }
@@ -100,7 +104,7 @@ inline bool JsonTextSecrets::next(char c)
     return true;
 }
 
-JsonTextSecrets::JsonTextSecrets(const QString &text, TextNesting nesting)
+JsonTextSecrets::JsonTextSecrets(QStringView text, TextNesting nesting)
     : m_text(text)
     , m_nesting(nesting)
 { }
@@ -125,11 +129,11 @@ QString JsonTextSecrets::text() const
     text.reserve(m_text.size());
     int copied = 0;
     for (const Edit &edit : m_edits) {
-        text += QStringView(m_text).mid(copied, edit.first - copied);
+        text += m_text.mid(copied, edit.first - copied);
         text += edit.replacement;
         copied = edit.last;
     }
-    text += QStringView(m_text).mid(copied);
+    text += m_text.mid(copied);
     return text;
 }
 
@@ -168,11 +172,25 @@ bool JsonTextSecrets::value(const SecretPlace &place, bool kept, int depth)
         if (!kept || !m_withheld)
             return string(nullptr);
         const int start = m_at;
-        QString text;
-        if (!string(&text))
+        QString decoded;
+        QStringView text;
+        if (!string(&decoded, &text))
             return false;
-        if (withholdInText(&text, place, m_withheld, {m_nesting.texts + 1, depth}))
-            m_edits.push_back({start, m_at, jsonString(text)});
+        QString rewritten;
+        TextRanges places;
+        if (!withholdInText(
+                text, place, m_withheld, {m_nesting.texts + 1, depth}, &rewritten, &places))
+            return true;
+        if (places.isEmpty()) {
+            m_edits.push_back({start, m_at, jsonString(rewritten)});
+        } else if (decoded.isNull()) {
+            // A string without escapes stands in the JSON text as it reads: its places are left
+            // out where they stand.
+            for (const std::pair<int, int> &range : places)
+                m_edits.push_back({start + 1 + range.first, start + 1 + range.second, QString()});
+        } else {
+            m_edits.push_back({start, m_at, jsonString(withPlacesLeftOut(text, places))});
+        }
         return true;
     }
     if (first == QLatin1Char('t'))
@@ -239,7 +257,7 @@ bool JsonTextSecrets::array(const SecretPlace &place, bool kept, int depth)
     }
 }
 
-bool JsonTextSecrets::string(QString *decoded)
+bool JsonTextSecrets::string(QString *decoded, QStringView *view)
 {
     const int size = int(m_text.size());
     int run = ++m_at;
@@ -248,9 +266,15 @@ bool JsonTextSecrets::string(QString *decoded)
         if (unit == '"') {
             if (decoded && decoded->isNull()) {
                 // Without escapes, the text itself, read where it stands.
-                *decoded = QString::fromRawData(m_text.constData() + run, m_at - run);
+                const QStringView raw = m_text.mid(run, m_at - run);
+                if (view)
+                    *view = raw;
+                else
+                    *decoded = QString::fromRawData(raw.data(), int(raw.size()));
             } else if (decoded) {
-                decoded->append(m_text.constData() + run, m_at - run);
+                decoded->append(m_text.data() + run, m_at - run);
+                if (view)
+                    *view = *decoded;
             }
             ++m_at;
             return true;
@@ -264,7 +288,7 @@ bool JsonTextSecrets::string(QString *decoded)
         if (decoded) {
             if (decoded->isNull())
                 *decoded = QLatin1String("");
-            decoded->append(m_text.constData() + run, m_at - run);
+            decoded->append(m_text.data() + run, m_at - run);
         }
         if (m_at + 1 == size)
             return false;

@@ -27,7 +27,8 @@ class JsonTextSecrets
 public:
     static constexpr int maximumJsonDepth = 1024;
 
-    JsonTextSecrets(const QString &text, TextNesting nesting);
+    // The text must outlive the reader.
+    JsonTextSecrets(QStringView text, TextNesting nesting);
 
     // Whether the text is as a whole a JSON object or array, white space around it allowed
     // (and a byte order mark before it).
@@ -50,15 +51,17 @@ private:
     bool value(const SecretPlace &place, bool kept, int depth);
     bool object(const SecretPlace &place, bool kept, int depth);
     bool array(const SecretPlace &place, bool kept, int depth);
-    // A string; decoded, a null text when given, is given its text.
-    bool string(QString *decoded);
+    // A string; decoded, a null text when given, is given its text. Given view too, a string
+    // without escapes leaves decoded null and view is the string where it stands in the text;
+    // otherwise view is decoded.
+    bool string(QString *decoded, QStringView *view = nullptr);
     bool number();
     bool word(const char *word);
     void skipWhiteSpace();
     bool next(char c);
     bool read(const SecretPlace *place);
 
-    const QString &m_text;
+    const QStringView m_text;
     const TextNesting m_nesting;
     int m_at = 0;
     WithheldSecrets *m_withheld = nullptr;

@@ -1,6 +1,6 @@
 #include "passwordforms.h"
 
-#include "settingsecrets.h"
+#include "pairkeys.h"
 #include "uripasswords.h"
 
 #include <algorithm>
@@ -40,6 +40,22 @@ int quotedEnd(QStringView text, int at, int last)
         }
     }
     return last;
+}
+
+/*
+ * Whether the "=" at the position is an operator's, not a pair's: "!=", "<=" and ">=" after a
+ * key, and "==" or "=>" after a blank ("if (key == value)", "'user' => $user"). Written
+ * without a blank, "password==x" is a pair whose value begins with "=", as a generated
+ * password may.
+ */
+bool isOperator(QStringView text, int keyEnd, int equals, int last)
+{
+    const QChar beforeEquals = text.at(keyEnd - 1);
+    if (beforeEquals == QLatin1Char('!') || beforeEquals == QLatin1Char('<')
+        || beforeEquals == QLatin1Char('>'))
+        return true;
+    return equals > keyEnd && equals + 1 < last
+        && (text.at(equals + 1) == QLatin1Char('=') || text.at(equals + 1) == QLatin1Char('>'));
 }
 
 // Where a word or an unquoted value that begins at the position ends: at the next ";" or blank.
@@ -119,7 +135,8 @@ void PairScanner::read(int first, int last, bool quoted)
         int equals = keyEnd;
         while (equals < last && isInlineBlank(m_text.at(equals)))
             ++equals;
-        if (keyEnd == i || equals == last || m_text.at(equals) != QLatin1Char('=')) {
+        if (keyEnd == i || equals == last || m_text.at(equals) != QLatin1Char('=')
+            || isOperator(m_text, keyEnd, equals, last)) {
             // No pair: a word, or the rest of one, up to the next blank or ";".
             afterSemicolon = false;
             i = keyEnd == i ? wordEnd(m_text, keyEnd, last) : keyEnd;
@@ -137,15 +154,15 @@ void PairScanner::read(int first, int last, bool quoted)
         const bool inUri = std::any_of(key.cbegin(), key.cend(), [](QChar k) {
             return k == QLatin1Char('?') || k == QLatin1Char('&') || k == QLatin1Char('/');
         });
-        switch (inUri ? KeyEnd::Ordinary : secretAtEnd(key)) {
-        case KeyEnd::Ordinary:
+        switch (inUri ? PairKey::Ordinary : pairKey(key, KeyPlace::TextPair)) {
+        case PairKey::Ordinary:
             break;
-        case KeyEnd::Secret:
+        case PairKey::Secret:
             secret = true;
             break;
-        case KeyEnd::WorkingDirectory: {
-            // Among pairs separated by ";" only: "PWD=/home/robot HOME=/home/robot" is the
-            // shell's.
+        case PairKey::WorkingDirectory: {
+            // ODBC's password among pairs separated by ";" only: "PWD=/home/robot
+            // HOME=/home/robot" is the shell's.
             int next = end;
             while (next < last && isInlineBlank(m_text.at(next)))
                 ++next;
@@ -154,7 +171,7 @@ void PairScanner::read(int first, int last, bool quoted)
         }
         }
         if (secret && end > value)
-            m_ranges.emplace_back(value, end);
+            m_ranges.append({value, end});
         else if (quotedValue >= 0)
             readQuoted(value, end, quoted);
         afterSemicolon = false;
@@ -164,8 +181,9 @@ void PairScanner::read(int first, int last, bool quoted)
 }
 
 /*
- * The bodies of the PEM private keys of a text (RFC 7468): what stands between a line
- * "-----BEGIN ... PRIVATE KEY-----" ("RSA PRIVATE KEY", "OPENSSH PRIVATE KEY"...) and its
+ * The bodies of the PEM private keys of a text (RFC 7468), and of OpenPGP's armored ones (RFC
+ * 4880): what stands between a line "-----BEGIN ... PRIVATE KEY-----" ("RSA PRIVATE KEY",
+ * "OPENSSH PRIVATE KEY"...) or "-----BEGIN PGP PRIVATE KEY BLOCK-----" and its
  * "-----END ...-----" line, or the text's end where none follows. The two lines stay.
  */
 Ranges privateKeyBodies(QStringView text)
@@ -174,6 +192,7 @@ Ranges privateKeyBodies(QStringView text)
     static const QLatin1String end("-----END ");
     static const QLatin1String dashes("-----");
     static const QLatin1String privateKey("PRIVATE KEY");
+    static const QLatin1String pgpPrivateKey("PGP PRIVATE KEY BLOCK");
     Ranges ranges;
     int at = 0;
     while ((at = int(text.indexOf(begin, at))) >= 0) {
@@ -183,8 +202,9 @@ Ranges privateKeyBodies(QStringView text)
             && text.at(close) != QLatin1Char('-'))
             ++close;
         at = close;
+        const QStringView name = text.mid(label, close - label);
         if (!text.mid(close).startsWith(dashes)
-            || !text.mid(label, close - label).endsWith(privateKey))
+            || (!name.endsWith(privateKey) && name != pgpPrivateKey))
             continue;
         // The line break after the BEGIN line stays with it.
         int body = close + int(dashes.size());
@@ -193,7 +213,7 @@ Ranges privateKeyBodies(QStringView text)
         if (body < text.size() && text.at(body) == QLatin1Char('\n'))
             ++body;
         const int bodyEnd = int(text.indexOf(end, body));
-        ranges.emplace_back(body, bodyEnd < 0 ? int(text.size()) : bodyEnd);
+        ranges.append({body, bodyEnd < 0 ? int(text.size()) : bodyEnd});
         if (bodyEnd < 0)
             break;
         at = bodyEnd + int(end.size());
@@ -203,30 +223,43 @@ Ranges privateKeyBodies(QStringView text)
 
 } // namespace
 
-bool withholdPasswords(QString *text)
+TextRanges passwordPlaces(QStringView text)
 {
-    const Ranges uris = uriPasswords(*text);
-    const Ranges pairs = PairScanner(*text).scan();
-    const Ranges keys = privateKeyBodies(*text);
-    if (uris.empty() && pairs.empty() && keys.empty())
-        return false;
-
-    // The lists merged in order; where places overlap, their union goes.
-    Ranges some;
-    std::merge(uris.cbegin(), uris.cend(), pairs.cbegin(), pairs.cend(), std::back_inserter(some));
-    Ranges all;
-    std::merge(some.cbegin(), some.cend(), keys.cbegin(), keys.cend(), std::back_inserter(all));
-    QString kept;
-    kept.reserve(text->size());
-    int copied = 0;
-    for (const std::pair<int, int> &range : all) {
-        if (range.first > copied)
-            kept += QStringView(*text).mid(copied, range.first - copied);
-        copied = qMax(copied, range.second);
+    // A URI has its scheme's ":", a pair its "=": a short text without them costs no more.
+    const Ranges lists[] {text.contains(QLatin1Char(':')) ? uriPasswords(text) : Ranges(),
+        text.contains(QLatin1Char('=')) ? PairScanner(text).scan() : Ranges(),
+        privateKeyBodies(text)};
+    // The lists taken in order of their places' starts; where places overlap, their union.
+    int next[std::size(lists)] {};
+    Ranges places;
+    for (;;) {
+        int list = -1;
+        for (int i = 0; i < int(std::size(lists)); ++i) {
+            if (next[i] < lists[i].size()
+                && (list < 0 || lists[i].at(next[i]).first < lists[list].at(next[list]).first))
+                list = i;
+        }
+        if (list < 0)
+            return places;
+        const std::pair<int, int> &range = lists[list].at(next[list]++);
+        if (!places.isEmpty() && range.first <= places.last().second)
+            places.last().second = qMax(places.last().second, range.second);
+        else
+            places.append(range);
     }
-    kept += QStringView(*text).mid(copied);
-    *text = kept;
-    return true;
+}
+
+QString withPlacesLeftOut(QStringView text, const TextRanges &places)
+{
+    QString kept;
+    kept.reserve(int(text.size()));
+    int copied = 0;
+    for (const std::pair<int, int> &range : places) {
+        kept += text.mid(copied, range.first - copied);
+        copied = range.second;
+    }
+    kept += text.mid(copied);
+    return kept;
 }
 
 } // namespace kandril

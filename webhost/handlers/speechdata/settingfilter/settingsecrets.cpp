@@ -1,5 +1,6 @@
 #include "settingsecrets.h"
 
+#include "keywords.h"
 #include "pagejson.h"
 #include "secretplace.h"
 #include "textsecrets.h"
@@ -8,102 +9,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <algorithm>
-#include <bitset>
-#include <cstddef>
-#include <iterator>
-#include <utility>
-
 namespace kandril {
 
 namespace {
 
-QChar lowerCase(QChar c)
-{
-    const char16_t unit = c.unicode();
-    if (unit >= 'A' && unit <= 'Z')
-        return QChar(char16_t(unit + ('a' - 'A')));
-    return unit < 0x80 ? c : c.toLower();
-}
-
-// A word of a key, as [first, last) of the key.
-struct KeyWord
-{
-    int first = 0;
-    int last = 0;
-
-    bool isEmpty() const { return last == first; }
-};
-
-/*
- * Calls take(word) for each word of the key in turn: runs of letters or of digits, split at
- * every other character and where the case changes ("smtpAPIKey": "smtp", "API", "Key"),
- * until take returns true; whether one did. Nothing is stored, so that a key of millions of
- * one-letter words costs what a plain text of its length costs.
- */
-template<typename Take> bool forEachWord(QStringView key, Take take)
-{
-    int start = 0;
-    const int size = int(key.size());
-    for (int i = 0; i < size; ++i) {
-        const QChar c = key.at(i);
-        if (!c.isLetterOrNumber()) {
-            if (i > start && take(KeyWord {start, i}))
-                return true;
-            start = i + 1;
-            continue;
-        }
-        if (i > start) {
-            const QChar previous = key.at(i - 1);
-            const bool next = i + 1 < size && key.at(i + 1).isLower();
-            if (previous.isLetter() != c.isLetter()
-                || (c.isUpper() && (previous.isLower() || (previous.isUpper() && next)))) {
-                if (take(KeyWord {start, i}))
-                    return true;
-                start = i;
-            }
-        }
-    }
-    return size > start && take(KeyWord {start, size});
-}
-
-// Whether the word of the key is the text, in any case.
-bool wordIs(QStringView key, KeyWord word, QLatin1String text)
-{
-    return word.last - word.first == text.size() && lowerCase(key.at(word.first)) == text.front()
-        && key.mid(word.first, word.last - word.first).compare(text, Qt::CaseInsensitive) == 0;
-}
-
-// Whether the word of the key ends in the text, in any case.
-bool wordEndsWith(QStringView key, KeyWord word, QLatin1String text)
-{
-    return word.last - word.first >= text.size() && lowerCase(key.at(word.last - 1)) == text.back()
-        && key.mid(word.last - text.size(), text.size()).compare(text, Qt::CaseInsensitive) == 0;
-}
-
-// The characters that begin (or end) one of the words: a quick test before the words'.
-class CharacterSet
-{
-public:
-    template<std::size_t count> CharacterSet(const QLatin1String (&words)[count], bool last)
-    {
-        for (const QLatin1String word : words)
-            m_set.set(last ? word.back().unicode() : word.front().unicode());
-    }
-
-    bool contains(QChar c) const { return c.unicode() < m_set.size() && m_set.test(c.unicode()); }
-
-private:
-    // The words are ASCII.
-    std::bitset<128> m_set;
-};
-
-template<std::size_t count>
-bool isOneOf(QStringView key, KeyWord word, const QLatin1String (&words)[count])
-{
-    return std::any_of(std::begin(words), std::end(words),
-        [&](const QLatin1String text) { return wordIs(key, word, text); });
-}
+using namespace keywords;
 
 // A one-piece key often ends in its secret word ("rootpw", "sshkey"); these ordinary words end
 // so too and stay readable.
@@ -145,30 +55,18 @@ bool endsInSecretWord(QStringView key, KeyWord word)
 
 // Whether a run of words that names a secret ends with the word, given the two words before
 // it (empty where there are none): "auth", "authorization", "oauth", "otp", "creds", "jwt",
-// "salt", "cert", "certs" alone, "ha 1", "id rsa", "id dsa", "id ecdsa", "id ed 25519".
+// "salt", "cert", "certs" alone, or a credential's run ("id rsa", "ha 1").
 bool endsSecretRun(QStringView key, KeyWord word, KeyWord previous, KeyWord beforePrevious)
 {
     static const QLatin1String alone[] {QLatin1String("auth"), QLatin1String("authorization"),
         QLatin1String("oauth"), QLatin1String("otp"), QLatin1String("creds"), QLatin1String("jwt"),
         QLatin1String("salt"), QLatin1String("cert"), QLatin1String("certs")};
-    static const QLatin1String afterId[] {
-        QLatin1String("rsa"), QLatin1String("dsa"), QLatin1String("ecdsa")};
-    const int length = word.last - word.first;
-    if (length == 1) {
-        return key.at(word.first) == QLatin1Char('1') && wordIs(key, previous, QLatin1String("ha"));
-    }
-    if (length == 5 && key.at(word.first).isDigit()) {
-        return wordIs(key, word, QLatin1String("25519"))
-            && wordIs(key, previous, QLatin1String("ed"))
-            && wordIs(key, beforePrevious, QLatin1String("id"));
-    }
-    if (length < 3 || length > 13)
+    if (endsCredentialRun(key, word, previous, beforePrevious))
+        return true;
+    if (word.size() < 3 || word.size() > 13)
         return false;
     static const CharacterSet firsts(alone, false);
-    if (firsts.contains(lowerCase(key.at(word.first))) && isOneOf(key, word, alone))
-        return true;
-    return previous.last - previous.first == 2 && wordIs(key, previous, QLatin1String("id"))
-        && isOneOf(key, word, afterId);
+    return firsts.contains(lowerCase(key.at(word.first))) && isOneOf(key, word, alone);
 }
 
 // Whether a word of the key may end after its letter at the position: where its run of
@@ -330,28 +228,6 @@ bool isSecretKey(QStringView key)
         previous = word;
         return false;
     });
-}
-
-KeyEnd secretAtEnd(QStringView key)
-{
-    KeyWord last;
-    KeyWord previous;
-    KeyWord beforePrevious;
-    forEachWord(key, [&](KeyWord word) {
-        beforePrevious = previous;
-        previous = last;
-        last = word;
-        return false;
-    });
-    if (last.isEmpty())
-        return KeyEnd::Ordinary;
-    if (namesSecret(key.mid(last.first, last.last - last.first))
-        || endsSecretRun(key, last, previous, beforePrevious))
-        return KeyEnd::Secret;
-    if (!endsInSecretWord(key, last))
-        return KeyEnd::Ordinary;
-    return wordEndsWith(key, last, QLatin1String("pwd")) ? KeyEnd::WorkingDirectory
-                                                         : KeyEnd::Secret;
 }
 
 QVariant withoutSecrets(const QVariant &value, const QString &path, WithheldSecrets *withheld)

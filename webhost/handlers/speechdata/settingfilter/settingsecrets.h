@@ -29,13 +29,6 @@ namespace kandril {
  */
 KANDRIL_EXPORT bool isSecretKey(QStringView key);
 
-// How a key ends: in a word (or run of words) that names a secret by the rules of
-// isSecretKey() ("DB_PASSWORD", "spring.datasource.password", "PGPASSWORD"), in one that is or
-// ends in "pwd", which also names the shell's working directory ("PWD", "OLDPWD"), or in
-// another ("password_min_length", "passwordHint").
-enum class KeyEnd { Ordinary, Secret, WorkingDirectory };
-KeyEnd secretAtEnd(QStringView key);
-
 /*
  * A parameter's value as the page may see it, in its page JSON form, each place withheld
  * named in withheld by its path (the parameter's key given as path, then the key of each map
@@ -51,9 +44,10 @@ KeyEnd secretAtEnd(QStringView key);
  *     ("ftp://robot:s3cret@host/" becomes "ftp://robot@host/") and of each SIP or SIPS URI
  *     ("sip:robot:s3cret@pbx" becomes "sip:robot@pbx"), the value of each query parameter of a
  *     URI with an authority whose name names a secret ("?access_token=abc" becomes
- *     "?access_token="), the value of each "key=value" pair whose key ends in a secret's
- *     word ("host=db password=s3cret" becomes "host=db password="), and the body of a PEM
- *     private key, as passwordforms.h reads them. "user:pw@host" without a scheme,
+ *     "?access_token="), the value of each "key=value" pair whose key names a secret
+ *     ("host=db password=s3cret" becomes "host=db password="; pairkeys.h says which keys do,
+ *     and "sort_key=name" stays), and the body of a PEM or OpenPGP private key, as
+ *     passwordforms.h reads them. "user:pw@host" without a scheme,
  *     and "//user:pw@host", are no such form and stay as they are.
  * A value with nothing to keep back is returned as it is. Every rule reads a text in one pass,
  * forwards, whatever its shape.

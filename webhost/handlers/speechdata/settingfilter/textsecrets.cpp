@@ -9,31 +9,42 @@
 
 namespace kandril {
 
-bool withholdInText(
-    QString *text, const SecretPlace &place, WithheldSecrets *withheld, TextNesting nesting)
+bool withholdInText(QStringView text, const SecretPlace &place, WithheldSecrets *withheld,
+    TextNesting nesting, QString *rewritten, TextRanges *places)
 {
     // Every form has a ":" or a "=" (a JSON member's ":" too), unless escaped in JSON, but a
     // private key's lines of "-".
-    const auto holdsNone = [](const QString &value) {
-        return std::none_of(value.cbegin(), value.cend(), [](QChar c) {
-            return c == QLatin1Char(':') || c == QLatin1Char('=') || c == QLatin1Char('\\')
-                || c == QLatin1Char('-');
-        });
-    };
-    if (holdsNone(*text))
+    const bool holdsNone = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(':') || c == QLatin1Char('=') || c == QLatin1Char('\\')
+            || c == QLatin1Char('-');
+    });
+    if (holdsNone)
         return false;
     if (nesting.texts < maximumJsonTexts) {
-        JsonTextSecrets json(*text, nesting);
+        JsonTextSecrets json(text, nesting);
         if (json.isJsonText()) {
             if (!json.withhold(place, withheld))
                 return false;
-            *text = json.text();
+            *rewritten = json.text();
+            places->clear();
             return true;
         }
     }
-    if (!withholdPasswords(text))
+    *places = passwordPlaces(text);
+    if (places->isEmpty())
         return false;
     withheld->addText(place);
+    return true;
+}
+
+bool withholdInText(
+    QString *text, const SecretPlace &place, WithheldSecrets *withheld, TextNesting nesting)
+{
+    QString rewritten;
+    TextRanges places;
+    if (!withholdInText(*text, place, withheld, nesting, &rewritten, &places))
+        return false;
+    *text = places.isEmpty() ? rewritten : withPlacesLeftOut(*text, places);
     return true;
 }
 

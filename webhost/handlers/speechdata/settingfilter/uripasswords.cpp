@@ -1,6 +1,9 @@
 #include "uripasswords.h"
 
-#include "settingsecrets.h"
+#include "pairkeys.h"
+
+#include <QByteArray>
+#include <QString>
 
 namespace kandril {
 
@@ -69,17 +72,54 @@ bool endsUri(QChar c)
     return isBlankOrControl(c) || isLeftOut(c.unicode());
 }
 
-// A letter, digit or mark, beyond ASCII too; the second half of a surrogate pair counts as its
-// first.
-bool isWordCharacter(QStringView text, int at)
+// The character at the position; the second half of a surrogate pair gives its first's.
+uint characterAt(QStringView text, int at)
 {
     const char16_t c = text.at(at).unicode();
-    uint character = c;
     if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        character = QChar::surrogateToUcs4(c, text.at(at + 1).unicode());
-    else if (QChar::isLowSurrogate(c) && at > 0 && text.at(at - 1).isHighSurrogate())
-        character = QChar::surrogateToUcs4(text.at(at - 1).unicode(), c);
+        return QChar::surrogateToUcs4(c, text.at(at + 1).unicode());
+    if (QChar::isLowSurrogate(c) && at > 0 && text.at(at - 1).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 1).unicode(), c);
+    return c;
+}
+
+// A letter, digit or mark, beyond ASCII too.
+bool isWordCharacter(QStringView text, int at)
+{
+    const uint character = characterAt(text, at);
     return QChar::isLetterOrNumber(character) || QChar::isMark(character);
+}
+
+/*
+ * A letter of a script written without blanks between words: Han, Kana and Thai. Chinese,
+ * Japanese and Thai text goes on right after a link, and a host's label is written in one
+ * script, so that such a letter right after an ASCII label or a port is the text's own
+ * ("官网https://shop.example.cn邮箱:info@shop.example.cn").
+ */
+bool isUnspacedScriptLetter(QStringView text, int at)
+{
+    if (text.at(at).unicode() < 0x80)
+        return false;
+    const uint character = characterAt(text, at);
+    if (!QChar::isLetter(character))
+        return false;
+    switch (QChar::script(character)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Thai:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// RFC 3986's unreserved marks, and the sub-delimiters a password holds as a user name does:
+// after a port's digits they go on with a password ("postgres://app:2024!Winter@db"), where the
+// other punctuation ends the host.
+bool continuesPassword(char16_t c)
+{
+    return isOneOf(c, "-._~!$*+=%");
 }
 
 /*
@@ -99,6 +139,16 @@ bool isTextPunctuation(QStringView text, int at, bool special)
 
 // The highest port a URL may name.
 constexpr int highestPort = 65535;
+
+// Whether a query parameter's name names a secret, read as it means: percent-decoded
+// ("pass%77ord" is "password").
+bool isSecretName(QStringView name)
+{
+    if (!name.contains(QLatin1Char('%')))
+        return pairKey(name, KeyPlace::QueryName) == PairKey::Secret;
+    const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(name.toUtf8()));
+    return pairKey(decoded, KeyPlace::QueryName) == PairKey::Secret;
+}
 
 // RFC 3261: unreserved, escaped ("%"), and what each part allows besides.
 bool isSipUnreserved(char16_t c)
@@ -180,8 +230,9 @@ private:
     // literal in brackets, or such a literal and what follows it) and a port, or not.
     enum class HostPart { Name, Literal, AfterLiteral, Port, None };
     HostPart m_hostPart = HostPart::Name;
-    // The host began with an IPv6 literal.
+    // The host began with an IPv6 literal; its name so far holds a ".".
     bool m_literal = false;
+    bool m_hostDot = false;
     // Where a host would begin: the authority's start, or just after an "@".
     int m_hostStart = 0;
     // Where the port begins, and its number so far.
@@ -288,7 +339,7 @@ void UriScanner::beginAuthority(int at, bool special)
     m_colon = m_at = -1;
     m_special = special;
     m_hostPart = HostPart::Name;
-    m_hostOnly = m_literal = false;
+    m_hostOnly = m_literal = m_hostDot = false;
     m_hostStart = at;
     m_port = m_portNumber = 0;
 }
@@ -320,7 +371,7 @@ void UriScanner::step(int at, char16_t c)
                 m_part = c == '#' ? Part::Fragment : Part::None;
         } else if (c == '=' && m_equals < 0) {
             m_equals = at;
-            m_secretValue = isSecretKey(m_text.mid(m_parameter, at - m_parameter));
+            m_secretValue = isSecretName(m_text.mid(m_parameter, at - m_parameter));
         }
         break;
     case Part::Fragment:
@@ -376,8 +427,10 @@ void UriScanner::stepAuthority(int at, char16_t c)
         m_colon = at;
     readHost(at, c);
     // A host begins anew after an "@", unless the authority ended as one there.
-    if (c == '@')
+    if (c == '@') {
         m_hostStart = at + 1;
+        m_hostDot = false;
+    }
 }
 
 void UriScanner::readHost(int at, char16_t c)
@@ -392,6 +445,14 @@ void UriScanner::readHost(int at, char16_t c)
             m_port = at + 1;
         } else if (isTextPunctuation(m_text, at, m_special)) {
             endHost(at > m_hostStart);
+        } else if (c == '.') {
+            m_hostDot = true;
+        } else if (m_hostDot && isAsciiLetterOrDigit(m_text.at(at - 1).unicode())
+            && isUnspacedScriptLetter(m_text, at)) {
+            // A label that turns from ASCII into Han, Kana or Thai has ended: a domain's name
+            // (it has a ".") followed by a word. A first label may still be a user's name
+            // ("yoshi𠮷").
+            endHost(true);
         }
         break;
     case HostPart::Literal:
@@ -416,9 +477,10 @@ void UriScanner::readHost(int at, char16_t c)
             // Where the digits would be, a character begins a password; but "\" ends an
             // authority where browsers end it ("file://C:\Data").
             endHost(c == '\\' && m_special && m_port - 1 > m_hostStart);
-        } else if (isWordCharacter(m_text, at) || ((c == '@' || c == ':') && !m_literal)) {
-            // A userinfo's: "robot:2024x@", "robot:12:34@"; no user name is an IPv6
-            // literal and port.
+        } else if ((isWordCharacter(m_text, at) && !isUnspacedScriptLetter(m_text, at))
+            || ((c == '@' || c == ':' || continuesPassword(c)) && !m_literal)) {
+            // A userinfo's: "robot:2024x@", "robot:12:34@", "app:2024!Winter@"; no user name
+            // is an IPv6 literal and port.
             m_hostPart = HostPart::None;
         } else {
             endHost(m_port - 1 > m_hostStart);
@@ -469,7 +531,7 @@ void UriScanner::endParameter(int at)
 void UriScanner::drop(int first, int last)
 {
     if (last > first)
-        m_ranges.emplace_back(first, last);
+        m_ranges.append({first, last});
 }
 
 } // namespace
