@@ -10,11 +10,16 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QPoint>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 using kandril::Message;
 namespace pagejson = kandril::pagejson;
@@ -113,7 +118,18 @@ const QStringList otherTopics = {constants::COOKIE_SET, constants::COOKIE_SET_DO
     constants::KEYBOARD_CONTROL_REQUEST, constants::CAMERA_CONTROL_REQUEST,
     constants::FILESYSTEM_CONTROL_REQUEST};
 
+// An attribute whose page form is its text, "counted", made by a converter that notes the
+// thread of each conversion.
+struct Counted
+{
+};
+
+QMutex conversionsMutex;
+QList<QThread *> conversions;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Counted)
 
 /*
  * The page message and its JSON, both ways, and the topic vocabulary.
@@ -130,6 +146,7 @@ private slots:
     void fromJson_data();
     void fromJson();
     void toJsonWritesIdAndTypeOverAttributes();
+    void aFormMadeAheadIsMadeOnce();
     void roundTripKeepsTopicAndId();
     void everyNewMessageHasItsOwnId();
     void vocabularyIsDistinctDottedLowerCase();
@@ -339,6 +356,39 @@ void tst_Message::toJsonWritesIdAndTypeOverAttributes()
 
     QJsonObject log = velkaron::test::json(R"({"type":"system.log","level":"info","message":"m"})");
     QCOMPARE(Message::fromJson(log).toJson().value("id").toString(), nullIdText);
+}
+
+// A form made ahead in one thread is what toJson() gives in another, for the message and its
+// copies, without converting the attributes again; a message made without it converts at each
+// call.
+void tst_Message::aFormMadeAheadIsMadeOnce()
+{
+    static const bool registered
+        = QMetaType::registerConverter<Counted, QString>([](const Counted &) {
+              const QMutexLocker lock(&conversionsMutex);
+              conversions.append(QThread::currentThread());
+              return QStringLiteral("counted");
+          });
+    QVERIFY(registered);
+    conversions.clear();
+    const Message message(
+        constants::FILESYSTEM_CONTROL_RESPONSE, {{"file", QVariant::fromValue(Counted())}});
+    std::optional<Message> ahead;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { ahead = message.withJson(); }));
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    QVERIFY(ahead);
+    const Message copy = *ahead;
+
+    const QJsonObject form = message.toJson();
+    QCOMPARE(form.value("file").toString(), QStringLiteral("counted"));
+    QCOMPARE(ahead->toJson(), form);
+    QCOMPARE(copy.toJson(), form);
+    QCOMPARE(message.toJson(), form);
+    const QMutexLocker lock(&conversionsMutex);
+    QCOMPARE(conversions.count(thread.get()), 1);
+    QCOMPARE(conversions.count(QThread::currentThread()), 2);
+    QCOMPARE(conversions.size(), 3);
 }
 
 void tst_Message::roundTripKeepsTopicAndId()

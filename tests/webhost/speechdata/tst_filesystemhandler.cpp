@@ -8,11 +8,13 @@
 #include "recordingbroker.h"
 #include "testfiles.h"
 #include "testpictures.h"
+#include "threadallocations.h"
 #include <qtvelkaron/locations.h>
 
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -25,6 +27,7 @@ using velkaron::test::JobGate;
 using velkaron::test::MessageCapture;
 using velkaron::test::openCount;
 using velkaron::test::RecordingBroker;
+using velkaron::test::ThreadAllocations;
 
 namespace {
 
@@ -63,10 +66,10 @@ QStringList contents(const QString &folder)
 /*
  * The page's file operations in a private home folder: pictures loaded back as PNG data
  * URLs, later and in the order asked (never one whose structure hides too much to decode),
- * a few at a time without holding their files while they wait, PNG pictures and HTML saved, every
- * name confined to the home folder (names that leave it, hidden files, links out of it), a save
- * that fails keeping the old file, and a handler deleted while it loads, which waits for none
- * of its loads.
+ * a few at a time without holding their files while they wait, each reply with its page form
+ * made in the load's thread, PNG pictures and HTML saved, every name confined to the home
+ * folder (names that leave it, hidden files, links out of it), a save that fails keeping the
+ * old file, and a handler deleted while it loads, which waits for none of its loads.
  */
 class tst_FilesystemHandler : public QObject
 {
@@ -83,6 +86,7 @@ private slots:
     void saves();
     void bothCommandsLoadFirst();
     void loadsAreAnsweredLaterInOrder();
+    void aReplyComesWithItsPageForm();
     void aFewLoadsWaitTheRestAreAnsweredAtOnce_data();
     void aFewLoadsWaitTheRestAreAnsweredAtOnce();
     void aHandlerGoneWhileLoadingRepliesNothing_data();
@@ -327,6 +331,35 @@ void tst_FilesystemHandler::loadsAreAnsweredLaterInOrder()
     }
     QCOMPARE(sizes, QList<QSize>({largest, QSize(), QSize(40, 30), QSize(), largest}));
     QVERIFY(m_broker->allInThisThread());
+}
+
+// The page form of a load's reply, a data URL of megabytes, is made in the load's thread: this
+// thread, which takes the reply, publishes it and gives its form as the host sends it to the
+// page, makes none, and toJson() does not make it again.
+void tst_FilesystemHandler::aReplyComesWithItsPageForm()
+{
+    if (!ThreadAllocations::counts())
+        QSKIP("Only the AddressSanitizer build counts a thread's allocations");
+    m_broker->clear();
+    const ThreadAllocations allocations;
+    m_broker->request(constants::FILESYSTEM_CONTROL_REQUEST,
+        {{"load_file", true}, {"filename", "loads/camera.jpg"}});
+    QVERIFY(m_broker->waitForCount(1, 60000));
+    const Message reply = m_broker->published().at(0);
+    const QJsonObject form = reply.toJson();
+    const qint64 allocated = allocations.bytes();
+
+    // The rest of this thread's work takes a few KiB; a form made here, at least the URL's
+    // length.
+    const QString url = reply.attributes().value("file").toString();
+    QVERIFY2(url.size() > 1 << 20, qPrintable(QString::number(url.size())));
+    QVERIFY2(allocated < url.size() / 4,
+        qPrintable(QStringLiteral("this thread allocated %1 bytes for a form of %2 characters")
+                       .arg(allocated)
+                       .arg(url.size())));
+    QCOMPARE(form,
+        QJsonObject({{"file", url}, {"id", reply.id().toString()},
+            {"type", constants::FILESYSTEM_CONTROL_RESPONSE}}));
 }
 
 void tst_FilesystemHandler::aFewLoadsWaitTheRestAreAnsweredAtOnce_data()
