@@ -181,6 +181,8 @@ inline QList<SettingText> ordinary()
     add("a primary key", "primary_key=id");
     add("a board's pins", "led_pin=13 gpio_pin=17");
     add("a two-pass encoder", "two_pass=1");
+    add("a proxy's upstream", "proxy_pass=http://127.0.0.1:8080");
+    add("ways of sending one-time codes", "sms_otp=1 email_otp=0");
     add("a certificate's path", "ssl_cert=/etc/ssl/certs/kiosk.crt");
     add("a count of tokens", "max_tokens=512");
     add("a ticket kiosk's price list", "day_pass=12.50 week_pass=40.00");
@@ -476,8 +478,8 @@ inline QList<SettingText> secret()
             "API_KEY=hush-104 STRIPE_SECRET_KEY=hush-105 DB_PASS=hush-106 ADMIN_PIN=hush-107",
             "API_KEY= STRIPE_SECRET_KEY= DB_PASS= ADMIN_PIN=", text},
         {"the runs of words that name a key's file",
-            "id_rsa=hush-108 id_ed25519=hush-109 sip_ha1=hush-110 sms_otp=hush-111",
-            "id_rsa= id_ed25519= sip_ha1= sms_otp=", text},
+            "id_rsa=hush-108 id_ed25519=hush-109 sip_ha1=hush-110 backup_otp=hush-111",
+            "id_rsa= id_ed25519= sip_ha1= backup_otp=", text},
         {"a password that begins with =", "password==hush-112 sslmode=require",
             "password= sslmode=require", text},
         {"a short word alone as a query's name",
@@ -638,7 +640,7 @@ inline QList<SettingText> pairsOfShortWords()
         "shortcut", "media", "public", "host", "led", "gpio", "reset", "power", "button", "sensor",
         "relay", "motor", "servo", "fan", "buzzer", "clock", "day", "week", "month", "season",
         "guest", "visitor", "two", "multi", "render", "shadow", "ssl", "tls", "max", "prompt",
-        "output", "total", "queue", "ticket"};
+        "output", "total", "queue", "ticket", "proxy", "sms"};
     const QStringList shortWords {
         "key", "keys", "pin", "pass", "auth", "salt", "cert", "certs", "jwt", "otp", "tokens"};
     QList<SettingText> texts;
@@ -667,8 +669,8 @@ inline QList<SettingText> pairsOfShortWords()
         "API_KEY", "apiKey", "x-api-key", "sshKey", "sshkey", "STRIPE_SECRET_KEY",
         "AWS_SECRET_ACCESS_KEY", "signing_key", "private_key", "SECRET_KEY", "encryption_key",
         "SharedAccessKey", "DB_PASS", "REDIS_PASS", "dbpass", "ansible_become_pass", "ADMIN_PIN",
-        "SIM_PIN", "sms_otp", "password_salt", "refresh_jwt", "api_tokens", "db_credentials",
-        "id_rsa", "id_ed25519", "sip_ha1", "rootpw"};
+        "SIM_PIN", "backup_otp", "NONCE_KEY", "AUTH_SALT", "password_salt", "refresh_jwt",
+        "api_tokens", "db_credentials", "id_rsa", "id_ed25519", "sip_ha1", "rootpw"};
     for (const QString &name : secretNames) {
         add(name + "=hush", name + "=");
         add(name + "=\"hush value\" lang=en", name + "= lang=en");

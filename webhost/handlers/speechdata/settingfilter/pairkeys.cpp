@@ -27,22 +27,23 @@ const QLatin1String alwaysSecret[] {L("password"), L("passwd"), L("passphrase"),
 const QLatin1String keyQualifiers[] {L("access"), L("account"), L("aes"), L("api"), L("auth"),
     L("cipher"), L("client"), L("crypt"), L("crypto"), L("database"), L("db"), L("deploy"),
     L("encrypt"), L("encryption"), L("hmac"), L("jwt"), L("licence"), L("license"), L("master"),
-    L("preshared"), L("priv"), L("private"), L("rsa"), L("service"), L("session"), L("shared"),
-    L("signing"), L("ssh"), L("wep"), L("wpa")};
+    L("nonce"), L("preshared"), L("priv"), L("private"), L("rsa"), L("service"), L("session"),
+    L("shared"), L("signing"), L("ssh"), L("wep"), L("wpa")};
 const QLatin1String passQualifiers[] {L("account"), L("admin"), L("amqp"), L("api"), L("become"),
     L("bind"), L("cifs"), L("database"), L("db"), L("email"), L("ftp"), L("imap"), L("key"),
     L("keystore"), L("ldap"), L("login"), L("mail"), L("master"), L("mongo"), L("mongodb"),
     L("mqtt"), L("mssql"), L("mysql"), L("oracle"), L("pg"), L("postgres"), L("postgresql"),
-    L("proxy"), L("rabbitmq"), L("rdp"), L("redis"), L("root"), L("samba"), L("sftp"), L("sip"),
-    L("smb"), L("smtp"), L("sql"), L("ssh"), L("sudo"), L("superuser"), L("truststore"), L("user"),
+    L("rabbitmq"), L("rdp"), L("redis"), L("root"), L("samba"), L("sftp"), L("sip"), L("smb"),
+    L("smtp"), L("sql"), L("ssh"), L("sudo"), L("superuser"), L("truststore"), L("user"),
     L("vault"), L("vnc"), L("wifi"), L("wlan"), L("wpa")};
 const QLatin1String pinQualifiers[] {L("access"), L("account"), L("admin"), L("card"), L("login"),
     L("master"), L("phone"), L("puk"), L("security"), L("service"), L("sim"), L("sip"), L("unlock"),
     L("user"), L("voicemail"), L("wps")};
-const QLatin1String otpQualifiers[] {L("account"), L("admin"), L("auth"), L("email"), L("hotp"),
-    L("login"), L("mail"), L("sms"), L("totp"), L("user")};
+// A one-time code is seldom stored, and "sms_otp=1" switches a way of sending one: only the
+// words that name where the codes come from say which secret.
+const QLatin1String otpQualifiers[] {L("backup"), L("hotp"), L("recovery"), L("totp")};
 const QLatin1String saltQualifiers[] {
-    L("auth"), L("cookie"), L("security"), L("session"), L("signing")};
+    L("auth"), L("cookie"), L("nonce"), L("security"), L("session"), L("signing")};
 const QLatin1String jwtQualifiers[] {L("access"), L("api"), L("auth"), L("refresh"), L("session")};
 
 enum class Short { Key, Pass, Pin, Otp, Salt, Jwt, Plural };

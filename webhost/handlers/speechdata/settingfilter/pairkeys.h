@@ -26,7 +26,7 @@ enum class PairKey { Ordinary, Secret, WorkingDirectory };
  *   ("tokens", "passwords", "creds"), right after a word that says which secret it is, or
  *   written as one word with it: such a word of the short word's list (keyQualifiers() and the
  *   others in pairkeys.cpp: "API_KEY", "apiKey", "sshkey", "AWS_SECRET_ACCESS_KEY",
- *   "signing_key", "DB_PASS", "ADMIN_PIN", "sms_otp", "api_tokens"), or a word that names a
+ *   "signing_key", "DB_PASS", "ADMIN_PIN", "backup_otp", "api_tokens"), or a word that names a
  *   secret in every use ("STRIPE_SECRET_KEY", "password_salt"); but HTML's "accesskey";
  * - ends a credential's run of words ("id_rsa", "id_ed25519", "sip_ha1").
  * A query's name is a key by its place: the short words, plurals, "auth", "authorization",
