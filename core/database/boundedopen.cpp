@@ -71,8 +71,15 @@ bool openWithLookUpBound(
     }
 
     // A port list goes in step with the hosts; a single port serves them all. libpq refuses
-    // any other list, which must not come to match the entries that the look-ups leave.
-    const QStringList ports = given.value(QStringLiteral("port")).split(QLatin1Char(','));
+    // any other list, which must not come to match the entries that the look-ups leave. libpq
+    // takes the ports from the options (an empty value too), else from the driver's port
+    // (written before them), else from PGPORT.
+    QString portText = qEnvironmentVariable("PGPORT");
+    if (given.contains(QStringLiteral("port")))
+        portText = given.value(QStringLiteral("port"));
+    else if (db.port() != -1)
+        portText = QString::number(db.port());
+    const QStringList ports = portText.split(QLatin1Char(','));
     if (ports.size() > 1 && ports.size() != hosts.size()) {
         *failure = QStringLiteral("could not match %1 port numbers to %2 hosts")
                        .arg(ports.size())
@@ -118,13 +125,13 @@ bool openWithLookUpBound(
         return false;
     }
 
-    QString lookedUp = QStringLiteral(";host=%1;hostaddr=%2")
+    QString lookedUp = QStringLiteral("host=%1;hostaddr=%2")
                            .arg(quoted(hostEntries.join(QLatin1Char(','))),
                                quoted(addressEntries.join(QLatin1Char(','))));
     if (portList)
         lookedUp += QStringLiteral(";port=") + quoted(portEntries.join(QLatin1Char(',')));
     // The addresses hold for this set-up only: a later one looks the names up again.
-    db.setConnectOptions(options + lookedUp);
+    db.setConnectOptions(appendConnectOptions(options, lookedUp));
     const bool opened = db.open();
     db.setConnectOptions(options);
     if (!opened) {

@@ -20,11 +20,12 @@ namespace velkaron::database {
  * names the addresses only. Host entries that need no look-up (socket folders, numeric
  * addresses), and a connection given "hostaddr" by its options or by PGHOSTADDR, go to libpq as
  * they are; such an entry has its address from the start, so the names beside it get the short
- * wait only. A name that could not be looked up is left out of the list, with its port where
- * the ports are a list. A port list of another length than the host list, and of more than one
- * port, is refused before any look-up, for the reason libpq gives, rather than cut to the
- * entries left. False, with the reason, when the connection could not be opened or no name
- * could be looked up.
+ * wait only. The ports are read where libpq reads them (the options, else the driver's port,
+ * else PGPORT); where they are a list, each entry gets the port of its host, and a name that
+ * could not be looked up is left out with its port. A port list of another length than the
+ * host list, and of more than one port, is refused before any look-up, for the reason libpq
+ * gives, rather than cut to the entries left. False, with the reason, when the connection could
+ * not be opened or no name could be looked up.
  */
 bool openWithLookUpBound(
     QSqlDatabase &db, std::chrono::steady_clock::time_point lookUpDue, QString *failure);

@@ -3,6 +3,7 @@
 
 #include "boundedopen.h"
 #include "connectionbounds.h"
+#include "connectoptions.h"
 #include "databasedefaults.h"
 #include "querytostring.h"
 #include "robotinfo.h"
@@ -68,10 +69,9 @@ InterviewServicePrivate::InterviewServicePrivate()
 {
     // The host's own options (sslmode, time-outs) stay in force, after the bounds it does not
     // set itself; the server is also told which part of the program the connection is.
-    QString options = velkaron::database::boundedConnectOptions(db.connectOptions());
-    if (!options.endsWith(QLatin1Char(';')))
-        options += QLatin1Char(';');
-    db.setConnectOptions(options + QStringLiteral("application_name=interview"));
+    db.setConnectOptions(velkaron::database::appendConnectOptions(
+        velkaron::database::boundedConnectOptions(db.connectOptions()),
+        QStringLiteral("application_name=interview")));
     // The first connection is set up within the bound of a call.
     if (!velkaron::database::openWithLookUpBound(db,
             std::chrono::steady_clock::now()

@@ -341,6 +341,8 @@ void DownloadManagerPrivate::startNextDownload()
 
         QNetworkRequest request(next);
         request.setRawHeader("Accept-Encoding", "identity");
+        // The connection ends with the download (below); the server may close it first.
+        request.setRawHeader("Connection", "close");
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
         request.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -548,13 +550,13 @@ void DownloadManagerPrivate::downloadFinished(QNetworkReply *reply)
             queue.append(currentUrl);
     }
 
-    // What an answer not saved leaves on its connection (the real answer after a 102 or 103
-    // that Qt took for the final one, the rest of a refused body, bytes sent after it) would be
-    // read as the next download's answer: that connection serves no later request. Qt closes
-    // the connection of a reply deleted before its end by itself, but keeps one whose reply it
-    // has read to what it took for the end.
-    if (!saved)
-        manager.clearConnectionCache();
+    // Whatever is left on the connection, or comes on it later (the real answer after a 102 or
+    // 103 that Qt took for the final one, the rest of a refused body, a redirect or a whole
+    // answer sent after the saved one), Qt would read as the answer to the next request it
+    // sends there: no connection serves a later download. Qt closes the connection of a reply
+    // deleted before its end by itself, but keeps one whose reply it has read to what it took
+    // for the end.
+    manager.clearConnectionCache();
     reply->deleteLater();
     currentReply = nullptr;
     stallDeadline.stop();

@@ -26,20 +26,21 @@ class DownloadManagerPrivate;
  * leaves the previous file as it was. A symbolic link in the file's place is never followed:
  * the URL is skipped as one whose file cannot be opened. Only a 200 brings a file: any other
  * final status (a 204, 206 or 304, a 3xx that is not followed, a 102 or 103 that Qt takes for
- * the final one) is a failed download, and a download that is not saved closes its connection,
- * so that nothing the server sends on it afterwards becomes a later download's file. Bodies
- * are asked for as they are, without content coding, and their length is decided from the
- * head as RFC 9112 does: chunks alone when there is a Transfer-Encoding (a Content-Length
- * beside it is refused), else a Content-Length of one number or a list of the same number
- * (which ends the body once that many bytes are in), else the close. One whose length is not
- * certain, one that ends before its length, or one that the server codes all the same (a
- * content coding, or a transfer coding other than chunked), is a failed download. So is a
- * transfer that brings less than 1 KiB in 30 s, one that from a minute after its first byte of
- * body brings less than 1 KiB a second over the last minute, one that runs longer than 4
- * hours, one whose write the disk refuses, and one that would leave less than 256 MiB free on
- * the disk of the output folder. Failures are queued again while the budget shared by all URLs
- * lasts (four failures in a row); a missing page (404) counts as done. Failures are told only by
- * the counts and the log. Redirects are followed unless they lead from HTTPS to HTTP.
+ * the final one) is a failed download. Every download has a connection of its own, which it asks
+ * the server to close and closes itself at its end, saved or not, so that nothing a server sends
+ * on it after the answer becomes a later download's file. Bodies are asked for as they are,
+ * without content coding, and their length is decided from the head as RFC 9112 does: chunks
+ * alone when there is a Transfer-Encoding (a Content-Length beside it is refused), else a
+ * Content-Length of one number or a list of the same number (which ends the body once that many
+ * bytes are in), else the close. One whose length is not certain, one that ends before its
+ * length, or one that the server codes all the same (a content coding, or a transfer coding
+ * other than chunked), is a failed download. So is a transfer that brings less than 1 KiB in
+ * 30 s, one that from a minute after its first byte of body brings less than 1 KiB a second over
+ * the last minute, one that runs longer than 4 hours, one whose write the disk refuses, and one
+ * that would leave less than 256 MiB free on the disk of the output folder. Failures are queued
+ * again while the budget shared by all URLs lasts (four failures in a row); a missing page (404)
+ * counts as done. Failures are told only by the counts and the log. Redirects are followed
+ * unless they lead from HTTPS to HTTP.
  */
 class VELKARON_EXPORT DownloadManager : public QObject
 {

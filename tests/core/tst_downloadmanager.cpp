@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -352,10 +353,10 @@ private slots:
     void oldFileSurvivesAFailedOverwrite();
     void onlyAWhole200IsAFile_data();
     void onlyAWhole200IsAFile();
-    void anUnsavedReplyClosesItsConnection_data();
-    void anUnsavedReplyClosesItsConnection();
-    void bytesAfterASavedAnswerGoToTheNextDownload_data();
-    void bytesAfterASavedAnswerGoToTheNextDownload();
+    void noConnectionServesTheNextDownload_data();
+    void noConnectionServesTheNextDownload();
+    void nothingSentAfterASavedAnswerReachesALaterFile_data();
+    void nothingSentAfterASavedAnswerReachesALaterFile();
     void unopenableTargets_data();
     void unopenableTargets();
     void linkInPlaceOfTheTarget_data();
@@ -440,6 +441,8 @@ private:
         qint64 *firstEnd, QList<QPair<int, int>> *counts, const QString &before = QString());
 
     LocalHttpServer m_server;
+    // Another origin, where a redirect may lead.
+    LocalHttpServer m_elsewhere;
     QByteArray m_data;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_out;
@@ -463,6 +466,7 @@ void TestDownloadManager::captureLog(
 void TestDownloadManager::initTestCase()
 {
     QVERIFY(m_server.listen());
+    QVERIFY(m_elsewhere.listen());
     for (int i = 0; i < 5000; ++i)
         m_data.append(char('a' + i % 26));
     m_server.route("/files/one.bin", HttpResponse::ok(m_data.left(1000)));
@@ -872,11 +876,10 @@ void TestDownloadManager::onlyAWhole200IsAFile()
     QCOMPARE(qtMessages.warnings().filter(QStringLiteral("Internal problem")), QStringList());
 }
 
-void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
+void TestDownloadManager::noConnectionServesTheNextDownload_data()
 {
     QTest::addColumn<HttpResponse>("response"); // of a.bin
     QTest::addColumn<QByteArray>("content"); // of a.bin afterwards
-    QTest::addColumn<bool>("closed"); // a's connection serves no later request
 
     const QByteArray previous = "previous"; // a's old file, kept
 
@@ -891,7 +894,7 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
             hinted.keepAlive = keepAlive;
             QTest::addRow("%d, then the 200 300 ms later, %s", status,
                 keepAlive ? "kept alive" : "then closed")
-                << hinted << previous << true;
+                << hinted << previous;
         }
     }
 
@@ -910,57 +913,55 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection_data()
     HttpResponse gzipChunked = refused(200, {{"Transfer-Encoding", "gzip, chunked"}});
     gzipChunked.body = gzip(small);
     gzipChunked.framing = HttpResponse::Framing::Chunked;
-    QTest::newRow("gzip, chunked") << gzipChunked << previous << true;
+    QTest::newRow("gzip, chunked") << gzipChunked << previous;
     HttpResponse chunkedWithLength
         = refused(200, {{"Content-Length", QByteArray::number(small.size())}});
     chunkedWithLength.framing = HttpResponse::Framing::Chunked;
     chunkedWithLength.setHeader("Transfer-Encoding", "chunked");
-    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << previous << true;
-    QTest::newRow("203") << refused(203, {}) << previous << true;
-    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << previous
-                         << true;
+    QTest::newRow("chunked beside a Content-Length") << chunkedWithLength << previous;
+    QTest::newRow("203") << refused(203, {}) << previous;
+    QTest::newRow("206") << refused(206, {{"Content-Range", "bytes 0-10/200000"}}) << previous;
     HttpResponse notModified = refused(304, {});
     notModified.body.clear();
-    QTest::newRow("304") << notModified << previous << true;
+    QTest::newRow("304") << notModified << previous;
     // Its length is that of the file it stands for, and a body of that length follows late,
     // where the next answer's status line would be.
     HttpResponse notModifiedLength = refused(304, {{"Content-Length", "1000"}});
     notModifiedLength.body.clear();
     notModifiedLength.afterwards = QByteArray(1000, 'x');
-    QTest::newRow("304 with a length") << notModifiedLength << previous << true;
+    QTest::newRow("304 with a length") << notModifiedLength << previous;
 
     // Ended by the manager's own bound while Qt reads on.
     HttpResponse stalled = HttpResponse::ok(body);
     stalled.stallAfter = 300;
     stalled.keepAlive = true;
-    QTest::newRow("stalled mid-body") << stalled << previous << true;
+    QTest::newRow("stalled mid-body") << stalled << previous;
 
     // Saved once its listed length is in, while Qt reads on until the close: the rest of the
     // body is no part of the file, nor of the next.
     HttpResponse listed = HttpResponse::ok(body).setHeader("Content-Length", "150000, 150000");
     listed.keepAlive = true;
-    QTest::newRow("saved by its listed length, more bytes after it")
-        << listed << body.left(150000) << true;
+    QTest::newRow("saved by its listed length, more bytes after it") << listed << body.left(150000);
 
-    // A connection whose answer was saved whole still serves the next download, also after a
+    // A connection whose answer was saved whole serves no later download either, also after a
     // 100, which Qt reads past.
     HttpResponse whole = HttpResponse::ok(body);
     whole.keepAlive = true;
-    QTest::newRow("saved, kept alive") << whole << body << false;
+    QTest::newRow("saved, kept alive") << whole << body;
     whole.interim = {100};
     whole.headerDelayMs = 300;
-    QTest::newRow("100, then the 200 300 ms later, saved, kept alive") << whole << body << false;
+    QTest::newRow("100, then the 200 300 ms later, saved, kept alive") << whole << body;
 }
 
-// A download whose answer was not saved, or was saved before Qt had read it to its end, leaves
-// nothing on its connection for a later one: the next download opens a new connection, so the
-// file of the URL behind it is its own, never the rest of the earlier answer. A refused file
-// fails like any other, retried within the budget, and its old file stays.
-void TestDownloadManager::anUnsavedReplyClosesItsConnection()
+// A download leaves nothing on its connection for a later one, whether its answer was refused,
+// saved before Qt had read it to its end, or saved whole: the next download opens a new
+// connection, so the file of the URL behind it is its own, never the rest of the earlier
+// answer. A refused file fails like any other, retried within the budget, and its old file
+// stays.
+void TestDownloadManager::noConnectionServesTheNextDownload()
 {
     QFETCH(HttpResponse, response);
     QFETCH(QByteArray, content);
-    QFETCH(bool, closed);
     m_server.route("/files/a.bin", response);
     HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
     b.keepAlive = true;
@@ -986,81 +987,98 @@ void TestDownloadManager::anUnsavedReplyClosesItsConnection()
     if (saved) {
         QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 2}, {1, 2}, {2, 2}}));
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(1).connection != requests.at(0).connection, closed);
-        return;
+    } else {
+        // Once before b, which renews the budget, and five times after it.
+        QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), 6);
+        QCOMPARE(spies.countList().last(), qMakePair(1, 2));
     }
-    // Once before b, which renews the budget, and five times after it.
-    QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), 6);
-    QCOMPARE(spies.countList().last(), qMakePair(1, 2));
-    // The connection of every refused answer served no later request; b's, which was saved,
-    // may.
+    // No connection served a later request.
     for (int i = 0; i < requests.size(); ++i) {
-        if (requests.at(i).path() != QLatin1String("/files/a.bin"))
-            continue;
         for (int j = i + 1; j < requests.size(); ++j) {
             QVERIFY2(requests.at(j).connection != requests.at(i).connection,
-                qPrintable(QStringLiteral("%1 came on the connection of a refused answer")
-                               .arg(requests.at(j).path())));
+                qPrintable(QStringLiteral("request %1 (%2) came on the connection of request %3")
+                               .arg(j)
+                               .arg(requests.at(j).path())
+                               .arg(i)));
         }
     }
 }
 
-void TestDownloadManager::bytesAfterASavedAnswerGoToTheNextDownload_data()
+void TestDownloadManager::nothingSentAfterASavedAnswerReachesALaterFile_data()
 {
-    QTest::addColumn<QByteArray>("afterwards"); // sent on a's connection after a was saved
-    QTest::addColumn<QByteArray>("content"); // of b.bin afterwards
-    QTest::addColumn<int>("failures"); // of b
-    QTest::addColumn<int>("requests"); // of b
+    QTest::addColumn<QByteArray>("afterwards"); // sent on first.bin's connection after its answer
+    QTest::addColumn<int>("delayMs"); // after the answer
 
-    QTest::newRow("a whole answer")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nstray bytes\n")
-        << QByteArray("stray bytes\n") << 0 << 1;
-    QTest::newRow("a refused answer")
-        << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")
-        << QByteArray("b's own body\n") << 1 << 2;
-    // Qt takes them for a connection that broke and sends the request again.
-    QTest::newRow("no answer") << QByteArray("stray bytes\r\n\r\n") << QByteArray("b's own body\n")
-                               << 0 << 2;
+    const QByteArray elsewhere = m_elsewhere.url("/files/elsewhere.bin").toEncoded();
+    const QList<QPair<const char *, QByteArray>> rows {
+        {"301 to another path",
+            "HTTP/1.1 301 Moved Permanently\r\nLocation: /files/other.bin\r\n"
+            "Content-Length: 0\r\n\r\n"},
+        {"307 to another path",
+            "HTTP/1.1 307 Temporary Redirect\r\nLocation: /files/other.bin\r\n"
+            "Content-Length: 0\r\n\r\n"},
+        {"302 to another server",
+            "HTTP/1.1 302 Found\r\nLocation: " + elsewhere + "\r\nContent-Length: 0\r\n\r\n"},
+        {"a whole 200", "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nstray bytes\n"},
+        {"a 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+        {"a 500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"},
+        {"bytes that begin no answer", "stray bytes\r\n\r\n"},
+    };
+    // At once, read with the answer or just after it; or once the next request could be on its
+    // way on that connection.
+    for (const int delayMs : {0, 300}) {
+        for (const auto &row : rows)
+            QTest::addRow("%s, %d ms after", row.first, delayMs) << row.second << delayMs;
+    }
 }
 
-// What a server sends on a connection after an answer that was saved whole is no part of that
-// file, and the connection is kept: Qt reads those bytes as the answer to the next request on
-// it, b's. A whole answer among them is saved as b's file, a refused one fails b, which is
-// tried again on a new connection, and bytes that begin no answer have Qt send b's request
-// again on a new connection. The bytes come 2 s after a's answer, long after Qt has read it to
-// its end (bytes that come before that end make Qt close the connection).
-void TestDownloadManager::bytesAfterASavedAnswerGoToTheNextDownload()
+// Whatever a server sends on a kept-alive connection after an answer that was saved (a redirect,
+// another whole answer, an error, bytes that begin no answer) and whatever it answers on that
+// connection afterwards reach no later download: each download has a connection of its own,
+// closed at its end. Every file of the queue is its own body, none is failed, counted as
+// missing or fetched twice, and nothing leads to the redirects' targets.
+void TestDownloadManager::nothingSentAfterASavedAnswerReachesALaterFile()
 {
     QFETCH(QByteArray, afterwards);
-    QFETCH(QByteArray, content);
-    QFETCH(int, failures);
-    QFETCH(int, requests);
-    HttpResponse a = HttpResponse::ok(m_data.left(1000));
-    a.keepAlive = true;
-    a.afterwards = afterwards;
-    a.afterwardsDelayMs = 2000;
-    m_server.route("/files/a.bin", a);
-    HttpResponse b = HttpResponse::ok("b's own body\n", "text/plain");
-    b.keepAlive = true;
-    m_server.route("/files/b.bin", b);
+    QFETCH(int, delayMs);
+    const QStringList names {"first.bin", "next.bin", "third.bin", "fourth.bin"};
+    for (const QString &name : names) {
+        HttpResponse response = HttpResponse::ok(name.toLatin1() + "'s own body\n");
+        response.keepAlive = true;
+        if (name == names.first()) {
+            response.afterwards = afterwards;
+            response.afterwardsDelayMs = delayMs;
+            response.answersAfterwards = true;
+        }
+        m_server.route("/files/" + name, response);
+    }
+    m_server.route("/files/other.bin", HttpResponse::ok("other.bin's body\n"));
+    m_elsewhere.route("/files/elsewhere.bin", HttpResponse::ok("elsewhere.bin's body\n"));
+    m_elsewhere.clearRequests();
 
     DownloadManager manager;
     manager.setOutputDir(m_out);
     Signals spies(&manager);
-    manager.append(m_server.url("/files/a.bin"));
-    manager.append(m_server.url("/files/b.bin"));
+    for (const QString &name : names)
+        manager.append(m_server.url("/files/" + name));
     QVERIFY(spies.finished.wait(60000));
 
-    QCOMPARE(readFile(m_out + "/a.bin"), m_data.left(1000));
-    QCOMPARE(readFile(m_out + "/b.bin"), content);
-    QCOMPARE(s_log.filter(QStringLiteral("Download error:")).size(), failures);
-    QCOMPARE(spies.countList().last(), qMakePair(2, 2));
-    const QList<HttpRequest> received = m_server.requests();
-    QCOMPARE(received.size(), 1 + requests);
-    QCOMPARE(received.at(1).path(), QStringLiteral("/files/b.bin"));
-    QCOMPARE(received.at(1).connection, received.at(0).connection);
-    if (requests > 1)
-        QVERIFY(received.last().connection != received.at(0).connection);
+    for (const QString &name : names)
+        QCOMPARE(readFile(m_out + '/' + name), name.toLatin1() + "'s own body\n");
+    QCOMPARE(entries(m_out), (QStringList {"first.bin", "fourth.bin", "next.bin", "third.bin"}));
+    QCOMPARE(s_log.filter(QStringLiteral("Download error:")), QStringList());
+    QCOMPARE(spies.countList(), (QList<QPair<int, int>> {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    const QList<HttpRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), names.size());
+    QSet<int> connections;
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(requests.at(i).path(), "/files/" + names.at(i));
+        // The server is told, though this one keeps the connection all the same.
+        QCOMPARE(requests.at(i).header("Connection"), QByteArray("close"));
+        connections.insert(requests.at(i).connection);
+    }
+    QCOMPARE(connections.size(), names.size());
+    QCOMPARE(m_elsewhere.requests().size(), 0);
 }
 
 void TestDownloadManager::unopenableTargets_data()

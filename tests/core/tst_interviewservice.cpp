@@ -608,6 +608,11 @@ void TestInterviewService::connectOptionsAreKept_data()
                                 << velkaron::database::boundedConnectOptions(host)
             + ";application_name=interview"
                                 << "4321ms";
+    // libpq reads an empty value there, which must not take the store's name for its value.
+    QTest::newRow("the host's, an empty value at their end")
+        << "options="
+        << velkaron::database::boundedConnectOptions("options=") + "'';application_name=interview"
+        << "0";
 }
 
 void TestInterviewService::connectOptionsAreKept()

@@ -21,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -224,26 +225,29 @@ void relayConnection(int client, const QByteArray &target)
 }
 
 /*
- * Takes connections at an abstract socket address, written as libpq writes one ("@" and the
- * name, which it puts after a NUL, without one after it), and relays each to the socket of
- * that path: the server's socket, reached by a socket of no folder. For as long as the process
- * lives.
+ * Takes connections at a socket address, an abstract one written as libpq writes one ("@" and
+ * the name, which it puts after a NUL, without one after it) or a path, and relays each to the
+ * socket of the target path: the server's socket, reached by another name. For as long as the
+ * process lives.
  */
-bool relayAbstractSocket(const QByteArray &name, const QByteArray &target, QString *error)
+bool relaySocket(const QByteArray &name, const QByteArray &target, QString *error)
 {
     sockaddr_un where {};
     where.sun_family = AF_UNIX;
-    if (!name.startsWith('@') || size_t(name.size()) > sizeof where.sun_path) {
-        *error = QStringLiteral("no abstract socket address: %1").arg(QString::fromUtf8(name));
+    if (name.isEmpty() || size_t(name.size()) >= sizeof where.sun_path) {
+        *error = QStringLiteral("no socket address: %1").arg(QString::fromUtf8(name));
         return false;
     }
-    std::memcpy(where.sun_path + 1, name.constData() + 1, size_t(name.size() - 1));
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()));
+    const bool abstract = name.startsWith('@');
+    std::memcpy(where.sun_path + (abstract ? 1 : 0), name.constData() + (abstract ? 1 : 0),
+        size_t(name.size() - (abstract ? 1 : 0)));
+    // A path with its NUL.
+    const auto length
+        = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()) + (abstract ? 0 : 1));
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr *>(&where), length) != 0
         || ::listen(listener, 16) != 0) {
-        *error = QStringLiteral("abstract socket %1: %2")
-                     .arg(QString::fromUtf8(name), std::strerror(errno));
+        *error = QStringLiteral("socket %1: %2").arg(QString::fromUtf8(name), std::strerror(errno));
         return false;
     }
     std::thread([listener, target] {
@@ -281,8 +285,9 @@ bool privateMountNamespace(QString *error, bool *unavailable)
 }
 
 // The address for a kind of entry: "server" (the test's database server), "silent" (a server
-// that takes connections and says nothing), "refusing" (nothing listens there) or "again"
-// (the entry before it once more).
+// that takes connections and says nothing), "refusing" (nothing listens there), "IPv6
+// loopback" (where the server, which takes IPv4 only, does not listen; the resolver puts it
+// before IPv4 addresses, as localhost's) or "again" (the entry before it once more).
 QString addressOfKind(const QString &kind, const QStringList &before, QString *error)
 {
     const quint16 port = quint16(qEnvironmentVariableIntValue("PGPORT"));
@@ -292,6 +297,8 @@ QString addressOfKind(const QString &kind, const QStringList &before, QString *e
         return silentSocket(SOCK_STREAM, port, error);
     if (kind == QLatin1String("refusing"))
         return addressText(randomLoopback(port));
+    if (kind == QLatin1String("IPv6 loopback"))
+        return QStringLiteral("::1");
     if (kind == QLatin1String("again") && !before.isEmpty())
         return before.last();
     *error = QStringLiteral("no address of the kind \"%1\"").arg(kind);
@@ -316,6 +323,8 @@ QMap<QString, QStringList> addressesOfNames(const QJsonObject &names, QString *e
 
 // The folder libpq takes for an empty host entry (DEFAULT_PGSOCKET_DIR of Debian's build).
 const char defaultSocketFolder[] = "/var/run/postgresql";
+// The port libpq takes for an empty port.
+const int libpqDefaultPort = 5432;
 
 /*
  * The names of this process only, as the setup asks: its "nameServers" in that order
@@ -324,8 +333,9 @@ const char defaultSocketFolder[] = "/var/run/postgresql";
  * "delayMs" after their questions; "answeringNoAAAA": one that
  * drops the AAAA questions), the resolver "options" and the "search" domains given, and a
  * hosts file with the "hosts" added. The server's socket folder given as "defaultSocketFolder"
- * is put in place of libpq's default one, and the "abstractSocket" {"name", "folder"} relays
- * that socket name to the one in the folder.
+ * is put in place of libpq's default one, the "abstractSocket" {"name", "folder"} relays
+ * that socket name to the one in the folder, and the "defaultPortSocket" {"folder", "server"}
+ * relays the socket of libpq's default port in the folder to the server's in its folder.
  */
 bool privateNames(const QJsonObject &setup,
     std::vector<std::unique_ptr<PrivateNameServer>> *servers, QString *error)
@@ -397,13 +407,18 @@ bool privateNames(const QJsonObject &setup,
             = QStringLiteral("bind mount on %1: %2").arg(defaultSocketFolder, std::strerror(errno));
         return false;
     }
+    const QByteArray serverSocket = QByteArrayLiteral("/.s.PGSQL.") + qgetenv("PGPORT");
     const QJsonObject abstract = setup.value("abstractSocket").toObject();
-    return abstract.isEmpty()
-        || relayAbstractSocket(abstract.value("name").toString().toUtf8()
-                + QByteArrayLiteral("/.s.PGSQL.") + qgetenv("PGPORT"),
-            QFile::encodeName(abstract.value("folder").toString()) + QByteArrayLiteral("/.s.PGSQL.")
-                + qgetenv("PGPORT"),
-            error);
+    if (!abstract.isEmpty()
+        && !relaySocket(abstract.value("name").toString().toUtf8() + serverSocket,
+            QFile::encodeName(abstract.value("folder").toString()) + serverSocket, error)) {
+        return false;
+    }
+    const QJsonObject defaultPort = setup.value("defaultPortSocket").toObject();
+    return defaultPort.isEmpty()
+        || relaySocket(QFile::encodeName(defaultPort.value("folder").toString())
+                + QByteArrayLiteral("/.s.PGSQL.") + QByteArray::number(libpqDefaultPort),
+            QFile::encodeName(defaultPort.value("server").toString()) + serverSocket, error);
 }
 
 // The threads of this process that look a name up.
@@ -457,15 +472,18 @@ VELKARON_TEST_CHILD(namespace)
 /*
  * Behind the names set up as argv[1] asks (see privateNames()), runs its "steps" in turn:
  * {"store": host} constructs a store with the default connection's host set to that (the one
- * before is destroyed first; an empty host leaves the server's name to PGHOST), {"calls": n}
- * makes n calls of it, {"do": "silence"} silences the answering name servers, {"do": "answer",
- * "records": {...}} has them answer those records from now on, {"do": "cut"} ends the stores'
- * connections from the server's side, {"do": "settle"} waits until no look-up runs,
- * {"do": "hold"} locks the table of visitors from the host's connection until
- * {"do": "release"}, so that a store's statement on it waits, and {"do": "rename", "to":
- * name} sets PGHOST. The setup's "connectOptions" are the host's connection options. Prints
- * what it saw as JSON: {"steps": [{"ms" (a construction), "calls": [{"ms", "stored"}],
- * "warnings", "notes"}], "lookUpThreads"}.
+ * before is destroyed first; an empty host leaves the server's name to PGHOST), {"libpq": host}
+ * opens a plain clone of the default connection with that host, which tells libpq's own verdict
+ * ("opened", "error"), {"calls": n} makes n calls of the store, {"do": "silence"} silences the
+ * answering name servers, {"do": "answer", "records": {...}} has them answer those records from
+ * now on, {"do": "cut"} ends the stores' connections from the server's side, {"do": "settle"}
+ * waits until no look-up runs, {"do": "hold"} locks the table of visitors from the host's
+ * connection until {"do": "release"}, so that a store's statement on it waits, and
+ * {"do": "rename", "to": name} sets PGHOST. The setup's "connectOptions" are the host's
+ * connection options; with "setPort" false the host gives the driver no port, and "PGPORT"
+ * replaces the server's in the environment once the connection to it is open. Prints what it saw
+ * as JSON: {"steps": [{"ms" (a construction), "calls": [{"ms", "stored"}], "warnings",
+ * "notes"}], "lookUpThreads"}.
  */
 VELKARON_TEST_CHILD(names)
 {
@@ -488,6 +506,10 @@ VELKARON_TEST_CHILD(names)
     RobotInfo::init(db);
     // The stores' clones take them; the host's own connection is open already.
     db.setConnectOptions(setup.value("connectOptions").toString());
+    if (!setup.value("setPort").toBool(true))
+        db.setPort(-1);
+    if (setup.contains("PGPORT"))
+        qputenv("PGPORT", setup.value("PGPORT").toString().toUtf8());
 
     MessageCapture capture("interviewservice");
     std::unique_ptr<InterviewService> store;
@@ -503,6 +525,18 @@ VELKARON_TEST_CHILD(names)
             clock.start();
             store = std::make_unique<InterviewService>();
             seen.insert("ms", clock.elapsed());
+        } else if (step.contains("libpq")) {
+            // libpq's own verdict on the host's connection with that host, through the same
+            // driver, within the bounds of the store's, so that it ends.
+            {
+                QSqlDatabase alone = QSqlDatabase::cloneDatabase(db, QStringLiteral("libpq"));
+                alone.setHostName(step.value("libpq").toString());
+                alone.setConnectOptions(
+                    velkaron::database::boundedConnectOptions(db.connectOptions()));
+                seen.insert("opened", alone.open());
+                seen.insert("error", alone.lastError().text());
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("libpq"));
         } else if (step.contains("calls")) {
             QJsonArray calls;
             for (int n = 0; n < step.value("calls").toInt(); ++n) {
@@ -1006,60 +1040,108 @@ void TestInterviewServiceNames::anAddressLibpqCannotReadIsAName()
 void TestInterviewServiceNames::aPortListGoesInStepWithTheHosts_data()
 {
     // The host list: names of the hosts file with the server's address ("a.hosts", "b.hosts"),
-    // one with a silent address before it ("two.hosts"), and names the silent name server
-    // leaves unanswered ("*.test"). The ports, "P" for the server's, and libpq's refusal of
-    // them, or nothing where the answer is stored.
+    // one with a silent address before it ("two.hosts"), one with an address where nothing
+    // listens before it ("down.hosts", as localhost with ::1), names the silent name server
+    // leaves unanswered ("*.test"), or "R", a socket folder whose socket of libpq's default
+    // port leads to the server. The host's connection options, whether it gives the driver the
+    // server's port, and PGPORT, with "P" for the server's port (nothing listens at port 1);
+    // libpq's refusal of the ports, or nothing where the answer is stored.
     QTest::addColumn<QString>("hosts");
-    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("setPort");
+    QTest::addColumn<QString>("environmentPorts");
     QTest::addColumn<QString>("refusal");
 
+    // In the options, before the driver's port and PGPORT; in PGPORT alone.
+    const auto inTheOptionsAndInPGPORT = [](const char *name, const QString &hosts,
+                                             const QString &ports, const QString &refusal) {
+        QTest::addRow("%s, in the options", name)
+            << hosts << "port=" + ports << true << "P" << refusal;
+        QTest::addRow("%s, in PGPORT", name) << hosts << QString() << false << ports << refusal;
+    };
+    const QString threeHosts = QStringLiteral("could not match 2 port numbers to 3 hosts");
     // Without its look-ups, which would leave two entries for the two ports.
-    QTest::newRow("three hosts, two ports, one unanswered")
-        << "a.hosts,b.hosts,standby.test"
-        << "P,P"
-        << "could not match 2 port numbers to 3 hosts";
-    QTest::newRow("three hosts, two ports, all unanswered")
-        << "one.test,two.test,three.test"
-        << "P,P"
-        << "could not match 2 port numbers to 3 hosts";
+    inTheOptionsAndInPGPORT("three hosts, two ports, one unanswered",
+        "a.hosts,b.hosts,standby.test", "P,P", threeHosts);
+    inTheOptionsAndInPGPORT("three hosts, two ports, all unanswered",
+        "one.test,two.test,three.test", "P,P", threeHosts);
     // Nor do a name's two addresses make two hosts.
-    QTest::newRow("one host of two addresses, two ports")
-        << "two.hosts"
-        << "P,P"
-        << "could not match 2 port numbers to 1 hosts";
-    QTest::newRow("one port for three hosts") << "standby.test,a.hosts,b.hosts"
-                                              << "P" << QString();
+    inTheOptionsAndInPGPORT("one host of two addresses, two ports", "two.hosts", "P,P",
+        "could not match 2 port numbers to 1 hosts");
+    inTheOptionsAndInPGPORT(
+        "one port for three hosts", "standby.test,a.hosts,b.hosts", "P", QString());
     // The unanswered name is left out with its port.
-    QTest::newRow("ports in step, one unanswered") << "standby.test,a.hosts"
-                                                   << "1,P" << QString();
+    inTheOptionsAndInPGPORT(
+        "ports in step, one unanswered", "standby.test,a.hosts", "1,P", QString());
+    // Each address of a name is tried at the name's port.
+    inTheOptionsAndInPGPORT("a name of two addresses, the first down, one unanswered",
+        "down.hosts,standby.test,a.hosts", "P,1,1", QString());
+    inTheOptionsAndInPGPORT("a name of two addresses, the first down, two ports",
+        "down.hosts,b.hosts", "P,1", QString());
+
+    // A port in the options, then the driver's, go before a list in PGPORT.
+    QTest::newRow("a port in the options, a list in PGPORT")
+        << "down.hosts,a.hosts,b.hosts"
+        << "port=P" << false << "1,1" << QString();
+    QTest::newRow("the driver's port, a list in PGPORT")
+        << "down.hosts,a.hosts,b.hosts" << QString() << true << "1,1" << QString();
+    // So does an empty port at the end of the options, which is libpq's default port, whatever
+    // the store writes after it.
+    QTest::newRow("an empty port at the end of the options, a list in PGPORT")
+        << "R"
+        << "port=" << true << "1,1" << QString();
 }
 
-// A port list goes in step with the host list and a single port serves every host; libpq
-// refuses a list of another length, and so does the set-up, before any look-up and with
-// libpq's reason, rather than fitting the list to the entries its look-ups leave.
+// A port list, from the options or from PGPORT, goes in step with the host list and a single
+// port serves every host, as libpq alone takes them: each address of a name is tried at the
+// name's port. libpq refuses a list of another length, and so does the set-up, before any
+// look-up and with libpq's reason, rather than fitting the list to the entries its look-ups
+// leave. The store stores an answer where libpq alone connects.
 void TestInterviewServiceNames::aPortListGoesInStepWithTheHosts()
 {
     QFETCH(QString, hosts);
-    QFETCH(QString, ports);
+    QFETCH(QString, options);
+    QFETCH(bool, setPort);
+    QFETCH(QString, environmentPorts);
     QFETCH(QString, refusal);
+    const QString port = qEnvironmentVariable("PGPORT");
     hosts.replace(QStringLiteral(".hosts"), QStringLiteral(".interviewdb.hosts"));
-    ports.replace(QLatin1Char('P'), qEnvironmentVariable("PGPORT"));
-    const QJsonObject seen = run({{"nameServers", QJsonArray {"silent"}},
+    options.replace(QLatin1Char('P'), port);
+    environmentPorts.replace(QLatin1Char('P'), port);
+    QJsonObject setup {{"nameServers", QJsonArray {"silent"}},
+        // libpq alone waits for the resolver's own time-outs.
+        {"options", "timeout:1 attempts:1"},
         {"hosts",
             QJsonObject {{"a.interviewdb.hosts", QJsonArray {"server"}},
                 {"b.interviewdb.hosts", QJsonArray {"server"}},
-                {"two.interviewdb.hosts", QJsonArray {"silent", "server"}}}},
-        {"furtherAddresses", 1}, {"connectOptions", "port=" + ports},
-        {"steps", QJsonArray {QJsonObject {{"store", hosts}}, QJsonObject {{"calls", 1}}}}});
+                {"two.interviewdb.hosts", QJsonArray {"silent", "server"}},
+                {"down.interviewdb.hosts", QJsonArray {"IPv6 loopback", "server"}}}},
+        {"furtherAddresses", 1}, {"connectOptions", options}, {"setPort", setPort},
+        {"PGPORT", environmentPorts}};
+    QTemporaryDir relay;
+    if (hosts == QLatin1String("R")) {
+        QVERIFY(relay.isValid());
+        hosts = relay.path();
+        setup.insert("defaultPortSocket",
+            QJsonObject {{"folder", relay.path()}, {"server", serverSocketFolder()}});
+    }
+    setup.insert("steps",
+        QJsonArray {QJsonObject {{"libpq", hosts}}, QJsonObject {{"store", hosts}},
+            QJsonObject {{"calls", 1}}});
+    const QJsonObject seen = run(setup);
     QVERIFY(!seen.isEmpty());
     const QJsonArray steps = seen.value("steps").toArray();
-    const QJsonArray warnings = steps.at(0).toObject().value("warnings").toArray();
+    const QJsonObject alone = steps.at(0).toObject();
+    const QJsonArray warnings = steps.at(1).toObject().value("warnings").toArray();
     if (refusal.isEmpty()) {
+        QVERIFY2(alone.value("opened").toBool(), qPrintable(alone.value("error").toString()));
         QVERIFY(allStored(steps));
         QCOMPARE(warnings, QJsonArray());
         return;
     }
-    QVERIFY(!firstCallStored(steps, 1));
+    QVERIFY2(!alone.value("opened").toBool() && alone.value("error").toString().contains(refusal),
+        qPrintable(alone.value("error").toString()));
+    QVERIFY(!firstCallStored(steps, 2));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().toString().endsWith(refusal + QStringLiteral("\"")),
         qPrintable(warnings.first().toString()));

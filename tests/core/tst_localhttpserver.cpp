@@ -29,6 +29,7 @@ private slots:
     void answersWhileTheCallerBlocks();
     void keptConnectionServesTheNextRequest();
     void interimAnswersAndBytesAfterTheAnswer();
+    void answersGoOnAfterTheBytesAfterAnAnswer();
 
 private:
     struct Fetched
@@ -351,6 +352,39 @@ void TestLocalHttpServer::interimAnswersAndBytesAfterTheAnswer()
     const QList<HttpRequest> requests = m_server.requests();
     QCOMPARE(requests.at(1).connection, requests.at(0).connection);
     QVERIFY(requests.at(2).connection > requests.at(0).connection);
+}
+
+// A connection told to go on answering after the bytes that follow an answer sends them first:
+// a request that came before them is answered after them, on the same connection.
+void TestLocalHttpServer::answersGoOnAfterTheBytesAfterAnAnswer()
+{
+    HttpResponse first = HttpResponse::ok("first");
+    first.keepAlive = true;
+    first.afterwards = "late bytes";
+    first.afterwardsDelayMs = 300;
+    first.answersAfterwards = true;
+    m_server.route("/first", first);
+    m_server.route("/second", HttpResponse::ok("second"));
+    m_server.clearRequests();
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray answer;
+    while (!answer.endsWith("first") && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+
+    socket.write("GET /second HTTP/1.1\r\nHost: x\r\n\r\n");
+    answer.clear();
+    while (socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("late bytesHTTP/1.1 200 OK\r\n") && answer.endsWith("second"),
+        answer.constData());
+    const QList<HttpRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).connection, requests.at(0).connection);
 }
 
 QTEST_GUILESS_MAIN(TestLocalHttpServer)

@@ -428,6 +428,19 @@ private:
     // Closes the connection, or waits on it for the next request.
     void end()
     {
+        if (!m_response.afterwards.isEmpty() && m_response.answersAfterwards) {
+            ++m_answered;
+            m_bodySize = -1;
+            m_pieces.clear();
+            // Still answering: requests wait in the socket until the bytes are out.
+            const QByteArray afterwards = m_response.afterwards;
+            after(m_response.afterwardsDelayMs, [this, afterwards] {
+                send(afterwards);
+                m_answering = false;
+                read();
+            });
+            return;
+        }
         if (!m_response.afterwards.isEmpty()) {
             ++m_answered;
             m_silent = true;

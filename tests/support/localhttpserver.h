@@ -85,9 +85,12 @@ struct HttpResponse
     bool keepAlive = false;
     // Bytes the server writes on the connection this long after the answer, as though the
     // answer went on: whatever its head said, the connection then stays open until the client
-    // leaves and answers no further request (those that come are still recorded).
+    // leaves and answers no further request (those that come are still recorded)...
     QByteArray afterwards;
     int afterwardsDelayMs = 0;
+    // ...or, set, it goes on answering requests once those bytes are out, as a kept connection
+    // does: a request that came before them is answered after them.
+    bool answersAfterwards = false;
 
     // Misbehaviours, counted in bytes of the body (-1: off). After cutAfter bytes the server
     // closes the connection although the framing promised more; after stallAfter bytes it
