@@ -9,7 +9,12 @@
 //     EventLoopWatch watch;
 //     ... requests served by this thread's event loop ...
 //     QVERIFY(watch.longestHold() < 1000);
+//
+// On a busy machine a thread that is ready to run waits for a processor: longestOwnHold()
+// leaves that wait out (the kernel counts it in the thread's "schedstat"), so that a hold
+// compared with another is the thread's own work and its own waits.
 
+#include <QByteArray>
 #include <QTimer>
 
 #include <atomic>
@@ -31,6 +36,9 @@ public:
     // In milliseconds, since the watch was made or restarted; a hold under way (the caller's
     // own, when it calls from that thread) counts as far as it has come.
     qint64 longestHold() const;
+    // The same, each hold without the time the thread was ready to run but given no processor;
+    // as longestHold() where the kernel does not count it.
+    qint64 longestOwnHold() const;
     // How many times the rescue was called.
     int rescues() const { return m_rescues; }
     // Forgets the holds so far.
@@ -39,6 +47,8 @@ public:
 private:
     // Milliseconds since the watch was made.
     qint64 now() const;
+    // Milliseconds the watched thread has waited, ready to run, for a processor; 0 unknown.
+    qint64 runQueueWait() const;
     void tick();
     void watch();
 
@@ -48,6 +58,10 @@ private:
     QTimer m_ticks;
     std::atomic<qint64> m_lastTick {0};
     std::atomic<qint64> m_longest {0};
+    // The watched thread's schedstat, and its wait for a processor at the last tick.
+    const QByteArray m_schedstat;
+    std::atomic<qint64> m_lastWait {0};
+    std::atomic<qint64> m_longestOwn {0};
     std::atomic_int m_rescues {0};
     std::atomic_bool m_stop {false};
     std::thread m_watcher; // last: it starts once the others are set

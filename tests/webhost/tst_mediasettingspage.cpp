@@ -553,8 +553,9 @@ void tst_MediaSettingsPage::theEnvironmentNamesTheHostWithoutAProcess()
 // A page sends one request 2000 times at once and logs each reply it gets with log_json, as a
 // page that logs what it receives does: every request is answered alike and logged, with the
 // same warnings each, and neither the replies nor the page's log lines hold a secret. The
-// event loop is never held much longer than by one request alone, and what the process's
-// allocations hold comes back to where it was.
+// event loop is never held much longer than by one request alone (by the thread's own work and
+// waits: a busy machine's holds, while the thread waits for a processor, are left out), and
+// what the process's allocations hold comes back to where it was.
 void tst_MediaSettingsPage::aFloodOfSettingsRequestsKeepsNothing()
 {
     const int requests = 2000;
@@ -592,7 +593,7 @@ void tst_MediaSettingsPage::aFloodOfSettingsRequestsKeepsNothing()
     velkaron::test::EventLoopWatch watch;
     QVERIFY(send(request));
     QVERIFY(PageDriver::waitFor([&] { return pageLog(log).size() == 1; }, 60000));
-    const qint64 alone = watch.longestHold();
+    const qint64 alone = watch.longestOwnHold();
     const QStringList warnings = log.warnings();
     QVERIFY(!warnings.isEmpty());
     m_page->page.clearRecord();
@@ -619,7 +620,8 @@ void tst_MediaSettingsPage::aFloodOfSettingsRequestsKeepsNothing()
         qPrintable(QStringLiteral("%1 returned, %2 logged")
                        .arg(flood("returned").toInt())
                        .arg(pageLog(log).size())));
-    const qint64 longestHold = watch.longestHold();
+    // Without the waits for a processor, which a busy machine makes as long as it likes.
+    const qint64 longestHold = watch.longestOwnHold();
 
     QCOMPARE(flood("loads").toInt(), requests + 1);
     QCOMPARE(flood("replies.size").toInt(), 1);
