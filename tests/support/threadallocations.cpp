@@ -1,13 +1,6 @@
 #include "threadallocations.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELKARON_TEST_ADDRESS_SANITIZER
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELKARON_TEST_ADDRESS_SANITIZER
-#endif
+#include "addresssanitizer.h"
 
 #ifdef VELKARON_TEST_ADDRESS_SANITIZER
 #include <sanitizer/allocator_interface.h>

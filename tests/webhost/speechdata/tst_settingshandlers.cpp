@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using kandril::Message;
 namespace constants = kandril::constants;
@@ -125,6 +126,11 @@ private:
     // The page form of the value the page gets for the parameter "/service/config" holding
     // the text; false when the handler did not reply with one entry.
     bool sentText(const QString &stored, QString *sent);
+    // The texts that the handler does not send as right() says, each with what it sent (the
+    // first ten, and their count), the handler's log lines of each given to right().
+    QStringList wrongTexts(const QList<settingtexts::SettingText> &texts,
+        const std::function<bool(const settingtexts::SettingText &, const QString &sent,
+            const MessageCapture &log)> &right);
 
     TestDatabase m_database;
     QSharedPointer<ApplicationManager> m_manager;
@@ -261,6 +267,25 @@ bool tst_SettingsHandlers::sentText(const QString &stored, QString *sent)
         return false;
     *sent = kandril::pagejson::fromVariant(settings.first().toMap().value("value")).toString();
     return true;
+}
+
+QStringList tst_SettingsHandlers::wrongTexts(const QList<settingtexts::SettingText> &texts,
+    const std::function<bool(
+        const settingtexts::SettingText &, const QString &sent, const MessageCapture &log)> &right)
+{
+    QStringList wrong;
+    MessageCapture log;
+    for (const settingtexts::SettingText &text : texts) {
+        log.clear();
+        QString sent;
+        if (!sentText(text.stored, &sent))
+            sent = QStringLiteral("(no reply of one entry)");
+        if (!right(text, sent, log))
+            wrong << text.stored + QStringLiteral(" -> ") + sent;
+    }
+    if (wrong.isEmpty())
+        return {};
+    return QStringList {QStringLiteral("%1 wrong").arg(wrong.size())} + wrong.mid(0, 10);
 }
 
 void tst_SettingsHandlers::settings_data()
@@ -808,19 +833,11 @@ void tst_SettingsHandlers::textAfterAHost()
 {
     const QList<settingtexts::SettingText> texts = settingtexts::textAfterHosts();
     QVERIFY(texts.size() > 5000);
-    QStringList wrong;
-    // The handler's lines, not shown.
-    MessageCapture log;
-    for (const settingtexts::SettingText &text : texts) {
-        log.clear();
-        QString sent;
-        QVERIFY(sentText(text.stored, &sent));
-        if (sent != text.sent)
-            wrong << text.stored + QStringLiteral(" -> ") + sent;
-    }
-    QVERIFY2(wrong.isEmpty(),
-        qPrintable(
-            QStringLiteral("%1 wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 10).join("; "))));
+    const QStringList wrong = wrongTexts(texts,
+        [](const settingtexts::SettingText &text, const QString &sent, const MessageCapture &) {
+            return sent == text.sent;
+        });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
 }
 
 // A short word names a secret in a text's pairs and a query's names only after a word that
@@ -828,22 +845,15 @@ void tst_SettingsHandlers::textAfterAHost()
 // reaches the log.
 void tst_SettingsHandlers::pairsOfShortWords()
 {
-    const QList<settingtexts::SettingText> texts = settingtexts::pairsOfShortWords();
-    QStringList wrong;
-    MessageCapture log;
-    for (const settingtexts::SettingText &text : texts) {
-        log.clear();
-        QString sent;
-        QVERIFY(sentText(text.stored, &sent));
-        const QStringList lines = log.texts();
-        const bool logged = std::any_of(lines.cbegin(), lines.cend(),
-            [](const QString &line) { return line.contains(QLatin1String("hush")); });
-        if (sent != text.sent || logged || log.warnings().isEmpty() != text.keptBack.isEmpty())
-            wrong << text.stored + QStringLiteral(" -> ") + sent;
-    }
-    QVERIFY2(wrong.isEmpty(),
-        qPrintable(
-            QStringLiteral("%1 wrong: %2").arg(wrong.size()).arg(wrong.mid(0, 10).join("; "))));
+    const QStringList wrong = wrongTexts(settingtexts::pairsOfShortWords(),
+        [](const settingtexts::SettingText &text, const QString &sent, const MessageCapture &log) {
+            const QStringList lines = log.texts();
+            const bool logged = std::any_of(lines.cbegin(), lines.cend(),
+                [](const QString &line) { return line.contains(QLatin1String("hush")); });
+            return sent == text.sent && !logged
+                && log.warnings().isEmpty() == text.keptBack.isEmpty();
+        });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
 }
 
 void tst_SettingsHandlers::environment()
