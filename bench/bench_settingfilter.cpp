@@ -125,6 +125,13 @@ std::vector<Shape> shapes()
             repeated(QStringLiteral("sort_key=name DB_PASSWORD=s3cret ")),
             QStringLiteral("sort_key=name DB_PASSWORD= ")
                 .repeated(size / int(QStringLiteral("sort_key=name DB_PASSWORD=s3cret ").size()))},
+        {"short words after qualifiers", repeated(QStringLiteral("API_KEY=x db_pass=y ")),
+            QStringLiteral("API_KEY= db_pass= ")
+                .repeated(size / int(QStringLiteral("API_KEY=x db_pass=y ").size()))},
+        {"a query name of escapes",
+            QStringLiteral("x://h/?") + repeated(QStringLiteral("%41")) + QStringLiteral("=1"),
+            QString()},
+        {"labels turning into Han", repeated(QStringLiteral("s://a.b\u90ae:c@d ")), QString()},
         {"secret query parameters",
             QStringLiteral("x://h/?") + QStringLiteral("token=hush&").repeated(tokens),
             QStringLiteral("x://h/?") + QStringLiteral("token=&").repeated(tokens)},
