@@ -194,6 +194,8 @@ inline QList<SettingText> ordinary()
     add("a password compared", "if (password == input) return;");
     add("passwords compared", "a != password; b >= pin; c <= key");
     add("a PHP array of a password", "['user' => $user, 'password' => $password]");
+    add("a Perl hash of a password", "my %db = (user => $user, password => $password);");
+    add("passwords compared without blanks", "if(password!=input&&token>=limit)return;");
     add("a key alone in an HTML query", "<a href=\"/help\">key=F1</a>");
     // The shell's working directories: "PWD" is ODBC's password among pairs parted by ";"
     // only, and a key that only ends in "pwd" is the shell's.
@@ -534,6 +536,11 @@ inline QList<SettingText> secret()
         {"a user name with a decomposed accent",
             QStringLiteral("ftp://Jose\u0301:hush-126@files.example/"),
             QStringLiteral("ftp://Jose\u0301@files.example/"), text},
+        {"a dotted user name in Han", QStringLiteral("ftp://wang.小明:hush-128@files.example/"),
+            QStringLiteral("ftp://wang.小明@files.example/"), text},
+        {"an e-mail address as the user, then a letter beyond the BMP",
+            QStringLiteral("ftp://li.wei@kiosk\U00020BB7:hush-129@files.example/"),
+            QStringLiteral("ftp://li.wei@kiosk\U00020BB7@files.example/"), text},
         {"a user name with a letter beyond the BMP",
             QStringLiteral("ftp://yoshi\U00020BB7:hush-127@files.example/"),
             QStringLiteral("ftp://yoshi\U00020BB7@files.example/"), text},
